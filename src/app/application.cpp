@@ -1,0 +1,8 @@
+// Placeholder start-up until the main window exists.
+#include "app/application.h"
+
+namespace vorn {
+
+void startApplication() {}
+
+}  // namespace vorn

@@ -1,0 +1,90 @@
+// The in-memory table of one material and the reading of material table files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// A material table holds 132 rows, 0.001 MeV to 10000 MeV; rows are numbered 1 to 132.
+inline constexpr int kTableRows = 132;
+// The list shows the first 59 characters (not bytes) of a row's line.
+inline constexpr int kRowTextLength = 59;
+
+enum class StoppingKind { Electronic = 1, Nuclear = 2, Total = 3 };
+enum class RangeKind { Csda = 1, Projected = 2 };
+
+// One loaded material: name, and per row the energy (MeV), three stopping powers
+// (MeV cm2/g), two ranges (g/cm2) and the row's display text (UTF-8).
+// Before the first load the name and texts are empty and the numbers zero.
+class MaterialTable {
+public:
+    const std::string& materialName() const { return m_materialName; }
+    double energy(int row) const { return m_energy.at(index(row)); }
+    double stopping(StoppingKind kind, int row) const
+    {
+        return m_stopping.at(static_cast<std::size_t>(kind) - 1).at(index(row));
+    }
+    double ranges(RangeKind kind, int row) const
+    {
+        return m_ranges.at(static_cast<std::size_t>(kind) - 1).at(index(row));
+    }
+    const std::string& rowText(int row) const { return m_rowText.at(index(row)); }
+
+    void setMaterialName(std::string name) { m_materialName = std::move(name); }
+    void setEnergy(int row, double energyMeV) { m_energy.at(index(row)) = energyMeV; }
+    void setStopping(StoppingKind kind, int row, double mevCm2PerG)
+    {
+        m_stopping.at(static_cast<std::size_t>(kind) - 1).at(index(row)) = mevCm2PerG;
+    }
+    void setRanges(RangeKind kind, int row, double gPerCm2)
+    {
+        m_ranges.at(static_cast<std::size_t>(kind) - 1).at(index(row)) = gPerCm2;
+    }
+    void setRowText(int row, std::string text) { m_rowText.at(index(row)) = std::move(text); }
+
+private:
+    // Rows outside 1..132 end up out of range of the arrays and throw std::out_of_range.
+    static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
+
+    std::string m_materialName;
+    std::array<double, kTableRows> m_energy{};
+    std::array<std::array<double, kTableRows>, 3> m_stopping{};
+    std::array<std::array<double, kTableRows>, 2> m_ranges{};
+    std::array<std::string, kTableRows> m_rowText{};
+};
+
+// Name and density of a material file, read without loading its table.
+struct MaterialHeader {
+    std::string name;  // line 2, the whole line
+    double density;    // g/cm3
+};
+
+// A material file that cannot be used. what() reads "<file>, line <n>: <problem>".
+class MaterialFileError : public std::runtime_error {
+public:
+    MaterialFileError(std::string file, int line, std::string problem);
+
+    const std::string& file() const { return m_file; }
+    int line() const { return m_line; }  // 0 when the problem is not on one line
+    const std::string& problem() const { return m_problem; }
+
+private:
+    std::string m_file;
+    int m_line;
+    std::string m_problem;
+};
+
+// Each operation opens the file, reads what it needs, closes it, and throws
+// MaterialFileError on a file it cannot use, leaving the table untouched then.
+MaterialHeader readMaterialHeader(const std::filesystem::path& path);
+// Writes the name, energies, stopping powers and ranges; returns the density in g/cm3.
+double loadTableValues(const std::filesystem::path& path, MaterialTable& table);
+// Writes the 132 row texts.
+void loadRowTexts(const std::filesystem::path& path, MaterialTable& table);
+
+}  // namespace vorn
