@@ -86,5 +86,9 @@ MaterialHeader readMaterialHeader(const std::filesystem::path& path);
 double loadTableValues(const std::filesystem::path& path, MaterialTable& table);
 // Writes the 132 row texts.
 void loadRowTexts(const std::filesystem::path& path, MaterialTable& table);
+// The second pass of the table command: as loadRowTexts, and it also refuses the file when a
+// row line no longer holds the numbers that loadTableValues put into the table (the file
+// changed between the passes).
+void loadCheckedRowTexts(const std::filesystem::path& path, MaterialTable& table);
 
 }  // namespace vorn

@@ -1,0 +1,28 @@
+// Finding the data folder and listing the material table files in it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+inline constexpr std::string_view kDataFolderName = "vorn-data";
+inline constexpr std::string_view kElementExtension = ".ke";
+inline constexpr std::string_view kCompoundExtension = ".kem";
+
+// The first candidate that is an existing directory (an empty one included), if any.
+// Candidates are, in order: vorn-data in the working directory, beside the executable, and
+// ../share/vorn/vorn-data relative to the executable.
+std::optional<std::filesystem::path> chooseDataFolder(
+    const std::vector<std::filesystem::path>& candidates);
+
+// File names (no folder, UTF-8) of the regular files in folder whose names end in extension,
+// letters compared regardless of case, sorted by case-folded name. A folder that cannot be
+// read gives an empty list.
+std::vector<std::string> listMaterialFiles(const std::filesystem::path& folder,
+                                           std::string_view extension);
+
+}  // namespace vorn
