@@ -4,20 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "physics/physical_constants.h"
 
 namespace vorn::physics {
 namespace {
 
-// The join: below kJoinLowMeV the fits hold, above kJoinHighMeV the Bethe formula; in between a
-// cubic Hermite curve in (ln T, ln S) meets both in value and slope. The molecular fits hold only
-// to about 0.3 MeV (water vapour's is 9 % high by 0.7 MeV), and the Bethe formula with the shell
-// tables is within about 2 % from 2 MeV up for all but the heaviest elements. Measured over the
-// 62 published tables, the worst 1-10 MeV deviation is 4.5 % with 0.3/2 MeV, against 8.1 % with
-// 0.5/3 MeV and 6.4 % with 0.3/3 MeV.
-constexpr double kJoinLowMeV = 0.3;
-constexpr double kJoinHighMeV = 2.0;
+// The join of fit and Bethe formula: a cubic Hermite curve in (ln T, ln S) that meets both in
+// value and slope, over a factor kJoinHalfWidth either side of the energy where the two meet
+// (searched from kJoinSearchFromMeV to kJoinSearchToMeV). Against the 62 published tables this
+// gives a median worst deviation of 2.1 % at 10 keV - 1 MeV and 1.8 % at 1 - 10 MeV (CSDA range
+// 1.2 % there); a fixed join over 0.3-2 MeV gives 2.8 %, 2.0 % and 1.6 %, and its worst cases are
+// worse (CSDA range at 1-10 MeV 4.8 % against 3.9 %): the molecular fits leave their range of
+// validity by 0.3 MeV, while heavy elements' fits hold to several MeV.
+constexpr double kJoinSearchFromMeV = 0.2;
+constexpr double kJoinSearchToMeV = 2.0;
+constexpr double kJoinSearchStep = 1.02;
+constexpr double kJoinHalfWidth = 2.5;
 
 // The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
 // the two branches disagree there (carbon: 14 %), the curve is bridged over a factor
@@ -155,8 +159,27 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
                                        const ShellCorrectionTables& shells)
     : m_material(material), m_data(data), m_shells(shells)
 {
-    m_joinLowMeV = kJoinLowMeV;
-    m_joinHighMeV = kJoinHighMeV;
+    // The fits describe measurements below about 1 MeV, the Bethe formula holds above a few
+    // MeV; they are joined where they meet: the first energy of the search range at which the
+    // fit falls from above the Bethe value to it, or, where that does not happen there, the
+    // energy at which the two come closest.
+    double meetMeV = kJoinSearchFromMeV;
+    double closest = std::numeric_limits<double>::infinity();
+    double previousGap = 0;
+    for (double t = kJoinSearchFromMeV; t <= kJoinSearchToMeV; t *= kJoinSearchStep) {
+        const double gap = std::log(lowEnergyMeVCm2PerG(t) / betheMeVCm2PerG(t));
+        if (previousGap > 0 && gap <= 0) {
+            meetMeV = t;
+            break;
+        }
+        if (std::abs(gap) < closest) {
+            closest = std::abs(gap);
+            meetMeV = t;
+        }
+        previousGap = gap;
+    }
+    m_joinLowMeV = meetMeV / kJoinHalfWidth;
+    m_joinHighMeV = meetMeV * kJoinHalfWidth;
     const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
     const auto high = [this](double t) { return betheMeVCm2PerG(t); };
     m_lowLogS = std::log(low(m_joinLowMeV));

@@ -59,7 +59,9 @@ bool sameComposition(const MaterialFacts& facts, const MoleculeShape& molecule)
 
 LowEnergyPart moleculePart(const MoleculeShape& molecule, double massFraction)
 {
-    return {molecule.fit->key, massFraction, molecule.weightGPerMol, molecule.fit->coefficients};
+    const std::string phase = molecule.fit->phase == Phase::Gas ? " (gas)" : " (condensed)";
+    return {molecule.fit->molecule + phase, massFraction, molecule.weightGPerMol,
+            molecule.fit->coefficients};
 }
 
 // Takes as much of `molecule` out of `remaining` (mass fractions by Z) as its scarcest element
@@ -94,8 +96,9 @@ bool isWater(const MoleculeShape& molecule)
 }
 
 // The low-energy rules, in order:
-// 1. A material whose composition and phase are those of a molecule with its own measured fit
-//    takes that fit (ICRU 49 used measured compound data where they existed).
+// 1. A material that is a single substance whose molecule has its own fit for the material's
+//    phase takes that fit (ICRU 49 used measured compound data where they existed). Composition
+//    alone cannot tell polyethylene from polypropylene, so the material names its molecule.
 // 2. In a condensed material, oxides with a condensed-phase fit (SiO2, Al2O3) are taken as those
 //    molecules as far as the oxygen goes: glasses and ceramics are bound oxides, not free atoms.
 // 3. In a condensed, water-rich material the water that its H and O can form is taken as liquid
@@ -108,13 +111,18 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
     for (const MoleculeFit& fit : data.moleculeFits) {
         molecules.push_back(shapeOf(fit, data));
     }
-    if (!facts.isElement) {
+    if (!facts.molecule.empty()) {
         for (const MoleculeShape& molecule : molecules) {
-            if (molecule.fit->phase == facts.phase && sameComposition(facts, molecule)) {
-                material.lowEnergyParts = {moleculePart(molecule, 1.0)};
-                material.lowEnergyRule = "molecular fit " + molecule.fit->key;
-                return;
+            if (molecule.fit->molecule != facts.molecule || molecule.fit->phase != facts.phase) {
+                continue;
             }
+            if (!sameComposition(facts, molecule)) {
+                throw PhysicsDataError(facts.slug + ": composition is not that of " +
+                                       facts.molecule);
+            }
+            material.lowEnergyParts = {moleculePart(molecule, 1.0)};
+            material.lowEnergyRule = "molecular fit " + material.lowEnergyParts.front().label;
+            return;
         }
     }
     std::vector<double> remaining(data.elements.size() + 1, 0.0);
@@ -130,7 +138,7 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
             const double taken = takeMolecule(remaining, molecule, 1.0);
             if (taken > 0) {
                 material.lowEnergyParts.push_back(moleculePart(molecule, taken));
-                rules.push_back("bound " + molecule.fit->key);
+                rules.push_back("bound " + molecule.fit->molecule);
             }
         }
         for (const MoleculeShape& molecule : molecules) {

@@ -204,7 +204,7 @@ PhysicsData readAll()
         const TsvFile file("lowenergy_molecules.tsv");
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             MoleculeFit fit;
-            fit.key = file.text(row, "key");
+            fit.molecule = file.text(row, "molecule");
             for (const auto& [z, count] : toPairs(file, row, "atoms")) {
                 fit.atoms.push_back({z, static_cast<int>(count)});
             }
@@ -256,6 +256,7 @@ PhysicsData readAll()
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             MaterialFacts m = readMaterial(file, row);
             m.massFractions = toPairs(file, row, "composition");
+            m.molecule = file.text(row, "molecule");
             double sum = 0;
             for (const auto& [z, w] : m.massFractions) {
                 if (z < 1 || z > static_cast<int>(data.elements.size()) || w <= 0) {

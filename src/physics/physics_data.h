@@ -39,7 +39,7 @@ struct DensityEffectParameters {
 using LowEnergyCoefficients = std::array<double, 5>;
 
 struct MoleculeFit {
-    std::string key;
+    std::string molecule;                   // e.g. "H2O", "polyethylene" (per monomer)
     std::vector<std::array<int, 2>> atoms;  // {Z, count} per molecule
     Phase phase = Phase::Condensed;
     LowEnergyCoefficients coefficients{};
@@ -55,6 +55,7 @@ struct MaterialFacts {
     Phase phase = Phase::Condensed;
     std::vector<std::pair<int, double>> massFractions;  // {Z, mass fraction}
     std::string densityEffectKey;
+    std::string molecule;  // the substance's molecule where it has its own fit, else empty
 };
 
 // The shell-correction tables (see shell_correction.cpp for their use).

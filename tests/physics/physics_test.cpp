@@ -140,9 +140,11 @@ TEST(MaterialRulesTest, LowEnergyRuleFollowsCompositionAndPhase)
         const char* rule;
     };
     const Case cases[] = {
-        {"water_liquid", "molecular fit H2O_liquid"},
-        {"water_vapor", "molecular fit H2O_vapor"},
+        {"water_liquid", "molecular fit H2O (condensed)"},
+        {"water_vapor", "molecular fit H2O (gas)"},
         {"propane", "molecular fit propane"},
+        // Same composition as polyethylene, but its own molecule.
+        {"polypropylene", "molecular fit polypropylene"},
         // Ethylene has the composition of polyethylene, but is a gas.
         {"ethylene", "Bragg sum of element fits"},
         {"ferrous_sulfate_dosimeter_solution", "water as water"},
