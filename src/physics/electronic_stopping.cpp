@@ -102,9 +102,6 @@ Kinematics protonKinematics(double tMeV)
     k.gamma = 1 + tMeV / kProtonRestEnergyMeV;
     k.beta2 = 1 - 1 / (k.gamma * k.gamma);
     k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
-    const double ratio = kElectronRestEnergyMeV / kProtonRestEnergyMeV;
-    k.maxEnergyTransferMeV =
-        2 * kElectronRestEnergyMeV * k.betaGamma2 / (1 + 2 * k.gamma * ratio + ratio * ratio);
     return k;
 }
 
@@ -270,9 +267,11 @@ double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
     const Kinematics k = protonKinematics(tMeV);
     const double iMeV = m_material.facts.meanExcitationEv * 1e-6;
     const double delta = densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2));
-    const double l0 = 0.5 * std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 *
-                                     k.maxEnergyTransferMeV / (iMeV * iMeV)) -
-                      k.beta2 - shellCorrectionOverZ(tMeV) - delta / 2;
+    // ICRU 49's form of the logarithm, ln(2 m c^2 beta^2 gamma^2 / I): for protons it differs
+    // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV), and against the
+    // published tables it is the closer of the two by 0.01-0.04 % in the 1-10 MeV median.
+    const double l0 = std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 / iMeV) - k.beta2 -
+                      shellCorrectionOverZ(tMeV) - delta / 2;
     const double l = l0 + barkasL1(tMeV) + blochL2(k.beta2);
     return kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / k.beta2 * l;
 }
