@@ -84,6 +84,7 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
                                   int topTwips, double points) {
         auto* label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);  // a material's name is never markup
         label->setFont(layoutFont(kTimesNewRoman, points));
         label->move(pixels(leftTwips), pixels(topTwips));
         label->adjustSize();
