@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -379,7 +380,12 @@ void Form1::endProgram()
     delete m_form2;
     delete m_form3;
     hide();
-    QCoreApplication::exit(0);
+    // Leaves the running event loop at once. With none running (a test driving the window
+    // directly) there is nothing to leave, and exit() would make every later loop, modal
+    // boxes included, return at once until the next QCoreApplication::exec().
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
+    }
     if (m_nesting == 0) {
         deleteLater();
     }
