@@ -13,13 +13,22 @@ constexpr double kXUnitsPerTwip = kSurfaceWidth / kSurfaceWidthTwips;
 constexpr double kYUnitsPerTwip = kSurfaceHeight / kSurfaceHeightTwips;
 }  // namespace
 
-double curveX(double energyMeV) { return std::numbers::ln10 * 3.0 + std::log(energyMeV); }
+double curveX(double energyMeV)
+{
+    return std::numbers::ln10 * 3.0 + std::log(energyMeV);
+}
 double curveY(double stoppingMevCm2PerG)
 {
     return std::numbers::ln10 * 4.0 + std::log(stoppingMevCm2PerG);
 }
-double markerX(double energyMeV) { return std::log(energyMeV) + kMarkerXOffset; }
-double markerY(double stoppingMevCm2PerG) { return std::log(stoppingMevCm2PerG) + kMarkerYOffset; }
+double markerX(double energyMeV)
+{
+    return std::log(energyMeV) + kMarkerXOffset;
+}
+double markerY(double stoppingMevCm2PerG)
+{
+    return std::log(stoppingMevCm2PerG) + kMarkerYOffset;
+}
 
 double gridLinePosition(int decade, int step)
 {

@@ -25,4 +25,21 @@ std::optional<std::filesystem::path> chooseDataFolder(
 std::vector<std::string> listMaterialFiles(const std::filesystem::path& folder,
                                            std::string_view extension);
 
+// A listed file: the name to show (UTF-8, repaired where the file system's name is not valid
+// UTF-8) and the path that opens the file itself. Open files by path, never by rebuilding it
+// from the shown name: a repaired name no longer names the file.
+struct MaterialFileEntry {
+    std::string displayName;
+    std::filesystem::path path;
+};
+// listMaterialFiles with the paths, in the same order.
+std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
+                                                       std::string_view extension);
+
+// The path of the file that listMaterialFiles shows as displayName in folder: folder /
+// displayName, except for a repaired name (one holding U+FFFD) that names no file, which is
+// looked up among the folder's files. Two names that repair alike give the first such file.
+std::filesystem::path materialFilePath(const std::filesystem::path& folder,
+                                       std::string_view displayName);
+
 }  // namespace vorn

@@ -91,4 +91,17 @@ void loadRowTexts(const std::filesystem::path& path, MaterialTable& table);
 // changed between the passes).
 void loadCheckedRowTexts(const std::filesystem::path& path, MaterialTable& table);
 
+// The same four operations on a file's whole content already in memory; fileLabel stands for
+// the file name in error messages. The path versions above stream the file through these
+// readers and read no further than line 138.
+MaterialHeader readMaterialHeader(std::string_view content, std::string_view fileLabel);
+double loadTableValues(std::string_view content, std::string_view fileLabel, MaterialTable& table);
+void loadRowTexts(std::string_view content, std::string_view fileLabel, MaterialTable& table);
+void loadCheckedRowTexts(std::string_view content, std::string_view fileLabel,
+                         MaterialTable& table);
+
+// The longest line (bytes, line end excluded) that the reader keeps in memory; a longer name,
+// density or row line is refused rather than held whole.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+
 }  // namespace vorn

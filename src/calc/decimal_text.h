@@ -1,0 +1,21 @@
+// Decimal number text shared by the file reader and the energy field: its shape and its value.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace vorn {
+
+// Length of the longest start of text shaped as a decimal number: an optional sign, digits
+// with an optional point, at least one digit on either side of the point, then optionally
+// "E" or "e", an optional sign and at least one digit. 0 when text does not begin with one.
+// Words such as "inf" or "nan" and forms such as "0x1p3" are not numbers here.
+std::size_t decimalShapeLength(std::string_view text);
+
+// The double nearest to text, which must be exactly a decimal shape as above (checked by the
+// caller). A magnitude below the smallest double gives a zero of the text's sign; one beyond
+// the largest double gives an empty optional.
+std::optional<double> decimalValue(std::string_view text);
+
+}  // namespace vorn

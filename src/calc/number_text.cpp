@@ -1,0 +1,271 @@
+// Numbers as text without the locale: every written form starts from the value's decimal with
+// 15 significant digits and rounds that decimal, halves away from zero.
+#include "calc/number_text.h"
+
+#include "calc/decimal_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// A decimal |value| = 0.d0 d1 ... d14 x 10^(exponent + 1), that is d0.d1...d14 x 10^exponent.
+struct Decimal15 {
+    std::array<char, kSignificantDigits> digits{};
+    int exponent = 0;
+};
+
+// The magnitude's 15-digit decimal, correctly rounded by std::to_chars. value is finite, != 0.
+Decimal15 decimal15(double value)
+{
+    std::array<char, 64> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                      std::chars_format::scientific, kSignificantDigits - 1);
+    // Shape: d.dddddddddddddde[+-]dd[d]
+    Decimal15 decimal;
+    const char* p = buffer.data();
+    decimal.digits[0] = *p++;
+    ++p;  // the point
+    for (int i = 1; i < kSignificantDigits; ++i) {
+        decimal.digits[static_cast<std::size_t>(i)] = *p++;
+    }
+    ++p;  // the 'e'
+    std::from_chars(*p == '+' ? p + 1 : p, result.ptr, decimal.exponent);
+    return decimal;
+}
+
+void appendExponent(std::string& text, int exponent)
+{
+    text += exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) {
+        text += '0';
+    }
+    text += std::to_string(magnitude);
+}
+
+// Rounds the decimal's fixed notation to fractionDigits decimals, a dropped part of one half
+// or more rounding up. Returns the integer digits (no leading zeros, "0" for none) and exactly
+// fractionDigits fraction digits.
+std::pair<std::string, std::string> roundFixed(const Decimal15& decimal, int fractionDigits)
+{
+    // All digits of the fixed notation, the point standing after integerCount of them.
+    const int integerCount = decimal.exponent >= 0 ? decimal.exponent + 1 : 0;
+    const int leadingZeros = decimal.exponent >= 0 ? 0 : -decimal.exponent - 1;
+    std::string integerPart;
+    std::string fraction;
+    for (int i = 0; i < kSignificantDigits; ++i) {
+        const char digit = decimal.digits[static_cast<std::size_t>(i)];
+        if (i < integerCount) {
+            integerPart += digit;
+        } else {
+            if (fraction.empty()) {
+                fraction.assign(static_cast<std::size_t>(leadingZeros), '0');
+            }
+            fraction += digit;
+        }
+    }
+    if (integerCount > kSignificantDigits) {
+        integerPart.append(static_cast<std::size_t>(integerCount - kSignificantDigits), '0');
+    }
+    if (integerPart.empty()) {
+        integerPart.assign(1, '0');
+    }
+    const bool roundUp = static_cast<int>(fraction.size()) > fractionDigits &&
+                         fraction[static_cast<std::size_t>(fractionDigits)] >= '5';
+    fraction.resize(static_cast<std::size_t>(fractionDigits), '0');
+    if (roundUp) {
+        int i = fractionDigits - 1;
+        for (; i >= 0; --i) {
+            char& digit = fraction[static_cast<std::size_t>(i)];
+            if (digit == '9') {
+                digit = '0';
+            } else {
+                ++digit;
+                break;
+            }
+        }
+        if (i < 0) {  // the carry reaches the integer part
+            int j = static_cast<int>(integerPart.size()) - 1;
+            for (; j >= 0; --j) {
+                char& digit = integerPart[static_cast<std::size_t>(j)];
+                if (digit == '9') {
+                    digit = '0';
+                } else {
+                    ++digit;
+                    break;
+                }
+            }
+            if (j < 0) {
+                integerPart = std::string(1, '1').append(integerPart);
+            }
+        }
+    }
+    return {integerPart, fraction};
+}
+
+}  // namespace
+
+std::string formatScientific(double value)
+{
+    if (value == 0) {
+        return "0.000E+00";
+    }
+    const Decimal15 decimal = decimal15(value);
+    // Four significant digits as an integer 1000..9999 (10000 after a carry).
+    int mantissa = 0;
+    for (int i = 0; i < 4; ++i) {
+        mantissa = mantissa * 10 + (decimal.digits[static_cast<std::size_t>(i)] - '0');
+    }
+    int exponent = decimal.exponent;
+    if (decimal.digits[4] >= '5') {
+        ++mantissa;
+    }
+    if (mantissa == 10000) {
+        mantissa = 1000;
+        ++exponent;
+    }
+    const std::string digits = std::to_string(mantissa);
+    std::string text;
+    if (value < 0) {
+        text += '-';
+    }
+    text += digits[0];
+    text += '.';
+    text.append(digits, 1, 3);
+    text += 'E';
+    appendExponent(text, exponent);
+    return text;
+}
+
+std::string formatDensity(double value)
+{
+    if (value == 0) {
+        return "0.000";
+    }
+    auto [integerPart, fraction] = roundFixed(decimal15(value), 6);
+    while (fraction.size() > 3 && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    // A negative value that rounds to zero is written without its sign.
+    const bool isZero = integerPart == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    std::string text;
+    if (value < 0 && !isZero) {
+        text += '-';
+    }
+    text += integerPart;
+    text += '.';
+    text += fraction;
+    return text;
+}
+
+std::string plainNumberText(double value)
+{
+    if (value == 0) {
+        return "0";
+    }
+    const Decimal15 decimal = decimal15(value);
+    std::string digits(decimal.digits.begin(), decimal.digits.end());
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    const int exponent = decimal.exponent;
+    const int count = static_cast<int>(digits.size());
+    std::string text;
+    if (value < 0) {
+        text += '-';
+    }
+    if (exponent >= -4 && exponent <= 14) {
+        if (exponent < 0) {
+            text += "0.";
+            text.append(static_cast<std::size_t>(-exponent - 1), '0');
+            text += digits;
+        } else if (count <= exponent + 1) {
+            text += digits;
+            text.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+        } else {
+            text.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+            text += '.';
+            text.append(digits, static_cast<std::size_t>(exponent + 1));
+        }
+    } else {
+        text += digits[0];
+        if (count > 1) {
+            text += '.';
+            text.append(digits, 1);
+        }
+        text += 'E';
+        appendExponent(text, exponent);
+    }
+    return text;
+}
+
+std::optional<double> parseLeadingNumber(std::string_view text)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n') {
+            compact += c;
+        }
+    }
+    if (compact.size() >= 2 && compact[0] == '&') {
+        const char kind = compact[1];
+        int base = 0;
+        if (kind == 'H' || kind == 'h') {
+            base = 16;
+        } else if (kind == 'O' || kind == 'o') {
+            base = 8;
+        }
+        if (base != 0) {
+            // Saturates once beyond 2^32: every such value is an overflow anyway.
+            constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
+            std::uint64_t number = 0;
+            for (std::size_t i = 2; i < compact.size(); ++i) {
+                const char c = compact[i];
+                int digit = -1;
+                if (c >= '0' && c <= '9') {
+                    digit = c - '0';
+                } else if (base == 16 && c >= 'A' && c <= 'F') {
+                    digit = c - 'A' + 10;
+                } else if (base == 16 && c >= 'a' && c <= 'f') {
+                    digit = c - 'a' + 10;
+                }
+                if (digit < 0 || digit >= base) {
+                    break;
+                }
+                number =
+                    number * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+                if (number >= kLimit) {
+                    number = kLimit;
+                }
+            }
+            // Below 2^16 a signed 16-bit number, below 2^32 a signed 32-bit one.
+            if (number < (std::uint64_t{1} << 16)) {
+                const auto bits = static_cast<std::uint16_t>(number);
+                return static_cast<double>(static_cast<std::int16_t>(bits));
+            }
+            if (number < kLimit) {
+                const auto bits = static_cast<std::uint32_t>(number);
+                return static_cast<double>(static_cast<std::int32_t>(bits));
+            }
+            return std::nullopt;
+        }
+    }
+    const std::size_t length = decimalShapeLength(compact);
+    if (length == 0) {
+        return 0.0;
+    }
+    return decimalValue(std::string_view(compact).substr(0, length));
+}
+
+}  // namespace vorn

@@ -1,0 +1,115 @@
+// Choosing the data folder and listing its material table files without ever throwing.
+#include "data/data_folder.h"
+
+#include "data/utf8_text.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace vorn {
+
+namespace {
+
+char foldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string folded(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        c = foldAscii(c);
+    }
+    return result;
+}
+
+bool endsWithFolded(std::string_view name, std::string_view extension)
+{
+    if (name.size() < extension.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - extension.size());
+    return std::equal(tail.begin(), tail.end(), extension.begin(), extension.end(),
+                      [](char a, char b) { return foldAscii(a) == foldAscii(b); });
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> chooseDataFolder(
+    const std::vector<std::filesystem::path>& candidates)
+{
+    for (const std::filesystem::path& candidate : candidates) {
+        std::error_code error;
+        if (!candidate.empty() && std::filesystem::is_directory(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
+                                                       std::string_view extension)
+{
+    std::vector<MaterialFileEntry> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    const std::filesystem::directory_iterator end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& path = it->path();
+        const std::string name = path.filename().string();
+        if (!endsWithFolded(name, extension)) {
+            continue;
+        }
+        // Follows symbolic links: a link to a file counts, a dangling link or a loop does not.
+        std::error_code statusError;
+        if (!std::filesystem::is_regular_file(path, statusError)) {
+            continue;
+        }
+        entries.push_back({repairedUtf8(name), path});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const MaterialFileEntry& a, const MaterialFileEntry& b) {
+                  const std::string foldedA = folded(a.displayName);
+                  const std::string foldedB = folded(b.displayName);
+                  if (foldedA != foldedB) {
+                      return foldedA < foldedB;
+                  }
+                  return a.path.filename().native() < b.path.filename().native();
+              });
+    return entries;
+}
+
+std::vector<std::string> listMaterialFiles(const std::filesystem::path& folder,
+                                           std::string_view extension)
+{
+    std::vector<std::string> names;
+    for (MaterialFileEntry& entry : listMaterialFileEntries(folder, extension)) {
+        names.push_back(std::move(entry.displayName));
+    }
+    return names;
+}
+
+std::filesystem::path materialFilePath(const std::filesystem::path& folder,
+                                       std::string_view displayName)
+{
+    const std::filesystem::path direct = folder / std::filesystem::path(std::string(displayName));
+    // Only a repaired name differs from the file's own; it holds U+FFFD.
+    if (displayName.find(kReplacementCharacter) == std::string_view::npos) {
+        return direct;
+    }
+    std::error_code error;
+    if (std::filesystem::exists(direct, error)) {
+        return direct;
+    }
+    std::filesystem::directory_iterator it(folder, error);
+    const std::filesystem::directory_iterator end;
+    for (; !error && it != end; it.increment(error)) {
+        if (repairedUtf8(it->path().filename().string()) == displayName) {
+            return it->path();
+        }
+    }
+    return direct;
+}
+
+}  // namespace vorn

@@ -1,0 +1,471 @@
+// Reading material table files line by line, all or nothing: every value is parsed into
+// scratch storage and reaches the table only when the whole pass has succeeded.
+#include "calc/decimal_text.h"
+#include "calc/number_text.h"
+#include "data/material_table.h"
+#include "data/utf8_text.h"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kNameLine = 2;
+constexpr int kDensityLine = 3;
+constexpr int kFirstRowLine = 7;
+constexpr int kLastRowLine = kFirstRowLine + kTableRows - 1;  // 138
+constexpr std::size_t kRowFields = 7;
+// Characters of a field quoted in a message; longer fields are cut.
+constexpr std::size_t kQuotedFieldLength = 24;
+
+using RowValues = std::array<double, kRowFields>;
+
+std::string messageText(std::string_view file, int line, std::string_view problem)
+{
+    std::string text(file);
+    if (line > 0) {
+        text += ", line ";
+        text += std::to_string(line);
+    }
+    text += ": ";
+    text += problem;
+    return text;
+}
+
+[[noreturn]] void fail(std::string_view file, int line, std::string problem)
+{
+    throw MaterialFileError(std::string(file), line, std::move(problem));
+}
+
+// Hands out the text in pieces: a whole buffer at once, or a file a block at a time, so that
+// nothing after the last line needed is read.
+class ChunkSource {
+public:
+    virtual ~ChunkSource() = default;
+    // The next piece, empty at the end of the text.
+    virtual std::string_view next() = 0;
+    // Set when the end came from a read error rather than the end of the file.
+    virtual bool failed() const { return false; }
+};
+
+class BufferSource final : public ChunkSource {
+public:
+    explicit BufferSource(std::string_view text) : m_text(text) {}
+    std::string_view next() override { return std::exchange(m_text, std::string_view{}); }
+
+private:
+    std::string_view m_text;
+};
+
+class FileSource final : public ChunkSource {
+public:
+    explicit FileSource(const std::filesystem::path& path) : m_stream(path, std::ios::binary) {}
+    bool isOpen() const { return m_stream.is_open(); }
+    std::string_view next() override
+    {
+        if (!m_stream) {
+            return {};
+        }
+        m_stream.read(m_block.data(), static_cast<std::streamsize>(m_block.size()));
+        if (m_stream.bad()) {
+            m_failed = true;
+            return {};
+        }
+        return {m_block.data(), static_cast<std::size_t>(m_stream.gcount())};
+    }
+    bool failed() const override { return m_failed; }
+
+private:
+    std::ifstream m_stream;
+    // A whole table (about 10 kB) fits in one block.
+    std::array<char, 16384> m_block{};
+    bool m_failed = false;
+};
+
+// Line read: a line ends at CR LF, CR or LF; the end is not part of the line.
+class LineReader {
+public:
+    LineReader(ChunkSource& source, std::string_view file) : m_source(source), m_file(file) {}
+
+    // The next line into *text (nullptr: skipped unseen); refuses the file when it has ended.
+    // why says what the missing line was needed for.
+    void require(std::string* text, std::string_view why)
+    {
+        if (!next(text)) {
+            if (m_source.failed()) {
+                fail(m_file, m_line + 1, "the file could not be read to the end of this line");
+            }
+            std::string problem = "the file ends before this line, ";
+            problem += why;
+            fail(m_file, m_line + 1, std::move(problem));
+        }
+    }
+
+    // Number of the line last read.
+    int line() const { return m_line; }
+    std::string_view file() const { return m_file; }
+
+private:
+    bool next(std::string* text)
+    {
+        if (text != nullptr) {
+            text->clear();
+        }
+        bool started = false;
+        for (;;) {
+            if (m_position == m_chunk.size() && !refill()) {
+                if (started) {
+                    ++m_line;  // a last line without a line end
+                }
+                return started;
+            }
+            started = true;
+            const char* begin = m_chunk.data() + m_position;
+            const char* end = m_chunk.data() + m_chunk.size();
+            const char* p = begin;
+            while (p != end && *p != '\r' && *p != '\n') {
+                ++p;
+            }
+            const auto length = static_cast<std::size_t>(p - begin);
+            if (text != nullptr) {
+                if (text->size() + length > kMaxLineBytes) {
+                    fail(m_file, m_line + 1,
+                         "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+                }
+                text->append(begin, length);
+            }
+            m_position += length;
+            if (p == end) {
+                continue;
+            }
+            ++m_position;
+            ++m_line;
+            if (*p == '\r' && (m_position < m_chunk.size() || refill()) &&
+                m_chunk[m_position] == '\n') {
+                ++m_position;
+            }
+            return true;
+        }
+    }
+
+    bool refill()
+    {
+        m_chunk = m_source.next();
+        m_position = 0;
+        return !m_chunk.empty();
+    }
+
+    ChunkSource& m_source;
+    std::string_view m_file;
+    std::string_view m_chunk;
+    std::size_t m_position = 0;
+    int m_line = 0;
+};
+
+std::string quoted(std::string_view field)
+{
+    std::string text = "\"";
+    text += repairedUtf8(field, kQuotedFieldLength);
+    if (field.size() > kQuotedFieldLength) {
+        text += "...";
+    }
+    text += '"';
+    return text;
+}
+
+std::string countText(std::size_t count)
+{
+    return count == 1 ? "1 number" : std::to_string(count) + " numbers";
+}
+
+// The numbers of one line. A field ends at a space, a comma or the line end; spaces around a
+// single comma are allowed, so "1, 2" and "1 2" read alike, but two commas in a row leave an
+// empty field, which is refused. Keeps the first values.size() numbers and returns how many
+// fields there were; every field is checked, kept or not.
+template <std::size_t N>
+std::size_t readNumbers(std::string_view text, std::array<double, N>& values, std::string_view file,
+                        int line)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto skipSpaces = [&] {
+        while (i < n && text[i] == ' ') {
+            ++i;
+        }
+    };
+    skipSpaces();
+    while (i < n) {
+        const std::size_t start = i;
+        while (i < n && text[i] != ' ' && text[i] != ',') {
+            ++i;
+        }
+        const std::string_view field = text.substr(start, i - start);
+        if (field.empty()) {
+            fail(file, line, "a comma without a number before it");
+        }
+        if (decimalShapeLength(field) != field.size()) {
+            fail(file, line, quoted(field) + " is not a number");
+        }
+        const std::optional<double> value = decimalValue(field);
+        if (!value) {
+            fail(file, line, quoted(field) + " is too large for a number");
+        }
+        if (count < N) {
+            values[count] = *value;
+        }
+        ++count;
+        skipSpaces();
+        if (i < n && text[i] == ',') {
+            ++i;
+            skipSpaces();
+        }
+    }
+    return count;
+}
+
+double readDensity(const std::string& text, std::string_view file)
+{
+    std::array<double, 1> density{};
+    const std::size_t count = readNumbers(text, density, file, kDensityLine);
+    if (count != 1) {
+        fail(file, kDensityLine,
+             (count == 0 ? std::string("no number") : countText(count)) +
+                 " where the density, one number, is expected");
+    }
+    return density[0];
+}
+
+// Line 1 skipped, line 2 the name, line 3 the density.
+MaterialHeader readHeader(LineReader& reader)
+{
+    MaterialHeader header{};
+    std::string line;
+    reader.require(nullptr, "but the name is on line 2");
+    reader.require(&line, "but the name is on line 2");
+    header.name = repairedUtf8(line);
+    reader.require(&line, "but the density is on line 3");
+    header.density = readDensity(line, reader.file());
+    return header;
+}
+
+void skipHeadings(LineReader& reader)
+{
+    for (int i = 0; i < 3; ++i) {
+        reader.require(nullptr, "but the table's rows are on lines 7 to 138");
+    }
+}
+
+// One row line: seven numbers.
+RowValues readRow(const std::string& text, std::string_view file, int line)
+{
+    RowValues values{};
+    const std::size_t count = readNumbers(text, values, file, line);
+    if (count == 0) {
+        fail(file, line, "an empty line where a row of 7 numbers is expected");
+    }
+    if (count != kRowFields) {
+        fail(file, line, countText(count) + " where 7 are expected");
+    }
+    return values;
+}
+
+constexpr std::array<std::string_view, 3> kStoppingNames{
+    "electronic stopping power", "nuclear stopping power", "total stopping power"};
+
+// The rules that later steps take logarithms and quotients on.
+void checkRow(const RowValues& values, const RowValues* previous, std::string_view file, int line)
+{
+    if (!(values[0] > 0)) {
+        fail(file, line, "the energy " + plainNumberText(values[0]) + " MeV is not above zero");
+    }
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        const double stopping = values[kind + 1];
+        if (!(stopping > 0)) {
+            fail(file, line,
+                 "the " + std::string(kStoppingNames[kind]) + " " + plainNumberText(stopping) +
+                     " MeV cm2/g is not above zero");
+        }
+    }
+    if (previous != nullptr && !(values[0] > (*previous)[0])) {
+        fail(file, line,
+             "the energy " + plainNumberText(values[0]) +
+                 " MeV is not above the energy of the row before it (" +
+                 plainNumberText((*previous)[0]) + " MeV); energies must rise from row to row");
+    }
+}
+
+MaterialHeader headerPass(ChunkSource& source, std::string_view file)
+{
+    LineReader reader(source, file);
+    return readHeader(reader);
+}
+
+double valuesPass(ChunkSource& source, std::string_view file, MaterialTable& table)
+{
+    LineReader reader(source, file);
+    MaterialHeader header = readHeader(reader);
+    skipHeadings(reader);
+    std::array<RowValues, kTableRows> rows{};
+    std::string line;
+    for (int row = 1; row <= kTableRows; ++row) {
+        reader.require(&line, "but a material table has 132 rows on lines 7 to 138");
+        const int lineNumber = reader.line();
+        const auto index = static_cast<std::size_t>(row - 1);
+        rows[index] = readRow(line, file, lineNumber);
+        checkRow(rows[index], row > 1 ? &rows[index - 1] : nullptr, file, lineNumber);
+    }
+    // Nothing below throws: the table changes only now that the whole pass has succeeded.
+    table.setMaterialName(std::move(header.name));
+    for (int row = 1; row <= kTableRows; ++row) {
+        const RowValues& values = rows[static_cast<std::size_t>(row - 1)];
+        table.setEnergy(row, values[0]);
+        table.setStopping(StoppingKind::Electronic, row, values[1]);
+        table.setStopping(StoppingKind::Nuclear, row, values[2]);
+        table.setStopping(StoppingKind::Total, row, values[3]);
+        table.setRanges(RangeKind::Csda, row, values[4]);
+        table.setRanges(RangeKind::Projected, row, values[5]);
+    }
+    return header.density;
+}
+
+constexpr std::string_view kChangedProblem =
+    "the file changed while it was being loaded: this line no longer holds what was read "
+    "from it a moment ago";
+
+// Second pass. With check set, the name and every row's numbers must still be those that the
+// first pass put into the table.
+void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table, bool check)
+{
+    LineReader reader(source, file);
+    std::string line;
+    reader.require(nullptr, "but the name is on line 2");
+    reader.require(&line, "but the name is on line 2");
+    if (check && repairedUtf8(line) != table.materialName()) {
+        fail(file, kNameLine, std::string(kChangedProblem));
+    }
+    reader.require(&line, "but the density is on line 3");
+    if (check) {
+        readDensity(line, file);
+    }
+    skipHeadings(reader);
+    std::array<std::string, kTableRows> texts{};
+    for (int row = 1; row <= kTableRows; ++row) {
+        reader.require(&line, "but a material table has 132 rows on lines 7 to 138");
+        if (check) {
+            const int lineNumber = reader.line();
+            const RowValues values = readRow(line, file, lineNumber);
+            const bool same = values[0] == table.energy(row) &&
+                              values[1] == table.stopping(StoppingKind::Electronic, row) &&
+                              values[2] == table.stopping(StoppingKind::Nuclear, row) &&
+                              values[3] == table.stopping(StoppingKind::Total, row) &&
+                              values[4] == table.ranges(RangeKind::Csda, row) &&
+                              values[5] == table.ranges(RangeKind::Projected, row);
+            if (!same) {
+                fail(file, lineNumber, std::string(kChangedProblem));
+            }
+        }
+        texts[static_cast<std::size_t>(row - 1)] =
+            repairedUtf8(line, static_cast<std::size_t>(kRowTextLength));
+    }
+    for (int row = 1; row <= kTableRows; ++row) {
+        table.setRowText(row, std::move(texts[static_cast<std::size_t>(row - 1)]));
+    }
+}
+
+// The file name for messages, repaired to UTF-8 when the name is not.
+std::string fileLabel(const std::filesystem::path& path)
+{
+    const std::filesystem::path name = path.filename();
+    return repairedUtf8(name.empty() ? path.string() : name.string());
+}
+
+// Opens path and runs pass on it; the file is closed when pass returns or throws.
+template <typename Pass>
+auto onFile(const std::filesystem::path& path, Pass pass)
+{
+    const std::string label = fileLabel(path);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        fail(label, 0, "this is a folder, not a material table file");
+    }
+    errno = 0;
+    FileSource source(path);
+    const int openError = errno;
+    if (!source.isOpen()) {
+        std::string problem = "the file cannot be opened";
+        if (openError != 0) {
+            problem += " (" + std::generic_category().message(openError) + ")";
+        }
+        fail(label, 0, std::move(problem));
+    }
+    return pass(source, std::string_view(label));
+}
+
+}  // namespace
+
+MaterialFileError::MaterialFileError(std::string file, int line, std::string problem)
+    : std::runtime_error(messageText(file, line, problem)),
+      m_file(std::move(file)),
+      m_line(line),
+      m_problem(std::move(problem))
+{
+}
+
+MaterialHeader readMaterialHeader(std::string_view content, std::string_view fileLabel)
+{
+    BufferSource source(content);
+    return headerPass(source, fileLabel);
+}
+
+double loadTableValues(std::string_view content, std::string_view fileLabel, MaterialTable& table)
+{
+    BufferSource source(content);
+    return valuesPass(source, fileLabel, table);
+}
+
+void loadRowTexts(std::string_view content, std::string_view fileLabel, MaterialTable& table)
+{
+    BufferSource source(content);
+    textsPass(source, fileLabel, table, false);
+}
+
+void loadCheckedRowTexts(std::string_view content, std::string_view fileLabel, MaterialTable& table)
+{
+    BufferSource source(content);
+    textsPass(source, fileLabel, table, true);
+}
+
+MaterialHeader readMaterialHeader(const std::filesystem::path& path)
+{
+    return onFile(
+        path, [](ChunkSource& source, std::string_view file) { return headerPass(source, file); });
+}
+
+double loadTableValues(const std::filesystem::path& path, MaterialTable& table)
+{
+    return onFile(path, [&table](ChunkSource& source, std::string_view file) {
+        return valuesPass(source, file, table);
+    });
+}
+
+void loadRowTexts(const std::filesystem::path& path, MaterialTable& table)
+{
+    onFile(path, [&table](ChunkSource& source, std::string_view file) {
+        textsPass(source, file, table, false);
+    });
+}
+
+void loadCheckedRowTexts(const std::filesystem::path& path, MaterialTable& table)
+{
+    onFile(path, [&table](ChunkSource& source, std::string_view file) {
+        textsPass(source, file, table, true);
+    });
+}
+
+}  // namespace vorn

@@ -1,0 +1,20 @@
+// Text from files and folders made safe for display: valid UTF-8, no NUL characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// bytes as valid UTF-8 of at most maxCharacters characters (code points): each ill-formed
+// sequence (its longest valid start, or one byte) and each NUL becomes U+FFFD, which counts
+// as one character. NUL is replaced because windows and C strings would end the text there.
+std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters = std::string::npos);
+
+// True when bytes are valid UTF-8 without NUL, so that repairedUtf8 would not change them.
+bool isCleanUtf8(std::string_view bytes);
+
+}  // namespace vorn

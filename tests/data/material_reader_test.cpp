@@ -1,0 +1,412 @@
+// Reading material table files: what loads, what is refused and with which message, and that
+// a refused file leaves the table as it was.
+#include "data/material_fixture.h"
+#include "data/material_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using test::firstLines;
+using test::lineOf;
+using test::validContent;
+using test::validText;
+using test::withLine;
+
+// The values and texts of two tables are the same.
+void expectSameTable(const MaterialTable& a, const MaterialTable& b)
+{
+    EXPECT_EQ(a.materialName(), b.materialName());
+    for (int row = 1; row <= kTableRows; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        ASSERT_EQ(a.energy(row), b.energy(row));
+        for (const StoppingKind kind :
+             {StoppingKind::Electronic, StoppingKind::Nuclear, StoppingKind::Total}) {
+            ASSERT_EQ(a.stopping(kind, row), b.stopping(kind, row));
+        }
+        ASSERT_EQ(a.ranges(RangeKind::Csda, row), b.ranges(RangeKind::Csda, row));
+        ASSERT_EQ(a.ranges(RangeKind::Projected, row), b.ranges(RangeKind::Projected, row));
+        ASSERT_EQ(a.rowText(row), b.rowText(row));
+    }
+}
+
+MaterialTable fullyLoaded(const std::string& text, double* density = nullptr)
+{
+    MaterialTable table;
+    const double d = loadTableValues(text, "test.ke", table);
+    loadCheckedRowTexts(text, "test.ke", table);
+    if (density != nullptr) {
+        *density = d;
+    }
+    return table;
+}
+
+TEST(MaterialReader, LoadsTheWrittenTable)
+{
+    double density = 0;
+    const MaterialTable table = fullyLoaded(validText(), &density);
+    const MaterialFileContent content = validContent();
+    EXPECT_EQ(density, 2.699);
+    EXPECT_EQ(table.materialName(), "TESTIUM");
+    EXPECT_EQ(table.energy(1), 0.001);
+    EXPECT_EQ(table.energy(kTableRows), 10000);
+    // Six nine-character fields and five spaces fill the 59 characters exactly.
+    EXPECT_EQ(table.rowText(1), lineOf(validText(), 7).substr(0, 59));
+    EXPECT_EQ(table.rowText(1).size(), 59u);
+    for (int row = 1; row <= kTableRows; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        const auto& written = content.rows[static_cast<std::size_t>(row - 1)];
+        // Written with four significant digits, read back to within half a unit of the last.
+        const auto near = [](double read, double original) {
+            EXPECT_NEAR(read, original, original * 5.0001e-4);
+        };
+        near(table.energy(row), written[0]);
+        near(table.stopping(StoppingKind::Electronic, row), written[1]);
+        near(table.stopping(StoppingKind::Nuclear, row), written[2]);
+        near(table.stopping(StoppingKind::Total, row), written[3]);
+        near(table.ranges(RangeKind::Csda, row), written[4]);
+        near(table.ranges(RangeKind::Projected, row), written[5]);
+    }
+}
+
+TEST(MaterialReader, HeaderReadNeedsOnlyThreeLines)
+{
+    const MaterialHeader header =
+        readMaterialHeader("ignored\r\n  Water, Liquid  \r\n 1\r\n", "w.kem");
+    EXPECT_EQ(header.name, "  Water, Liquid  ");
+    EXPECT_EQ(header.density, 1.0);
+}
+
+TEST(MaterialReader, AcceptsTheLayoutVariants)
+{
+    const std::string text = validText();
+    const MaterialTable reference = fullyLoaded(text);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string lf = text;
+    std::string cr = text;
+    for (std::size_t i = 0; (i = lf.find("\r\n", i)) != std::string::npos;) {
+        lf.erase(i, 1);
+    }
+    for (std::size_t i = 0; (i = cr.find("\r\n", i)) != std::string::npos;) {
+        cr.erase(i + 1, 1);
+    }
+    std::string mixed = text;
+    mixed.replace(mixed.find("\r\n"), 2, "\n");
+    const std::vector<Case> cases{
+        {"LF line ends", lf},
+        {"CR line ends", cr},
+        {"mixed line ends", mixed},
+        {"no line end after line 138", text.substr(0, text.size() - 2)},
+        {"rubbish after line 138", text + "not a row\r\n1 2 3\r\n\xff\xfe\r\n"},
+        {"density with spaces around it", withLine(text, 3, "   2.699   ")},
+        {"density in another notation", withLine(text, 3, "+2699e-3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double density = 0;
+        MaterialTable table;
+        ASSERT_NO_THROW(table = fullyLoaded(c.text, &density));
+        EXPECT_EQ(density, 2.699);
+        expectSameTable(table, reference);
+    }
+}
+
+TEST(MaterialReader, FieldsMaySitAnywhereOnTheirLine)
+{
+    // Leading spaces, runs of spaces and single commas change no number; the texts show the
+    // line as it stands.
+    const std::string text = validText();
+    const std::string row = lineOf(text, 7);
+    std::string spaced = "  " + row;
+    std::string commas = row;
+    for (std::size_t i = 0; (i = commas.find(' ', i)) != std::string::npos; i += 2) {
+        commas.replace(i, 1, ", ");
+    }
+    std::string runs = row;
+    runs.replace(runs.find(' '), 1, "     ");
+    const MaterialTable reference = fullyLoaded(text);
+    for (const std::string& variant : {spaced, commas, runs, row + " ,"}) {
+        SCOPED_TRACE(variant);
+        const MaterialTable table = fullyLoaded(withLine(text, 7, variant));
+        EXPECT_EQ(table.energy(1), reference.energy(1));
+        EXPECT_EQ(table.ranges(RangeKind::Projected, 1), reference.ranges(RangeKind::Projected, 1));
+        EXPECT_EQ(table.rowText(1), variant.substr(0, 59));
+    }
+}
+
+TEST(MaterialReader, RowTextIsTheFirst59CharactersOrTheWholeLine)
+{
+    const std::string text = validText();
+    const std::string row = lineOf(text, 7);  // 69 characters
+    ASSERT_EQ(row.size(), 69u);
+    const MaterialTable longRows = fullyLoaded(withLine(text, 7, row + "  "));
+    EXPECT_EQ(longRows.rowText(1), row.substr(0, 59));
+
+    // A 40-character line is loaded by the second pass alone (it holds no seven numbers).
+    MaterialTable table;
+    loadRowTexts(withLine(text, 8, std::string(40, 'x')), "t.ke", table);
+    EXPECT_EQ(table.rowText(2), std::string(40, 'x'));
+    EXPECT_EQ(table.rowText(1), row.substr(0, 59));
+}
+
+TEST(MaterialReader, CountsCharactersNotBytesAndRepairsBadUtf8)
+{
+    const std::string text = validText();
+    // 60 two-byte characters: the text keeps 59 of them, 118 bytes.
+    std::string accents;
+    for (int i = 0; i < 60; ++i) {
+        accents += "\xC3\xA9";
+    }
+    MaterialTable table;
+    loadRowTexts(withLine(withLine(text, 7, accents), 8, "ok\xFFok\xE2\x82"), "t.ke", table);
+    EXPECT_EQ(table.rowText(1), accents.substr(0, 118));
+    EXPECT_EQ(table.rowText(2), "ok\xEF\xBF\xBDok\xEF\xBF\xBD");
+
+    const MaterialHeader header =
+        readMaterialHeader(withLine(text, 2, std::string("Bad\xC0\xAF name\0!", 12)), "t.ke");
+    EXPECT_EQ(header.name, "Bad\xEF\xBF\xBD\xEF\xBF\xBD name\xEF\xBF\xBD!");
+}
+
+TEST(MaterialReader, SeventhColumnChangesNoNumber)
+{
+    const std::string text = validText();
+    MaterialFileContent other = validContent();
+    for (auto& row : other.rows) {
+        row[6] = -123.0;
+    }
+    const MaterialTable a = fullyLoaded(text);
+    const MaterialTable b = fullyLoaded(materialFileText(other));
+    // The seventh field lies beyond the 59th character, so even the texts agree.
+    expectSameTable(a, b);
+}
+
+TEST(MaterialReader, TableNeedNotSpan0001To10000MeV)
+{
+    MaterialFileContent content = validContent();
+    for (auto& row : content.rows) {
+        row[0] *= 2;
+    }
+    const MaterialTable table = fullyLoaded(materialFileText(content));
+    EXPECT_EQ(table.energy(1), 0.002);
+    EXPECT_EQ(table.energy(kTableRows), 20000);
+}
+
+TEST(MaterialReader, LoadReplacesEveryValueOfTheLastMaterial)
+{
+    MaterialFileContent other = validContent();
+    other.name = "OTHERIUM";
+    for (auto& row : other.rows) {
+        for (std::size_t i = 1; i < 6; ++i) {
+            row[i] *= 3;
+        }
+    }
+    MaterialTable table = fullyLoaded(validText());
+    const std::string otherText = materialFileText(other);
+    loadTableValues(otherText, "o.ke", table);
+    loadCheckedRowTexts(otherText, "o.ke", table);
+    expectSameTable(table, fullyLoaded(otherText));
+
+    // A header read leaves the table alone.
+    EXPECT_EQ(readMaterialHeader(validText(), "t.ke").name, "TESTIUM");
+    EXPECT_EQ(table.materialName(), "OTHERIUM");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string text;
+    int line;
+    std::string problem;
+};
+
+std::vector<RefusalCase> refusalCases()
+{
+    const std::string text = validText();
+    const std::string row57 = lineOf(text, 57);
+    const std::string fields6 = row57.substr(0, row57.rfind(' '));
+    const std::string row7 = lineOf(text, 7);
+    const std::string tail7 = row7.substr(row7.find(' '));  // the six fields after the energy
+    const std::string row8 = lineOf(text, 8);
+    const auto withField2 = [&](int line, const std::string& field) {
+        std::string row = lineOf(text, line);
+        const std::size_t first = row.find(' ') + 1;
+        row.replace(first, row.find(' ', first) - first, field);
+        return withLine(text, line, row);
+    };
+    return {
+        {"empty file", "", 1, "the file ends before this line, but the name is on line 2"},
+        {"ends before the density", firstLines(text, 2), 3,
+         "the file ends before this line, but the density is on line 3"},
+        {"ends before the rows", firstLines(text, 5), 6,
+         "the file ends before this line, but the table's rows are on lines 7 to 138"},
+        {"137 lines", firstLines(text, 137), 138,
+         "the file ends before this line, but a material table has 132 rows on lines 7 to 138"},
+        {"six numbers", withLine(text, 57, fields6), 57, "6 numbers where 7 are expected"},
+        {"eight numbers", withLine(text, 57, row57 + " 1"), 57, "8 numbers where 7 are expected"},
+        {"one number", withLine(text, 9, "5"), 9, "1 number where 7 are expected"},
+        {"empty row line", withLine(text, 20, "   "), 20,
+         "an empty line where a row of 7 numbers is expected"},
+        {"word", withField2(7, "abc"), 7, "\"abc\" is not a number"},
+        {"inf", withField2(7, "inf"), 7, "\"inf\" is not a number"},
+        {"nan", withField2(7, "nan"), 7, "\"nan\" is not a number"},
+        {"hexadecimal float", withField2(7, "0x1p3"), 7, "\"0x1p3\" is not a number"},
+        {"decimal comma", withField2(7, "1,5E+01"), 7, "8 numbers where 7 are expected"},
+        {"tab", withField2(7, "1.5\t2"), 7, "\"1.5\t2\" is not a number"},
+        {"exponent without digits", withField2(7, "1.5E"), 7, "\"1.5E\" is not a number"},
+        {"long word is cut", withField2(7, std::string(30, 'z')), 7,
+         "\"" + std::string(24, 'z') + "...\" is not a number"},
+        {"overflow", withField2(7, "1.0E+400"), 7, "\"1.0E+400\" is too large for a number"},
+        {"two commas", withLine(text, 7, "1.000E-03,," + tail7.substr(1)), 7,
+         "a comma without a number before it"},
+        {"density and more", withLine(text, 3, "2.699 1"), 3,
+         "2 numbers where the density, one number, is expected"},
+        {"no density", withLine(text, 3, ""), 3,
+         "no number where the density, one number, is expected"},
+        {"density not a number", withLine(text, 3, "2,699g"), 3, "\"699g\" is not a number"},
+        {"density overflow", withLine(text, 3, "9e999"), 3, "\"9e999\" is too large for a number"},
+        {"zero energy", withLine(text, 7, "0.000E+00" + tail7), 7,
+         "the energy 0 MeV is not above zero"},
+        {"negative energy", withLine(text, 7, "-1.000E-03" + tail7), 7,
+         "the energy -0.001 MeV is not above zero"},
+        {"zero electronic stopping", withField2(8, "0"), 8,
+         "the electronic stopping power 0 MeV cm2/g is not above zero"},
+        {"negative nuclear stopping",
+         withLine(text, 8,
+                  [&] {
+                      std::string row = row8;
+                      row.replace(20, 9, "-1.00E-01");
+                      return row;
+                  }()),
+         8, "the nuclear stopping power -0.1 MeV cm2/g is not above zero"},
+        {"zero total stopping",
+         withLine(text, 8,
+                  [&] {
+                      std::string row = row8;
+                      row.replace(30, 9, "0.000E+00");
+                      return row;
+                  }()),
+         8, "the total stopping power 0 MeV cm2/g is not above zero"},
+        {"energy repeated", withLine(text, 8, row7), 8,
+         "the energy 0.001 MeV is not above the energy of the row before it (0.001 MeV); "
+         "energies must rise from row to row"},
+        {"energy falling", withLine(text, 100, lineOf(text, 98)), 100,
+         "is not above the energy of the row before it"},
+    };
+}
+
+TEST(MaterialReader, RefusesBrokenFilesNamingLineAndProblem)
+{
+    for (const RefusalCase& c : refusalCases()) {
+        SCOPED_TRACE(c.name);
+        MaterialTable table;
+        try {
+            loadTableValues(c.text, "Aluminum.ke", table);
+            ADD_FAILURE() << "loaded";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(error.file(), "Aluminum.ke");
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_NE(error.problem().find(c.problem), std::string::npos) << error.problem();
+            EXPECT_EQ(std::string(error.what()),
+                      "Aluminum.ke, line " + std::to_string(c.line) + ": " + error.problem());
+        }
+    }
+}
+
+TEST(MaterialReader, RefusalLeavesTheTableAsItWas)
+{
+    const std::string good = validText();
+    const MaterialTable before = fullyLoaded(good);
+    for (const RefusalCase& c : refusalCases()) {
+        SCOPED_TRACE(c.name);
+        MaterialTable table = before;
+        EXPECT_THROW(loadTableValues(c.text, "x.ke", table), MaterialFileError);
+        expectSameTable(table, before);
+    }
+    // The second pass refuses a file that ends early and keeps the old texts.
+    MaterialTable table = before;
+    EXPECT_THROW(loadRowTexts(firstLines(good, 137), "x.ke", table), MaterialFileError);
+    expectSameTable(table, before);
+}
+
+TEST(MaterialReader, HeaderReadRefusesWhatItCannotUse)
+{
+    const std::string text = validText();
+    for (const auto& [name, broken, line] : std::vector<std::tuple<const char*, std::string, int>>{
+             {"two lines", firstLines(text, 2), 3},
+             {"density word", withLine(text, 3, "dense"), 3},
+             {"density pair", withLine(text, 3, "1 2"), 3},
+         }) {
+        SCOPED_TRACE(name);
+        try {
+            readMaterialHeader(broken, "h.ke");
+            ADD_FAILURE() << "read";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(error.line(), line);
+        }
+    }
+    // Row lines are not the header read's business.
+    EXPECT_NO_THROW(readMaterialHeader(firstLines(text, 3), "h.ke"));
+}
+
+TEST(MaterialReader, CheckedSecondPassRefusesAFileThatChanged)
+{
+    const std::string text = validText();
+    MaterialFileContent changedValue = validContent();
+    changedValue.rows[49][4] *= 2;  // row 50, line 56: the CSDA range
+    MaterialFileContent changedName = validContent();
+    changedName.name = "RENAMED";
+    const std::vector<std::tuple<const char*, std::string, int>> cases{
+        {"a range changed", materialFileText(changedValue), 56},
+        {"the name changed", materialFileText(changedName), 2},
+        {"a row broken", withLine(text, 80, "1 2 3"), 80},
+        {"the file shrank", firstLines(text, 100), 101},
+    };
+    for (const auto& [name, second, line] : cases) {
+        SCOPED_TRACE(name);
+        MaterialTable table;
+        loadTableValues(text, "c.ke", table);
+        const MaterialTable afterFirstPass = table;
+        try {
+            loadCheckedRowTexts(second, "c.ke", table);
+            ADD_FAILURE() << "accepted";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(error.line(), line) << error.what();
+        }
+        expectSameTable(table, afterFirstPass);
+    }
+    // The unchecked pass only takes the texts.
+    MaterialTable table;
+    loadTableValues(text, "c.ke", table);
+    EXPECT_NO_THROW(loadRowTexts(materialFileText(changedValue), "c.ke", table));
+}
+
+TEST(MaterialReader, LineOfAMillionCharactersIsRead)
+{
+    const std::string text = validText();
+    const std::string row = lineOf(text, 7);
+    const std::string wide = row.substr(0, 9) + std::string(1'000'000, ' ') + row.substr(9);
+    const MaterialTable table = fullyLoaded(withLine(text, 7, wide));
+    EXPECT_EQ(table.energy(1), 0.001);
+    EXPECT_EQ(table.rowText(1), wide.substr(0, 59));
+}
+
+TEST(MaterialReader, RefusesALineBeyondTheLimitInsteadOfHoldingIt)
+{
+    const std::string text = validText();
+    MaterialTable table;
+    try {
+        loadTableValues(withLine(text, 2, std::string(kMaxLineBytes + 1, 'n')), "big.ke", table);
+        ADD_FAILURE() << "loaded";
+    } catch (const MaterialFileError& error) {
+        EXPECT_EQ(error.line(), 2);
+    }
+}
+
+}  // namespace
+}  // namespace vorn
