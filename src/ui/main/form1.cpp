@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -43,8 +44,9 @@ const QColor kHeadingBlue(0, 0, 192);
 constexpr int kEnterKeyAscii = 13;
 
 // A label drawn on the window: transparent, in the given colour, never focused. Headings take
-// the size of their text; where a stand-in face sets it wider than the layout's box, the box
-// grows about its centre (centred text) or to the right (left-aligned), so the text is not cut.
+// the size of their text; where a stand-in face sets it larger than the layout's box (a pixel
+// or three), the box grows about its centre (centred text) or to the right (left-aligned) and
+// downward, so the text is not cut.
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect box,
                  const QFont& font, QColor colour, Qt::Alignment alignment)
 {
@@ -55,14 +57,15 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect b
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    const int textWidth = label->sizeHint().width();
-    if (textWidth > box.width()) {
-        const int extra = textWidth - box.width();
-        box.setWidth(textWidth);
+    const QSize textSize = label->sizeHint();
+    if (textSize.width() > box.width()) {
+        const int extra = textSize.width() - box.width();
+        box.setWidth(textSize.width());
         if ((alignment & Qt::AlignHCenter) != 0) {
             box.translate(-extra / 2, 0);
         }
     }
+    box.setHeight(std::max(box.height(), textSize.height()));
     label->setGeometry(box);
     return label;
 }

@@ -72,6 +72,7 @@ private slots:
     void clickIntoEnergyFieldAndCClear();
     void exitClosesEveryWindowAndLeavesTheEventLoop();
     void closeBoxEndsTheProgramToo();
+    void exitDuringAPauseStopsTheTableCommand();
 
 private:
     template <class T>
@@ -663,6 +664,18 @@ void MainWindowTest::closeBoxEndsTheProgramToo()
     const ExitGuard guard;
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(chart.isNull());
+    QTRY_VERIFY(m_form.isNull());
+}
+
+void MainWindowTest::exitDuringAPauseStopsTheTableCommand()
+{
+    clickEntry(list("File1"), "Carbon.ke");
+    QTimer::singleShot(0, button("Command1"), &QPushButton::click);
+    button("Command2")->click();
+    // No further step ran: no chart was drawn or shown, and the window goes only afterwards.
+    QVERIFY(m_form != nullptr);
+    QVERIFY(m_form->chartWindow() == nullptr);
+    QVERIFY(!m_form->isVisible());
     QTRY_VERIFY(m_form.isNull());
 }
 
