@@ -14,18 +14,20 @@ namespace {
 // The join of fit and Bethe formula: a cubic Hermite curve in (ln T, ln S) that meets both in
 // value and slope, over a factor kJoinHalfWidth either side of the energy where the two meet
 // (searched from kJoinSearchFromMeV to kJoinSearchToMeV). Against the 62 published tables this
-// gives a median worst deviation of 2.1 % at 10 keV - 1 MeV and 1.8 % at 1 - 10 MeV (CSDA range
-// 1.2 % there); a fixed join over 0.3-2 MeV gives 2.8 %, 2.0 % and 1.6 %, and its worst cases are
-// worse (CSDA range at 1-10 MeV 4.8 % against 3.9 %): the molecular fits leave their range of
-// validity by 0.3 MeV, while heavy elements' fits hold to several MeV.
+// gave, when chosen, a median worst deviation of 2.1 % at 10 keV - 1 MeV and 1.8 % at 1 - 10 MeV
+// (CSDA range 1.2 % there); a fixed join over 0.3-2 MeV gives 2.8 %, 2.0 % and 1.6 %, and its worst
+// cases are worse (CSDA range at 1-10 MeV 4.8 % against 3.9 %): the molecular fits leave their
+// range of validity by 0.3 MeV, while heavy elements' fits hold to several MeV.
 constexpr double kJoinSearchFromMeV = 0.2;
 constexpr double kJoinSearchToMeV = 2.0;
 constexpr double kJoinSearchStep = 1.02;
 constexpr double kJoinHalfWidth = 2.5;
 
 // The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
-// the two branches disagree there (carbon: 14 %), the curve is bridged over a factor
-// kFitBridgeFactor on either side of the switch instead of jumping.
+// the two branches disagree there (carbon: 14 %), the curve is bridged by a cubic in
+// (ln T, ln S) over a factor kFitBridgeFactor on either side of the switch instead of jumping.
+// Measured on the published tables (median worst electronic deviation at 10 keV - 1 MeV):
+// no bridge 2.6 %, factor 2: 2.3 %, 4: 2.0 %, 8: 2.4 %.
 constexpr double kFitSwitchKeVPerU = 10.0;
 constexpr double kFitBridgeFactor = 4.0;
 constexpr double kFitBranchTolerance = 0.01;
