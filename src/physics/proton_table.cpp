@@ -16,8 +16,19 @@ namespace {
 // as sqrt(T) and the nuclear model runs down to zero energy, so the integral from here holds
 // the whole path: what lies below this start is below 1e-6 of the range at 1 keV.
 constexpr double kRangeStartMeV = 1e-10;
-// Trapezoid steps in ln T per decade; the integrand T/S is smooth, so the error is ~1e-6.
+// Steps in ln T per decade: ranges and detour factors are within 3.5e-5 of those with 2000 steps
+// per decade, well below the four digits the tables print.
 constexpr double kStepsPerDecade = 200;
+
+// int_0^1 exp(-x v) dv and int_0^1 v exp(-x v) dv, by their series where x is small.
+std::array<double, 2> dampingMoments(double x)
+{
+    if (x < 1e-3) {
+        return {1 - x / 2 + x * x / 6, 0.5 - x / 3 + x * x / 8};
+    }
+    const double e = std::exp(-x);
+    return {(1 - e) / x, (1 - e * (1 + x)) / (x * x)};
+}
 
 const ShellCorrectionTables& shellTables()
 {
@@ -59,11 +70,15 @@ std::vector<ProtonTableRow> computeProtonTable(const Material& material,
         for (int i = 1; i <= steps; ++i) {
             const double next = i == steps ? target : start * std::exp(h * i);
             const std::array<double, 2> g = integrands(next);
-            const double damping = std::exp(-0.5 * h * (f[1] + g[1]));
+            const double transport = 0.5 * h * (f[1] + g[1]);
+            const double damping = std::exp(-transport);
             csda += 0.5 * h * (f[0] + g[0]);
             // The mean cosine of the direction falls as exp(-int N sigma_tr ds): path laid down
-            // earlier counts towards the projected range with the damping since then.
-            projected = projected * damping + 0.5 * h * (f[0] * damping + g[0]);
+            // earlier counts towards the projected range with the damping since then. Over a
+            // step the damping is integrated exactly for a path integrand linear in ln T, since at
+            // the lowest energies one step may damp by far more than a trapezoid can follow.
+            const auto [e0, e1] = dampingMoments(transport);
+            projected = projected * damping + h * (g[0] * e0 - (g[0] - f[0]) * e1);
             f = g;
         }
         t = target;
