@@ -21,6 +21,9 @@ constexpr double kHydrocarbonRatioTolerance = 0.02;
 constexpr double kSameCompositionTolerance = 2e-3;
 
 // A condensed material counts as water-rich when water could make up at least half its mass.
+// The solutions and muscles reach 0.8-0.97; the bones, at 0.42-0.46, stay Bragg sums: taking
+// their water too moves them from +3 % to -9 % at 10 keV against the published tables, and the
+// solutions and muscles from +10..+25 % (all Bragg) to -2..-8 %.
 constexpr double kWaterRichFraction = 0.5;
 
 struct MoleculeShape {
