@@ -47,8 +47,12 @@ int main(int argc, char** argv)
                 std::cerr << "vorn-tables: " << argv[2] << " is not a folder\n";
                 return 1;
             }
-            std::cout << vorn::formatComparison(vorn::compareWithPublished(argv[2]), argc == 4);
-            return 0;
+            const vorn::ComparisonReport report = vorn::compareWithPublished(argv[2]);
+            std::cout << vorn::formatComparison(report, argc == 4);
+            for (const std::string& refused : report.refused) {
+                std::cerr << "vorn-tables: " << refused << "\n";
+            }
+            return report.refused.empty() ? 0 : 1;
         }
     } catch (const std::exception& error) {
         std::cerr << "vorn-tables: " << error.what() << "\n";

@@ -151,7 +151,13 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder)
     std::sort(files.begin(), files.end());
     ComparisonReport report;
     for (const std::filesystem::path& file : files) {
-        const PublishedTable table = readPublishedTable(file);
+        PublishedTable table;
+        try {
+            table = readPublishedTable(file);
+        } catch (const std::runtime_error& error) {
+            report.refused.push_back(error.what());
+            continue;
+        }
         const physics::Material* material = materialNamedIn(table);
         if (material == nullptr) {
             report.skipped.push_back(file.filename().string() + ": names no bundled material");
@@ -246,6 +252,9 @@ std::string formatComparison(const ComparisonReport& report, bool detail)
     }
     for (const std::string& skipped : report.skipped) {
         out << "skipped " << skipped << "\n";
+    }
+    for (const std::string& refused : report.refused) {
+        out << "refused " << refused << "\n";
     }
     return out.str();
 }

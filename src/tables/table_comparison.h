@@ -41,10 +41,12 @@ struct MaterialDeviation {
 struct ComparisonReport {
     std::vector<MaterialDeviation> materials;
     std::vector<std::string> skipped;  // files that are not a bundled material, and why
+    std::vector<std::string> refused;  // unreadable files: file, line and problem
 };
 
 // Compares every regular file of folder that names a bundled material; our numbers are
-// computed at the published table's own energies.
+// computed at the published table's own energies. A file that cannot be read is refused (its
+// message kept in the report) and the others are still compared.
 ComparisonReport compareWithPublished(const std::filesystem::path& folder);
 
 // The worst and median deviation per quantity and band, naming the worst material; with

@@ -117,6 +117,8 @@ TEST(TablesCommandTest, RefusesUnknownArgumentsAndReportsBadPublishedFiles)
 
     const fs::path published = folder / "published";
     fs::create_directories(published);
+    std::ofstream(published / "good.tsv") << "# name: Hydrogen\n"
+                                          << "1.000E-03\t1\t2\t3\t4\t5\t6\n";
     std::ofstream(published / "broken.tsv") << "# name: Water, Liquid\n"
                                             << "1.000E-03\t1\t2\t3\t4\t5\t6\n"
                                             << "2.000E-03\t1\t2\t3\t4\tinf\t6\n";
@@ -124,6 +126,8 @@ TEST(TablesCommandTest, RefusesUnknownArgumentsAndReportsBadPublishedFiles)
     const std::string message = fileBytes(log);
     EXPECT_NE(message.find("broken.tsv, line 3"), std::string::npos) << message;
     EXPECT_NE(message.find("'inf' is not a number"), std::string::npos) << message;
+    // The readable file is still compared.
+    EXPECT_NE(message.find("from 1 published tables"), std::string::npos) << message;
     fs::remove_all(folder);
 }
 
