@@ -229,3 +229,18 @@ TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(EnergyBandTest, EachBandIncludesItsLowerBound)
+{
+    const std::pair<double, int> cases[] = {{0.001, 0}, {0.0099, 0}, {0.01, 1}, {0.999, 1},
+                                            {1.0, 2},   {9.99, 2},   {10.0, 3}, {10000, 3}};
+    for (const auto& [energyMeV, band] : cases) {
+        EXPECT_EQ(energyBand(energyMeV), band) << energyMeV << " MeV";
+    }
+}
+
+}  // namespace
+}  // namespace vorn
