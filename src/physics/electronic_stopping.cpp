@@ -32,15 +32,6 @@ constexpr double kFitSwitchKeVPerU = 10.0;
 constexpr double kFitBridgeFactor = 4.0;
 constexpr double kFitBranchTolerance = 0.01;
 
-// Shell corrections: the ICRU 37 formula is good from about 8 MeV up for light materials (mean
-// Z up to 14) and fails at low energy; the tables serve below and for heavier materials
-// everywhere. The handover is blended in ln T over 4-8 MeV: against the published tables this
-// lowers the mean 1-10 MeV deviation of the light materials from 0.67 % to 0.55 % and their
-// median worst CSDA-range deviation above 10 MeV from 0.45 % to 0.24 %, compared with 8-12 MeV.
-constexpr double kShellFormulaFromMeV = 4.0;
-constexpr double kShellFormulaFullMeV = 8.0;
-constexpr double kShellFormulaMaxMeanZ = 14.0;
-
 constexpr double kSlopeStep = 1e-3;
 
 double twoTermBranch(const LowEnergyCoefficients& a, double t)
@@ -219,25 +210,15 @@ double ElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
 
 double ElectronicStopping::shellCorrectionOverZ(double tMeV) const
 {
+    // ICRU 49's shell-by-shell construction at every energy. The ICRU 37 formula of Barkas and
+    // Berger (above 4-8 MeV for light materials) was measured against it: with the L-shell table
+    // ending at eta = 5 it is no better anywhere (mean electronic deviation of the light
+    // materials at 1-10 MeV 0.30 % with it, 0.25 % without).
     const Kinematics k = protonKinematics(tMeV);
     const double u2 = k.beta2 / (kFineStructure * kFineStructure);
-    double formulaWeight = 0;
-    if (m_material.meanZ <= kShellFormulaMaxMeanZ && tMeV > kShellFormulaFromMeV) {
-        formulaWeight = std::min(1.0, std::log(tMeV / kShellFormulaFromMeV) /
-                                          std::log(kShellFormulaFullMeV / kShellFormulaFromMeV));
-    }
-    const double betaGamma = std::sqrt(k.betaGamma2);
     double sum = 0;
     for (const Constituent& c : m_material.constituents) {
-        double atom = 0;
-        if (formulaWeight < 1) {
-            atom += (1 - formulaWeight) * m_shells.atomCorrection(c.z, u2);
-        }
-        if (formulaWeight > 0) {
-            atom += formulaWeight *
-                    barkasBergerShellCorrection(m_data.element(c.z).meanExcitationEv, betaGamma);
-        }
-        sum += c.massFraction / c.atomicWeightGPerMol * atom;
+        sum += c.massFraction / c.atomicWeightGPerMol * m_shells.atomCorrection(c.z, u2);
     }
     return sum / m_material.zOverAMolPerG;
 }

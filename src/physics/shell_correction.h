@@ -1,5 +1,5 @@
-// Shell corrections C of the Bethe formula for one atom: the ICRU 37 formula of Barkas and
-// Berger, and the ICRU 49 construction from K- and L-shell tables with scaled outer shells.
+// Shell corrections C of the Bethe formula for one atom: the ICRU 49 construction from K- and
+// L-shell tables with scaled outer shells.
 #pragma once
 
 #include <vector>
@@ -7,11 +7,6 @@
 #include "physics/physics_data.h"
 
 namespace vorn::physics {
-
-// The Barkas-Berger shell correction C (dimensionless; enters the stopping number as C/Z) for a
-// material or atom of mean excitation energy iEv at betaGamma. Stated for betaGamma > 0.13
-// (T above about 8 MeV for protons); far below that it is meaningless.
-double barkasBergerShellCorrection(double meanExcitationEv, double betaGamma);
 
 // K and L shells from Walske's and Khandelwal's tables, M, N and outer shells as L-shell
 // corrections at a velocity scaled by Bichsel's factors.

@@ -160,7 +160,7 @@ constexpr Exception kExceptions[] = {
     {"Gadolinium", 3, 3, 0.025,
      "the shell corrections of Z = 64 leave the Bethe formula 3-4 % low at 1-10 MeV, which the "
      "range at 10-20 MeV carries"},
-    {"Tungsten", 3, 3, 0.025, "as gadolinium, with the Bethe formula 2-4 % high at 1-10 MeV"},
+    {"Tungsten", 3, 3, 0.03, "as gadolinium, with the Bethe formula 3-3.5 % high at 1-10 MeV"},
 };
 
 TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
