@@ -1,7 +1,9 @@
 // Decimal number text: shape check first, because std::from_chars also takes "inf" and "nan".
 #include "calc/decimal_text.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 namespace vorn {
@@ -54,6 +56,91 @@ std::size_t decimalShapeLength(std::string_view text)
         }
     }
     return i;
+}
+
+namespace {
+
+constexpr std::array<double, 23> kExactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Clinger's fast path: at most 15 significant digits make an integer below 2^53, and 10^0 to
+// 10^22 are exact doubles, so one multiplication or division, rounded once by the hardware,
+// gives the nearest double. Covers every field of a written table.
+constexpr int kFastDigits = 15;
+constexpr int kFastPower = 22;
+
+}  // namespace
+
+DecimalRead readDecimal(std::string_view text, double& value)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int digits = 0;
+    int scale = 0;  // power of ten of the mantissa's last digit
+    for (; i < n && isDigit(text[i]); ++i) {
+        ++digits;
+        if (mantissa != 0 || text[i] != '0') {
+            if (++significant <= kFastDigits) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            }
+        }
+    }
+    if (i < n && text[i] == '.') {
+        for (++i; i < n && isDigit(text[i]); ++i) {
+            ++digits;
+            --scale;
+            if (mantissa != 0 || text[i] != '0') {
+                if (++significant <= kFastDigits) {
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+                }
+            }
+        }
+    }
+    if (digits == 0) {
+        return DecimalRead::NotANumber;
+    }
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exponentNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            exponentNegative = text[i] == '-';
+            ++i;
+        }
+        if (i == n) {
+            return DecimalRead::NotANumber;
+        }
+        int exponent = 0;
+        for (; i < n && isDigit(text[i]); ++i) {
+            if (exponent < 100000) {
+                exponent = exponent * 10 + (text[i] - '0');
+            }
+        }
+        scale += exponentNegative ? -exponent : exponent;
+    }
+    if (i != n) {
+        return DecimalRead::NotANumber;
+    }
+    if (significant <= kFastDigits && scale >= -kFastPower && scale <= kFastPower) {
+        const auto digitsValue = static_cast<double>(mantissa);
+        const double magnitude = scale < 0
+                                     ? digitsValue / kExactPowers[static_cast<std::size_t>(-scale)]
+                                     : digitsValue * kExactPowers[static_cast<std::size_t>(scale)];
+        value = negative ? -magnitude : magnitude;
+        return DecimalRead::Number;
+    }
+    const std::optional<double> slow = decimalValue(text);
+    if (!slow) {
+        return DecimalRead::TooLarge;
+    }
+    value = *slow;
+    return DecimalRead::Number;
 }
 
 std::optional<double> decimalValue(std::string_view text)

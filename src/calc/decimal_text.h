@@ -18,4 +18,11 @@ std::size_t decimalShapeLength(std::string_view text);
 // the largest double gives an empty optional.
 std::optional<double> decimalValue(std::string_view text);
 
+enum class DecimalRead { Number, NotANumber, TooLarge };
+
+// The whole of text as one decimal number, as decimalShapeLength and decimalValue would read
+// it, in one scan: Number (value set), NotANumber (text is not entirely a decimal shape, or
+// is empty), or TooLarge (beyond the largest double).
+DecimalRead readDecimal(std::string_view text, double& value);
+
 }  // namespace vorn

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int kNameLine = 2;
 constexpr int kDensityLine = 3;
-constexpr int kFirstRowLine = 7;
-constexpr int kLastRowLine = kFirstRowLine + kTableRows - 1;  // 138
 constexpr std::size_t kRowFields = 7;
 // Characters of a field quoted in a message; longer fields are cut.
 constexpr std::size_t kQuotedFieldLength = 24;
@@ -127,9 +126,11 @@ private:
             started = true;
             const char* begin = m_chunk.data() + m_position;
             const char* end = m_chunk.data() + m_chunk.size();
-            const char* p = begin;
-            while (p != end && *p != '\r' && *p != '\n') {
-                ++p;
+            // The line ends at the first CR or LF, whichever comes first.
+            const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+            const char* p = lf != nullptr ? static_cast<const char*>(lf) : end;
+            if (const void* cr = std::memchr(begin, '\r', static_cast<std::size_t>(p - begin))) {
+                p = static_cast<const char*>(cr);
             }
             const auto length = static_cast<std::size_t>(p - begin);
             if (text != nullptr) {
@@ -209,15 +210,17 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
         if (field.empty()) {
             fail(file, line, "a comma without a number before it");
         }
-        if (decimalShapeLength(field) != field.size()) {
-            fail(file, line, quoted(field) + " is not a number");
-        }
-        const std::optional<double> value = decimalValue(field);
-        if (!value) {
-            fail(file, line, quoted(field) + " is too large for a number");
+        double value = 0;
+        switch (readDecimal(field, value)) {
+            case DecimalRead::Number:
+                break;
+            case DecimalRead::NotANumber:
+                fail(file, line, quoted(field) + " is not a number");
+            case DecimalRead::TooLarge:
+                fail(file, line, quoted(field) + " is too large for a number");
         }
         if (count < N) {
-            values[count] = *value;
+            values[count] = value;
         }
         ++count;
         skipSpaces();

@@ -63,12 +63,19 @@ std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters)
     std::size_t characters = 0;
     std::size_t i = 0;
     while (i < bytes.size() && characters < maxCharacters) {
-        // Runs of plain ASCII are copied without decoding.
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c != 0 && c < 0x80) {
-            text += static_cast<char>(c);
-            ++i;
-            ++characters;
+        // Runs of plain ASCII are copied whole, without decoding.
+        std::size_t run = i;
+        while (run < bytes.size() && run - i < maxCharacters - characters) {
+            const auto c = static_cast<unsigned char>(bytes[run]);
+            if (c == 0 || c >= 0x80) {
+                break;
+            }
+            ++run;
+        }
+        if (run > i) {
+            text.append(bytes, i, run - i);
+            characters += run - i;
+            i = run;
             continue;
         }
         std::size_t consumed = 0;
