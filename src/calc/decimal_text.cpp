@@ -71,8 +71,9 @@ constexpr int kFastPower = 22;
 
 }  // namespace
 
-DecimalRead readDecimal(std::string_view text, double& value)
+std::size_t readLeadingDecimal(std::string_view text, double& value, bool& tooLarge)
 {
+    tooLarge = false;
     const std::size_t n = text.size();
     std::size_t i = 0;
     bool negative = false;
@@ -84,48 +85,44 @@ DecimalRead readDecimal(std::string_view text, double& value)
     int significant = 0;
     int digits = 0;
     int scale = 0;  // power of ten of the mantissa's last digit
-    for (; i < n && isDigit(text[i]); ++i) {
+    const auto takeDigit = [&](char c) {
         ++digits;
-        if (mantissa != 0 || text[i] != '0') {
+        if (mantissa != 0 || c != '0') {
             if (++significant <= kFastDigits) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
             }
         }
+    };
+    for (; i < n && isDigit(text[i]); ++i) {
+        takeDigit(text[i]);
     }
     if (i < n && text[i] == '.') {
         for (++i; i < n && isDigit(text[i]); ++i) {
-            ++digits;
+            takeDigit(text[i]);
             --scale;
-            if (mantissa != 0 || text[i] != '0') {
-                if (++significant <= kFastDigits) {
-                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-                }
-            }
         }
     }
     if (digits == 0) {
-        return DecimalRead::NotANumber;
+        return 0;  // a bare sign or point is no number
     }
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
+        std::size_t j = i + 1;
         bool exponentNegative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            exponentNegative = text[i] == '-';
-            ++i;
+        if (j < n && (text[j] == '+' || text[j] == '-')) {
+            exponentNegative = text[j] == '-';
+            ++j;
         }
-        if (i == n) {
-            return DecimalRead::NotANumber;
-        }
-        int exponent = 0;
-        for (; i < n && isDigit(text[i]); ++i) {
-            if (exponent < 100000) {
-                exponent = exponent * 10 + (text[i] - '0');
+        // An E without a digit after it is not part of the number.
+        if (j < n && isDigit(text[j])) {
+            int exponent = 0;
+            for (; j < n && isDigit(text[j]); ++j) {
+                if (exponent < 100000) {
+                    exponent = exponent * 10 + (text[j] - '0');
+                }
             }
+            scale += exponentNegative ? -exponent : exponent;
+            i = j;
         }
-        scale += exponentNegative ? -exponent : exponent;
-    }
-    if (i != n) {
-        return DecimalRead::NotANumber;
     }
     if (significant <= kFastDigits && scale >= -kFastPower && scale <= kFastPower) {
         const auto digitsValue = static_cast<double>(mantissa);
@@ -133,14 +130,25 @@ DecimalRead readDecimal(std::string_view text, double& value)
                                      ? digitsValue / kExactPowers[static_cast<std::size_t>(-scale)]
                                      : digitsValue * kExactPowers[static_cast<std::size_t>(scale)];
         value = negative ? -magnitude : magnitude;
-        return DecimalRead::Number;
+        return i;
     }
-    const std::optional<double> slow = decimalValue(text);
-    if (!slow) {
-        return DecimalRead::TooLarge;
+    const std::optional<double> slow = decimalValue(text.substr(0, i));
+    if (slow) {
+        value = *slow;
+    } else {
+        tooLarge = true;
     }
-    value = *slow;
-    return DecimalRead::Number;
+    return i;
+}
+
+DecimalRead readDecimal(std::string_view text, double& value)
+{
+    bool tooLarge = false;
+    const std::size_t length = readLeadingDecimal(text, value, tooLarge);
+    if (length == 0 || length != text.size()) {
+        return DecimalRead::NotANumber;
+    }
+    return tooLarge ? DecimalRead::TooLarge : DecimalRead::Number;
 }
 
 std::optional<double> decimalValue(std::string_view text)
