@@ -112,6 +112,36 @@ TEST(MaterialFile, PathVersionsReadTheFile)
     EXPECT_EQ(table.stopping(StoppingKind::Total, 77), fromText.stopping(StoppingKind::Total, 77));
 }
 
+TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
+{
+    // Line 1 is long enough that its CR ends one 16 KiB read block and its LF starts the
+    // next, for every shift of a few bytes around that edge.
+    TempFolder folder;
+    const fs::path path = folder.path() / "Blocks.ke";
+    for (std::size_t length = 16380; length <= 16386; ++length) {
+        for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, end " << (lineEnd[0] == '\r'));
+            std::string text = test::validText();
+            text = std::string(length, 'd') + text.substr(text.find("\r\n"));
+            std::string ends;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text.compare(i, 2, "\r\n") == 0) {
+                    ends += lineEnd;
+                    ++i;
+                } else {
+                    ends += text[i];
+                }
+            }
+            writeBytes(path, ends);
+            MaterialTable table;
+            ASSERT_NO_THROW(loadTableValues(path, table));
+            ASSERT_NO_THROW(loadCheckedRowTexts(path, table));
+            EXPECT_EQ(table.materialName(), "TESTIUM");
+            EXPECT_EQ(table.energy(132), 10000);
+        }
+    }
+}
+
 TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
 {
     TempFolder folder;
