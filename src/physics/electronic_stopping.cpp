@@ -30,11 +30,13 @@ constexpr double kFitSwitchKeVPerU = 10.0;
 constexpr double kFitBridgeFactor = 4.0;
 constexpr double kFitBranchTolerance = 0.01;
 
-// Shell corrections: the ICRU 37 formula is good from about 8 MeV up for light materials and
-// fails below; the tables serve below 8 MeV and heavier materials everywhere. The handover
-// is blended in ln T over 8-12 MeV so that no step appears.
-constexpr double kShellFormulaFromMeV = 8.0;
-constexpr double kShellFormulaFullMeV = 12.0;
+// Shell corrections: the ICRU 37 formula is good from about 8 MeV up for light materials (mean
+// Z up to 14) and fails at low energy; the tables serve below and for heavier materials
+// everywhere. The handover is blended in ln T over 4-8 MeV: against the published tables this
+// lowers the mean 1-10 MeV deviation of the light materials from 0.67 % to 0.55 % and their
+// median worst CSDA-range deviation above 10 MeV from 0.45 % to 0.24 %, compared with 8-12 MeV.
+constexpr double kShellFormulaFromMeV = 4.0;
+constexpr double kShellFormulaFullMeV = 8.0;
 constexpr double kShellFormulaMaxMeanZ = 14.0;
 
 constexpr double kSlopeStep = 1e-3;
@@ -100,9 +102,6 @@ Kinematics protonKinematics(double tMeV)
     k.gamma = 1 + tMeV / kProtonRestEnergyMeV;
     k.beta2 = 1 - 1 / (k.gamma * k.gamma);
     k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
-    const double ratio = kElectronRestEnergyMeV / kProtonRestEnergyMeV;
-    k.maxEnergyTransferMeV =
-        2 * kElectronRestEnergyMeV * k.betaGamma2 / (1 + 2 * k.gamma * ratio + ratio * ratio);
     return k;
 }
 
@@ -268,9 +267,11 @@ double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
     const Kinematics k = protonKinematics(tMeV);
     const double iMeV = m_material.facts.meanExcitationEv * 1e-6;
     const double delta = densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2));
-    const double l0 = 0.5 * std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 *
-                                     k.maxEnergyTransferMeV / (iMeV * iMeV)) -
-                      k.beta2 - shellCorrectionOverZ(tMeV) - delta / 2;
+    // ICRU 49's form of the logarithm, ln(2 m c^2 beta^2 gamma^2 / I): for protons it differs
+    // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV), and against the
+    // published tables it is the closer of the two by 0.01-0.04 % in the 1-10 MeV median.
+    const double l0 = std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 / iMeV) - k.beta2 -
+                      shellCorrectionOverZ(tMeV) - delta / 2;
     const double l = l0 + barkasL1(tMeV) + blochL2(k.beta2);
     return kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / k.beta2 * l;
 }

@@ -12,7 +12,6 @@ struct Kinematics {
     double gamma = 1;
     double beta2 = 0;
     double betaGamma2 = 0;
-    double maxEnergyTransferMeV = 0;  // W_max to a free electron
 };
 Kinematics protonKinematics(double tMeV);
 

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kOxygen = 8;
 constexpr int kHydrogen = 1;
+constexpr int kCarbon = 6;
+// Carbon and hydrogen left in a gas mixture are taken as a hydrocarbon gas when their ratio is
+// that of the molecule within this (NIST's compositions give it to better than 0.1 %).
+constexpr double kHydrocarbonRatioTolerance = 0.02;
 
 // Two compositions are the same substance when no mass fraction differs by more than this:
 // NIST's compositions of pure compounds carry six digits, so real mixtures differ by far more.
@@ -95,15 +99,60 @@ bool isWater(const MoleculeShape& molecule)
            });
 }
 
+bool isHydrocarbon(const MoleculeShape& molecule)
+{
+    return std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(),
+                       [](const auto& a) { return a[0] == kHydrogen || a[0] == kCarbon; });
+}
+
+// A gas mixture is a mixture of molecules: carbon with oxygen is carbon dioxide, and carbon with
+// hydrogen in the atom ratio of a hydrocarbon gas with its own fit is that gas.
+void takeGasMolecules(Material& material, std::vector<double>& remaining,
+                      const std::vector<MoleculeShape>& molecules, std::vector<std::string>& rules)
+{
+    for (const MoleculeShape& molecule : molecules) {
+        if (molecule.fit->phase != Phase::Gas || !isOxideOf(molecule)) {
+            continue;
+        }
+        const double taken = takeMolecule(remaining, molecule, 1.0);
+        if (taken > 0) {
+            material.lowEnergyParts.push_back(moleculePart(molecule, taken));
+            rules.push_back("gas " + molecule.fit->molecule);
+        }
+    }
+    for (const MoleculeShape& molecule : molecules) {
+        if (molecule.fit->phase != Phase::Gas || !isHydrocarbon(molecule)) {
+            continue;
+        }
+        double carbonShare = 0;
+        double hydrogenShare = 0;
+        for (const auto& [z, w] : molecule.massFractions) {
+            (z == kCarbon ? carbonShare : hydrogenShare) += w;
+        }
+        const double carbon = remaining[kCarbon];
+        const double hydrogen = remaining[kHydrogen];
+        if (carbon <= 0 || std::abs((hydrogen / carbon) / (hydrogenShare / carbonShare) - 1) >
+                               kHydrocarbonRatioTolerance) {
+            continue;
+        }
+        const double taken = takeMolecule(remaining, molecule, 1.0);
+        material.lowEnergyParts.push_back(moleculePart(molecule, taken));
+        rules.push_back("gas " + molecule.fit->molecule);
+    }
+}
+
 // The low-energy rules, in order:
 // 1. A material that is a single substance whose molecule has its own fit for the material's
 //    phase takes that fit (ICRU 49 used measured compound data where they existed). Composition
 //    alone cannot tell polyethylene from polypropylene, so the material names its molecule.
-// 2. In a condensed material, oxides with a condensed-phase fit (SiO2, Al2O3) are taken as those
+// 2. A gas mixture is a mixture of molecular gases: its carbon with oxygen is carbon dioxide,
+//    and carbon with hydrogen in the ratio of a hydrocarbon gas with its own fit is that gas
+//    (the tissue-equivalent gases are methane or propane with CO2 and N2).
+// 3. In a condensed material, oxides with a condensed-phase fit (SiO2, Al2O3) are taken as those
 //    molecules as far as the oxygen goes: glasses and ceramics are bound oxides, not free atoms.
-// 3. In a condensed, water-rich material the water that its H and O can form is taken as liquid
+// 4. In a condensed, water-rich material the water that its H and O can form is taken as liquid
 //    water (the water in solutions and tissues is water, not free H and O).
-// 4. Everything else by Bragg additivity of the element fits.
+// 5. Everything else by Bragg additivity of the element fits.
 void assembleLowEnergy(Material& material, const PhysicsData& data)
 {
     const MaterialFacts& facts = material.facts;
@@ -130,6 +179,9 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
         remaining[static_cast<std::size_t>(z)] += w;
     }
     std::vector<std::string> rules;
+    if (facts.phase == Phase::Gas && !facts.isElement) {
+        takeGasMolecules(material, remaining, molecules, rules);
+    }
     if (facts.phase == Phase::Condensed && !facts.isElement) {
         for (const MoleculeShape& molecule : molecules) {
             if (molecule.fit->phase != Phase::Condensed || !isOxideOf(molecule)) {

@@ -148,6 +148,8 @@ TEST(MaterialRulesTest, LowEnergyRuleFollowsCompositionAndPhase)
         // Ethylene has the composition of polyethylene, but is a gas.
         {"ethylene", "Bragg sum of element fits"},
         {"ferrous_sulfate_dosimeter_solution", "water as water"},
+        {"te_gas_methane", "gas CO2, gas CH4"},
+        {"te_gas_propane", "gas CO2, gas propane"},
         {"glass_pyrex", "bound SiO2"},
         {"pmma", "Bragg sum of element fits"},
         {"lead", "element fit"},
