@@ -1,0 +1,220 @@
+// Material files on disk: the path versions of the reader, the writer, and the folder listing.
+#include "data/data_folder.h"
+#include "data/material_fixture.h"
+#include "data/material_table.h"
+#include "data/material_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        m_path = fs::temp_directory_path() / ("vorn-test-" + std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+}
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(MaterialFile, WriterWritesTheLayoutWithCrLf)
+{
+    MaterialFileContent content;
+    content.description = "description";
+    content.name = " Name ";
+    content.densityGPerCm3 = 19.32;
+    content.headings = {"h4", "", "h6"};
+    content.rows = {{0.001, 176.5, 1.2345, 1e-100, 0, 123456789, 0.98},
+                    {10000, 9.99951, -0.5, 1, 2, 3, 4}};
+    EXPECT_EQ(materialFileText(content),
+              "description\r\n Name \r\n19.32\r\nh4\r\n\r\nh6\r\n"
+              "1.000E-03 1.765E+02 1.235E+00 1.000E-100 0.000E+00 1.235E+08 9.800E-01\r\n"
+              "1.000E+04 1.000E+01 -5.000E-01 1.000E+00 2.000E+00 3.000E+00 4.000E+00\r\n");
+
+    TempFolder folder;
+    const fs::path path = folder.path() / "Testium.ke";
+    writeBytes(path, std::string(20000, 'x'));  // an older, longer file is replaced entirely
+    writeMaterialFile(path, test::validContent());
+    EXPECT_EQ(readBytes(path), test::validText());
+}
+
+TEST(MaterialFile, WriterKeepsEveryDigitOfTheDensity)
+{
+    MaterialFileContent content = test::validContent();
+    content.densityGPerCm3 = 0.00120479;
+    const std::string text = materialFileText(content);
+    EXPECT_EQ(test::lineOf(text, 3), "0.00120479");
+    EXPECT_EQ(readMaterialHeader(text, "air.kem").density, 0.00120479);
+}
+
+TEST(MaterialFile, WriterRefusesWhatWouldBreakTheLayout)
+{
+    MaterialFileContent lineEnd = test::validContent();
+    lineEnd.name = "two\nlines";
+    EXPECT_THROW(materialFileText(lineEnd), std::invalid_argument);
+    MaterialFileContent infinite = test::validContent();
+    infinite.rows[3][2] = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(materialFileText(infinite), std::invalid_argument);
+    TempFolder folder;
+    EXPECT_THROW(
+        writeMaterialFile(folder.path() / "no" / "such" / "folder.ke", test::validContent()),
+        std::runtime_error);
+}
+
+TEST(MaterialFile, PathVersionsReadTheFile)
+{
+    TempFolder folder;
+    const fs::path path = folder.path() / "Testium.ke";
+    writeMaterialFile(path, test::validContent());
+    EXPECT_EQ(readMaterialHeader(path).name, "TESTIUM");
+    MaterialTable table;
+    EXPECT_EQ(loadTableValues(path, table), 2.699);
+    loadCheckedRowTexts(path, table);
+    MaterialTable fromText;
+    loadTableValues(test::validText(), "Testium.ke", fromText);
+    loadRowTexts(test::validText(), "Testium.ke", fromText);
+    EXPECT_EQ(table.rowText(132), fromText.rowText(132));
+    EXPECT_EQ(table.stopping(StoppingKind::Total, 77), fromText.stopping(StoppingKind::Total, 77));
+}
+
+TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
+{
+    TempFolder folder;
+    MaterialTable table;
+    try {
+        loadTableValues(folder.path() / "Missing.ke", table);
+        ADD_FAILURE() << "loaded";
+    } catch (const MaterialFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Missing.ke: the file cannot be opened (No such file or directory)");
+        EXPECT_EQ(error.line(), 0);
+    }
+    fs::create_directory(folder.path() / "Folder.ke");
+    EXPECT_THROW(readMaterialHeader(folder.path() / "Folder.ke"), MaterialFileError);
+    EXPECT_THROW(loadRowTexts(folder.path() / "Folder.ke", table), MaterialFileError);
+}
+
+// Bytes this process has read through system calls so far (Linux), or -1.
+long long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+TEST(MaterialFile, ReadsNoFurtherThanLine138)
+{
+    if (bytesReadSoFar() < 0) {
+        GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+    }
+    TempFolder folder;
+    const fs::path path = folder.path() / "Huge.ke";
+    writeMaterialFile(path, test::validContent());
+    // 1 GB, sparse: the table and then zero bytes up to the end.
+    fs::resize_file(path, std::uintmax_t{1} << 30);
+    MaterialTable table;
+    const long long before = bytesReadSoFar();
+    loadTableValues(path, table);
+    loadCheckedRowTexts(path, table);
+    readMaterialHeader(path);
+    const long long read = bytesReadSoFar() - before;
+    EXPECT_LT(read, 1 << 20) << "bytes read for three operations on a 1 GB file";
+    EXPECT_EQ(table.energy(132), 10000);
+}
+
+TEST(DataFolder, ChoosesTheFirstExistingFolder)
+{
+    TempFolder folder;
+    const fs::path empty = folder.path() / "empty";
+    const fs::path second = folder.path() / "second";
+    const fs::path file = folder.path() / "a-file";
+    fs::create_directory(empty);
+    fs::create_directory(second);
+    writeBytes(file, "x");
+    EXPECT_EQ(chooseDataFolder({folder.path() / "none", file, empty, second}), empty);
+    EXPECT_EQ(chooseDataFolder({folder.path() / "none", second}), second);
+    EXPECT_EQ(chooseDataFolder({folder.path() / "none", file, fs::path()}), std::nullopt);
+    EXPECT_EQ(chooseDataFolder({}), std::nullopt);
+}
+
+TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
+{
+    TempFolder folder;
+    const fs::path& f = folder.path();
+    for (const char* name : {"Zinc.ke", "aluminum.KE", "Boron.Ke", "Water.kem", "Air.KEM",
+                             "notes.txt", "Iron.ke.bak", "kem", ".ke"}) {
+        writeBytes(f / name, "x");
+    }
+    fs::create_directory(f / "Folder.ke");
+    fs::create_symlink(f / "Zinc.ke", f / "Linked.ke");
+    fs::create_symlink(f / "gone.ke", f / "Dangling.ke");
+    fs::create_symlink(f / "Loop2.ke", f / "Loop1.ke");
+    fs::create_symlink(f / "Loop1.ke", f / "Loop2.ke");
+    const std::vector<std::string> elements{".ke", "aluminum.KE", "Boron.Ke", "Linked.ke",
+                                            "Zinc.ke"};
+    EXPECT_EQ(listMaterialFiles(f, kElementExtension), elements);
+    EXPECT_EQ(listMaterialFiles(f, kCompoundExtension),
+              (std::vector<std::string>{"Air.KEM", "Water.kem"}));
+    EXPECT_TRUE(listMaterialFiles(f / "missing", kElementExtension).empty());
+    EXPECT_TRUE(listMaterialFiles(f / "notes.txt", kElementExtension).empty());
+}
+
+TEST(DataFolder, RepairedNamesStillOpenTheirFile)
+{
+    TempFolder folder;
+    const std::string rawName = "Caf\xE9.ke";  // Latin-1, not UTF-8
+    writeMaterialFile(folder.path() / rawName, test::validContent());
+    const std::vector<std::string> names = listMaterialFiles(folder.path(), kElementExtension);
+    ASSERT_EQ(names, std::vector<std::string>{"Caf\xEF\xBF\xBD.ke"});
+    const std::vector<MaterialFileEntry> entries =
+        listMaterialFileEntries(folder.path(), kElementExtension);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path.filename().string(), rawName);
+    EXPECT_EQ(materialFilePath(folder.path(), names[0]), folder.path() / rawName);
+    EXPECT_EQ(readMaterialHeader(materialFilePath(folder.path(), names[0])).name, "TESTIUM");
+    EXPECT_EQ(materialFilePath(folder.path(), "Plain.ke"), folder.path() / "Plain.ke");
+}
+
+}  // namespace
+}  // namespace vorn
