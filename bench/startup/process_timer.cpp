@@ -1,7 +1,10 @@
-// Times two commands as whole processes, in turn (A B A B ...), and prints the median wall
-// time and peak resident memory of each and their ratios. Used by scripts/bench.
+// Times one command, or two in turn (A B A B ...), as whole processes after one warm-up run
+// each, and prints on one line the medians: wall time A (ms), peak resident memory A (MiB),
+// and with B also wall B, memory B, and the medians of the pairwise ratios A/B.
+// Used by scripts/bench.
 //
-//   process_timer RUNS -- COMMAND_A ... -- COMMAND_B ...
+//   process_timer RUNS -- COMMAND_A ... [-- COMMAND_B ...]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +28,11 @@ Run runOnce(const std::vector<char*>& argv)
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        // What the command prints is not ours to show: the timer's own line is its output.
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+        }
         execvp(argv[0], argv.data());
         std::perror(argv[0]);
         _exit(127);
@@ -55,8 +63,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 5 || std::strcmp(argv[2], "--") != 0) {
-        std::fprintf(stderr, "usage: process_timer RUNS -- COMMAND_A ... -- COMMAND_B ...\n");
+    if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
+        std::fprintf(stderr, "usage: process_timer RUNS -- COMMAND_A ... [-- COMMAND_B ...]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -70,29 +78,36 @@ int main(int argc, char* argv[])
         }
         current->push_back(argv[i]);
     }
-    if (a.empty() || b.empty() || runs < 1) {
-        std::fprintf(stderr, "process_timer: two commands and at least one run are needed\n");
+    if (a.empty() || runs < 1) {
+        std::fprintf(stderr, "process_timer: a command and at least one run are needed\n");
         return 2;
     }
+    const bool paired = !b.empty();
     a.push_back(nullptr);
     b.push_back(nullptr);
 
     runOnce(a);  // warm-up: page cache, font cache
-    runOnce(b);
+    if (paired) {
+        runOnce(b);
+    }
     std::vector<double> wallA, wallB, memA, memB, wallRatio, memRatio;
     for (int i = 0; i < runs; ++i) {
         const Run ra = runOnce(a);
-        const Run rb = runOnce(b);
         wallA.push_back(ra.wallMs);
-        wallB.push_back(rb.wallMs);
         memA.push_back(ra.peakMiB);
-        memB.push_back(rb.peakMiB);
-        wallRatio.push_back(ra.wallMs / rb.wallMs);
-        memRatio.push_back(ra.peakMiB / rb.peakMiB);
+        if (paired) {
+            const Run rb = runOnce(b);
+            wallB.push_back(rb.wallMs);
+            memB.push_back(rb.peakMiB);
+            wallRatio.push_back(ra.wallMs / rb.wallMs);
+            memRatio.push_back(ra.peakMiB / rb.peakMiB);
+        }
     }
-    std::printf("startup_ms: %.1f ms (%.2fx bare)\n", median(wallA), median(wallRatio));
-    std::printf("startup_peak_mib: %.1f MiB (%.2fx bare)\n", median(memA), median(memRatio));
-    std::printf("bare_startup_ms: %.1f ms\n", median(wallB));
-    std::printf("bare_startup_peak_mib: %.1f MiB\n", median(memB));
+    std::printf("%.3f %.2f", median(wallA), median(memA));
+    if (paired) {
+        std::printf(" %.3f %.2f %.3f %.3f", median(wallB), median(memB), median(wallRatio),
+                    median(memRatio));
+    }
+    std::printf("\n");
     return 0;
 }
