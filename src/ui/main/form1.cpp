@@ -232,6 +232,7 @@ void Form1::buildLayout()
         listPalette.setColor(group, QPalette::Text, Qt::black);
     }
     m_list1->setPalette(listPalette);
+    m_list1->setUniformItemSizes(true);  // 132 rows of one height and width: quick to fill
 
     // Column headings over List1: the six columns of a row text start 1200 twips apart.
     addHeading(this, "Label23", "Proton", twipsRect(6000, 120, 795, 315));
@@ -457,6 +458,9 @@ void Form1::pickFile(ListBox* clicked, ListBox* other, std::string_view otherExt
     m_text2->setText(QStringLiteral("ρ= ") +
                      QString::fromStdString(plainNumberText(header.density)) +
                      QStringLiteral(" g/cm3"));
+    // A text wider than its field shows its beginning.
+    m_text1->setCursorPosition(0);
+    m_text2->setCursorPosition(0);
 }
 
 void Form1::setValueFieldsEnabled(bool enabled)
