@@ -1,8 +1,39 @@
-// Placeholder start-up until the main window exists.
+// Start-up: the font stand-ins, the main window in its empty state, shown with File1 focused.
 #include "app/application.h"
+
+#include "app/fonts.h"
+#include "data/data_folder.h"
+#include "ui/main/form1.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace vorn {
 
-void startApplication() {}
+std::vector<std::filesystem::path> dataFolderCandidates()
+{
+    const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
+    const std::filesystem::path folder{kDataFolderName};
+    return {
+        std::filesystem::path(QDir::currentPath().toStdString()) / folder,
+        exeDir / folder,
+        (exeDir / ".." / "share" / "vorn" / folder).lexically_normal(),
+    };
+}
+
+void startApplication()
+{
+    startApplication(dataFolderCandidates());
+}
+
+QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCandidates)
+{
+    registerFontSubstitutes();
+    auto* form1 = new Form1(dataFolderCandidates);
+    form1->Form1_Load();
+    form1->show();
+    form1->focusFirstControl();
+    return form1;
+}
 
 }  // namespace vorn

@@ -1,28 +1,265 @@
-// Placeholder chart window: the interface the main window drives, without the drawing yet.
+// The chart window: its layout, the drawing of the chart and the cursor tracking.
 #include "ui/chart/form2.h"
 
+#include "app/fonts.h"
 #include "app/module1.h"
+#include "calc/chart_coordinates.h"
+#include "calc/number_text.h"
+#include "data/material_table.h"
+#include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <array>
+#include <cmath>
 
 namespace vorn {
 
-Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent)
-    : QWidget(parent), m_module(module), m_mainList(mainList)
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kGrey(128, 128, 128);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kWhite(255, 255, 255);
+
+// Layout positions are in twips, 15 to the pixel.
+int pixels(int twips)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_picture1 = new QWidget(this);
-    m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_line1 = new LineShape(QStringLiteral("Line1"), QColor(255, 255, 0), 1, m_picture1);
-    m_line2 = new LineShape(QStringLiteral("Line2"), QColor(255, 255, 0), 1, m_picture1);
+    return static_cast<int>(std::lround(twips / double(kTwipsPerPixel)));
 }
 
-void Form2::renderChart(const MaterialTable& /*table*/, double /*density*/)
+// A position on Picture1 given in twips from its top-left corner, in chart units.
+ChartPoint surfaceTwips(double xTwips, double yTwips)
 {
+    return fromPixel({xTwips / kTwipsPerPixel, yTwips / kTwipsPerPixel});
+}
+
+float chartX(double energyMeV)
+{
+    return static_cast<float>(curveX(energyMeV));
+}
+float chartY(double stoppingMevCm2PerG)
+{
+    return static_cast<float>(curveY(stoppingMevCm2PerG));
+}
+
+// "10" in 16 points with its anchor at the top-left corner, the exponent in 10 points after it
+// at the same top: a superscript.
+void drawTickLabel(ChartCanvas& canvas, const TickLabel& label)
+{
+    canvas.setFontSize(16);
+    canvas.setTextPosition(label.anchor);
+    canvas.drawText(QStringLiteral("10"), TextEnd::LineContinues);
+    canvas.setFontSize(10);
+    canvas.drawText(QString::fromUtf8(label.exponent.data(), qsizetype(label.exponent.size())),
+                    TextEnd::LineEnds);
+}
+
+}  // namespace
+
+Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_module(module),
+      m_mainList(mainList)
+{
+    registerFontSubstitutes();
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Client area right of the main window, at the same height; a fixed dialog frame.
+    setGeometry(pixels(13950), pixels(435), pixels(9855), pixels(11445));
+    setFixedSize(pixels(9855), pixels(11445));
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, kNavy);
+    colors.setColor(QPalette::WindowText, kWhite);
+    setPalette(colors);
+    setAutoFillBackground(true);
+
+    const auto makeLabel = [this](const char* name, const QString& text, int leftTwips,
+                                  int topTwips, double points) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);  // a material's name is never markup
+        label->setFont(layoutFont(kTimesNewRoman, points));
+        label->move(pixels(leftTwips), pixels(topTwips));
+        label->adjustSize();
+        return label;
+    };
+    makeLabel("Label3", QStringLiteral("Proton Stopping Power"), 840, 240, 18);
+    m_label1 = makeLabel("Label1", QStringLiteral("Label1"), 840, 960, 18);
+    m_label2 = makeLabel("Label2", QStringLiteral("Label2"), 840, 1440, 18);
+    makeLabel("Label8", QStringLiteral("Stopping power"), 7200, 240, 15.75);
+    makeLabel("Label4", QStringLiteral("Electronic"), 7680, 700, 15.75);
+    makeLabel("Label7", QStringLiteral("(Collision)"), 7680, 950, 15.75);
+    makeLabel("Label5", QStringLiteral("Nuclear"), 7680, 1300, 15.75);
+    makeLabel("Label6", QStringLiteral("Total"), 7680, 1675, 15.75);
+
+    // The legend: the curves' colours left of their names.
+    const std::array<std::pair<const char*, QColor>, 3> legend{
+        {{"Line3", kRed}, {"Line4", kYellow}, {"Line5", kWhite}}};
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        auto* line = new LineShape(QString::fromLatin1(legend[i].first), legend[i].second, 2, this);
+        const auto yTwips = static_cast<float>(1080 + 360 * int(i));
+        line->setX1(6480);
+        line->setY1(yTwips);
+        line->setX2(7440);
+        line->setY2(yTwips);
+        connect(line, &LineShape::changed, this, qOverload<>(&QWidget::update));
+        m_legendLines[i] = line;
+    }
+
+    m_picture1 = new ChartSurface(this);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->move(pixels(120), pixels(2040));
+    m_picture1->setFont(layoutFont(kTimesNewRoman, 14.25));
+
+    // The crosshair in its design place, visible: Line1 spans the plot area's height, Line2
+    // its width.
+    m_line1 = new LineShape(QStringLiteral("Line1"), kYellow, 1, m_picture1);
+    m_line1->setX1(surfaceTwips(3120, 303).x);
+    m_line1->setY1(surfaceTwips(3120, 303).y);
+    m_line1->setX2(surfaceTwips(3120, 8254).x);
+    m_line1->setY2(surfaceTwips(3120, 8254).y);
+    m_line2 = new LineShape(QStringLiteral("Line2"), kYellow, 1, m_picture1);
+    m_line2->setX1(surfaceTwips(792, 4680).x);
+    m_line2->setY1(surfaceTwips(792, 4680).y);
+    m_line2->setX2(surfaceTwips(9291, 4680).x);
+    m_line2->setY2(surfaceTwips(9291, 4680).y);
+    m_picture1->trackLine(m_line1);
+    m_picture1->trackLine(m_line2);
+
+    connect(m_picture1, &ChartSurface::mouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, ChartPoint point) {
+                Picture1_MouseMove(buttons, modifiers, point.x, point.y);
+            });
+}
+
+QWidget* Form2::picture1() const
+{
+    return m_picture1;
+}
+
+void Form2::renderChart(const MaterialTable& table, double density)
+{
+    const QString name = QString::fromStdString(table.materialName());
+    const QString densityText = QString::fromStdString(formatDensity(density));
+    setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
+                   QStringLiteral(" [g/cm3]"));
+    m_label1->setText(name);
+    m_label1->adjustSize();
+    m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
+    m_label2->adjustSize();
+
+    {
+        ChartCanvas canvas(*m_picture1);
+        canvas.clear();
+        canvas.setLineWidth(1);
+        for (int decade = 0; decade < kHorizontalGridDecades; ++decade) {
+            for (int step = 1; step <= 10; ++step) {
+                const auto y = static_cast<float>(gridLinePosition(decade, step));
+                canvas.line({0, y}, {kPlotRight, y}, kGrey);
+            }
+        }
+        for (int decade = 0; decade < kVerticalGridDecades; ++decade) {
+            for (int step = 1; step <= 10; ++step) {
+                const auto x = static_cast<float>(gridLinePosition(decade, step));
+                canvas.line({x, 0}, {x, kPlotTop}, kGrey);
+            }
+        }
+
+        canvas.setLineWidth(2);
+        const std::array<std::pair<StoppingKind, QColor>, 3> curves{
+            {{StoppingKind::Electronic, kRed},
+             {StoppingKind::Nuclear, kYellow},
+             {StoppingKind::Total, kWhite}}};
+        for (const auto& [kind, color] : curves) {
+            // The curve starts at x = 0, the place of 0.001 MeV, whatever row 1's energy.
+            canvas.point({0, chartY(table.stopping(kind, 1))});
+            for (int row = 2; row <= kTableRows; ++row) {
+                canvas.lineTo({chartX(table.energy(row)), chartY(table.stopping(kind, row))},
+                              color);
+            }
+        }
+
+        // Mask what the grid and the curves drew above and below the plot area.
+        canvas.filledBox(kUpperStripCorner1, kUpperStripCorner2, kNavy);
+        canvas.filledBox(kLowerStripCorner1, kLowerStripCorner2, kNavy);
+        canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
+
+        for (const TickLabel& label : kEnergyTickLabels) {
+            drawTickLabel(canvas, label);
+        }
+        canvas.setFontSize(16);
+        canvas.setTextPosition(kEnergyAxisTitlePosition);
+        canvas.drawText(QStringLiteral("Proton kinetic energy,   MeV"), TextEnd::LineEnds);
+        for (const TickLabel& label : kStoppingTickLabels) {
+            drawTickLabel(canvas, label);
+        }
+
+        // "MeV" over "cm2/g" with a small raised "2".
+        canvas.setFontSize(14);
+        canvas.setTextPosition(kStoppingUnitMevPosition);
+        canvas.drawText(QStringLiteral("MeV"), TextEnd::LineEnds);
+        canvas.setTextPosition(kStoppingUnitCm2PerGPosition);
+        canvas.drawText(QStringLiteral("cm"), TextEnd::LineContinues);
+        canvas.setFontSize(8);
+        canvas.drawText(QStringLiteral("2"), TextEnd::LineContinues);
+        canvas.setFontSize(14);
+        canvas.drawText(QStringLiteral("/g"), TextEnd::LineEnds);
+    }
+
     m_line1->setVisible(false);
     m_line2->setVisible(false);
+}
+
+void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifiers /*shift*/,
+                               float x, float y)
+{
+    if (!insidePlotArea({x, y})) {
+        m_picture1->unsetCursor();
+        m_line1->setVisible(false);
+        m_line2->setVisible(false);
+        return;
+    }
+    if (m_picture1->cursor().shape() != Qt::CrossCursor) {
+        m_picture1->setCursor(Qt::CrossCursor);
+    }
+    const int row = nearestRow(m_module.table, x);
+    m_line1->setX(x);
+    m_line2->setY(y);
+    m_line1->setVisible(true);
+    m_line2->setVisible(true);
+    // The main window's row display follows the list's current row and runs now, nested; for
+    // a row of at most 100 MeV it moves Line1 from the pointer onto the row's mark.
+    if (m_mainList != nullptr && m_mainList->model() != nullptr) {
+        const QModelIndex index = m_mainList->model()->index(row - 1, 0);
+        if (index.isValid()) {
+            m_mainList->setCurrentIndex(index);
+        }
+    }
+}
+
+void Form2::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const LineShape* line : m_legendLines) {
+        const int width = line->widthPixels();
+        // A line of even width along pixel corners, of odd width through pixel centres.
+        const double offset = width % 2 == 1 ? 0.5 : 0.0;
+        painter.setPen(QPen(line->color(), width, Qt::SolidLine, Qt::FlatCap));
+        if (line->isVisible()) {
+            painter.drawLine(QPointF(std::floor(line->x1() / kTwipsPerPixel) + offset,
+                                     std::floor(line->y1() / kTwipsPerPixel) + offset),
+                             QPointF(std::floor(line->x2() / kTwipsPerPixel) + offset,
+                                     std::floor(line->y2() / kTwipsPerPixel) + offset));
+        }
+    }
 }
 
 }  // namespace vorn

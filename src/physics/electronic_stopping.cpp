@@ -1,0 +1,279 @@
+// Electronic stopping of protons after ICRU Report 49: Andersen-Ziegler fits at low energy, the
+// Bethe formula with corrections at high energy, a smooth join in between.
+#include "physics/electronic_stopping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "physics/physical_constants.h"
+
+namespace vorn::physics {
+namespace {
+
+// The join of fit and Bethe formula: a cubic Hermite curve in (ln T, ln S) that meets both in
+// value and slope, over a factor kJoinHalfWidth either side of the energy where the two meet
+// (searched from kJoinSearchFromMeV to kJoinSearchToMeV). Against the 62 published tables this
+// gives a median worst deviation of 2.1 % at 10 keV - 1 MeV and 1.8 % at 1 - 10 MeV (CSDA range
+// 1.2 % there); a fixed join over 0.3-2 MeV gives 2.8 %, 2.0 % and 1.6 %, and its worst cases are
+// worse (CSDA range at 1-10 MeV 4.8 % against 3.9 %): the molecular fits leave their range of
+// validity by 0.3 MeV, while heavy elements' fits hold to several MeV.
+constexpr double kJoinSearchFromMeV = 0.2;
+constexpr double kJoinSearchToMeV = 2.0;
+constexpr double kJoinSearchStep = 1.02;
+constexpr double kJoinHalfWidth = 2.5;
+
+// The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
+// the two branches disagree there (carbon: 14 %), the curve is bridged over a factor
+// kFitBridgeFactor on either side of the switch instead of jumping.
+constexpr double kFitSwitchKeVPerU = 10.0;
+constexpr double kFitBridgeFactor = 4.0;
+constexpr double kFitBranchTolerance = 0.01;
+
+// Shell corrections: the ICRU 37 formula is good from about 8 MeV up for light materials (mean
+// Z up to 14) and fails at low energy; the tables serve below and for heavier materials
+// everywhere. The handover is blended in ln T over 4-8 MeV: against the published tables this
+// lowers the mean 1-10 MeV deviation of the light materials from 0.67 % to 0.55 % and their
+// median worst CSDA-range deviation above 10 MeV from 0.45 % to 0.24 %, compared with 8-12 MeV.
+constexpr double kShellFormulaFromMeV = 4.0;
+constexpr double kShellFormulaFullMeV = 8.0;
+constexpr double kShellFormulaMaxMeanZ = 14.0;
+
+constexpr double kSlopeStep = 1e-3;
+
+double twoTermBranch(const LowEnergyCoefficients& a, double t)
+{
+    const double low = a[1] * std::pow(t, 0.45);
+    const double high = a[2] / t * std::log(1 + a[3] / t + a[4] * t);
+    return low * high / (low + high);
+}
+
+double hermite(double x, double x1, double y1, double d1, double x2, double y2, double d2)
+{
+    const double h = x2 - x1;
+    const double t = (x - x1) / h;
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * y1 + (t3 - 2 * t2 + t) * h * d1 + (-2 * t3 + 3 * t2) * y2 +
+           (t3 - t2) * h * d2;
+}
+
+template <typename F>
+double logSlope(F f, double t)
+{
+    const double up = t * (1 + kSlopeStep);
+    const double down = t * (1 - kSlopeStep);
+    return (std::log(f(up)) - std::log(f(down))) / (std::log(up) - std::log(down));
+}
+
+// Ashley-Ritchie-Brandt screening parameter b by Z (ICRU 49's working values).
+double barkasScreening(int z)
+{
+    if (z == 1) return 1.8;
+    if (z == 2) return 0.6;
+    if (z <= 10) return 1.8;
+    if (z <= 17) return 1.4;
+    if (z == 18) return 1.8;
+    if (z <= 25) return 1.4;
+    if (z <= 50) return 1.35;
+    return 1.3;
+}
+
+double barkasFunction(const std::vector<std::array<double, 2>>& table, double w)
+{
+    if (w <= table.front()[0]) {
+        return table.front()[1];
+    }
+    if (w >= table.back()[0]) {
+        return table.back()[1] * table.back()[0] / w;
+    }
+    const auto it = std::upper_bound(table.begin(), table.end(), w,
+                                     [](double value, const auto& row) { return value < row[0]; });
+    const auto& hi = *it;
+    const auto& lo = *(it - 1);
+    return lo[1] + (hi[1] - lo[1]) * (w - lo[0]) / (hi[0] - lo[0]);
+}
+
+}  // namespace
+
+Kinematics protonKinematics(double tMeV)
+{
+    Kinematics k;
+    k.gamma = 1 + tMeV / kProtonRestEnergyMeV;
+    k.beta2 = 1 - 1 / (k.gamma * k.gamma);
+    k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
+    return k;
+}
+
+double andersenZieglerCrossSection(const LowEnergyCoefficients& a, double tKeVPerU)
+{
+    const double split = kFitSwitchKeVPerU;
+    const double lowAtSplit = a[0] * std::sqrt(split);
+    const double highAtSplit = twoTermBranch(a, split);
+    const bool continuous = std::abs(lowAtSplit / highAtSplit - 1) <= kFitBranchTolerance;
+    const double bridgeLow = continuous ? split : split / kFitBridgeFactor;
+    const double bridgeHigh = continuous ? split : split * kFitBridgeFactor;
+    if (tKeVPerU < bridgeLow) {
+        return a[0] * std::sqrt(tKeVPerU);
+    }
+    if (tKeVPerU >= bridgeHigh) {
+        return twoTermBranch(a, tKeVPerU);
+    }
+    const auto branch = [&a](double t) { return twoTermBranch(a, t); };
+    const double x1 = std::log(bridgeLow);
+    const double x2 = std::log(bridgeHigh);
+    return std::exp(hermite(std::log(tKeVPerU), x1, std::log(a[0] * std::sqrt(bridgeLow)), 0.5, x2,
+                            std::log(branch(bridgeHigh)), logSlope(branch, bridgeHigh)));
+}
+
+double blochL2(double beta2)
+{
+    // L2 = -y^2 sum 1/(n (n^2 + y^2)), y = alpha/beta: 64 terms exactly, the tail as its
+    // integral from 64.5 (error below 1e-8 of the sum).
+    constexpr int kTerms = 64;
+    const double y2 = kFineStructure * kFineStructure / beta2;
+    double sum = 0;
+    for (int n = 1; n <= kTerms; ++n) {
+        const double nd = n;
+        sum += 1.0 / (nd * (nd * nd + y2));
+    }
+    const double edge = kTerms + 0.5;
+    sum += std::log1p(y2 / (edge * edge)) / (2 * y2);
+    return -y2 * sum;
+}
+
+double densityEffectDelta(const DensityEffectParameters& p, double betaGamma)
+{
+    const double x = std::log10(betaGamma);
+    if (x >= p.x1) {
+        return 2 * kLn10 * x - p.cbar;
+    }
+    if (x >= p.x0) {
+        return 2 * kLn10 * x - p.cbar + p.a * std::pow(p.x1 - x, p.m);
+    }
+    return p.delta0 * std::pow(10.0, 2 * (x - p.x0));
+}
+
+ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsData& data,
+                                       const ShellCorrectionTables& shells)
+    : m_material(material), m_data(data), m_shells(shells)
+{
+    // The fits describe measurements below about 1 MeV, the Bethe formula holds above a few
+    // MeV; they are joined where they meet: the first energy of the search range at which the
+    // fit falls from above the Bethe value to it, or, where that does not happen there, the
+    // energy at which the two come closest.
+    double meetMeV = kJoinSearchFromMeV;
+    double closest = std::numeric_limits<double>::infinity();
+    double previousGap = 0;
+    for (double t = kJoinSearchFromMeV; t <= kJoinSearchToMeV; t *= kJoinSearchStep) {
+        const double gap = std::log(lowEnergyMeVCm2PerG(t) / betheMeVCm2PerG(t));
+        if (previousGap > 0 && gap <= 0) {
+            meetMeV = t;
+            break;
+        }
+        if (std::abs(gap) < closest) {
+            closest = std::abs(gap);
+            meetMeV = t;
+        }
+        previousGap = gap;
+    }
+    m_joinLowMeV = meetMeV / kJoinHalfWidth;
+    m_joinHighMeV = meetMeV * kJoinHalfWidth;
+    const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
+    const auto high = [this](double t) { return betheMeVCm2PerG(t); };
+    m_lowLogS = std::log(low(m_joinLowMeV));
+    m_lowSlope = logSlope(low, m_joinLowMeV);
+    m_highLogS = std::log(high(m_joinHighMeV));
+    m_highSlope = logSlope(high, m_joinHighMeV);
+}
+
+double ElectronicStopping::mevCm2PerG(double tMeV) const
+{
+    if (tMeV <= m_joinLowMeV) {
+        return lowEnergyMeVCm2PerG(tMeV);
+    }
+    if (tMeV >= m_joinHighMeV) {
+        return betheMeVCm2PerG(tMeV);
+    }
+    return std::exp(hermite(std::log(tMeV), std::log(m_joinLowMeV), m_lowLogS, m_lowSlope,
+                            std::log(m_joinHighMeV), m_highLogS, m_highSlope));
+}
+
+double ElectronicStopping::lowEnergyPartMeVCm2PerG(const LowEnergyPart& part, double tMeV) const
+{
+    const double tKeVPerU = tMeV * 1000 / kProtonMassU;
+    return andersenZieglerCrossSection(part.coefficients, tKeVPerU) * kCrossSectionToMassStopping /
+           part.weightGPerMol;
+}
+
+double ElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
+{
+    double sum = 0;
+    for (const LowEnergyPart& part : m_material.lowEnergyParts) {
+        sum += part.massFraction * lowEnergyPartMeVCm2PerG(part, tMeV);
+    }
+    return sum;
+}
+
+double ElectronicStopping::shellCorrectionOverZ(double tMeV) const
+{
+    const Kinematics k = protonKinematics(tMeV);
+    const double u2 = k.beta2 / (kFineStructure * kFineStructure);
+    double formulaWeight = 0;
+    if (m_material.meanZ <= kShellFormulaMaxMeanZ && tMeV > kShellFormulaFromMeV) {
+        formulaWeight = std::min(1.0, std::log(tMeV / kShellFormulaFromMeV) /
+                                          std::log(kShellFormulaFullMeV / kShellFormulaFromMeV));
+    }
+    const double betaGamma = std::sqrt(k.betaGamma2);
+    double sum = 0;
+    for (const Constituent& c : m_material.constituents) {
+        double atom = 0;
+        if (formulaWeight < 1) {
+            atom += (1 - formulaWeight) * m_shells.atomCorrection(c.z, u2);
+        }
+        if (formulaWeight > 0) {
+            atom += formulaWeight *
+                    barkasBergerShellCorrection(m_data.element(c.z).meanExcitationEv, betaGamma);
+        }
+        sum += c.massFraction / c.atomicWeightGPerMol * atom;
+    }
+    return sum / m_material.zOverAMolPerG;
+}
+
+double ElectronicStopping::barkasL1(double tMeV) const
+{
+    const Kinematics k = protonKinematics(tMeV);
+    const double u2 = k.beta2 / (kFineStructure * kFineStructure);
+    double sum = 0;
+    for (const Constituent& c : m_material.constituents) {
+        double l1 = 0;
+        if (c.z == 47) {
+            l1 = 0.006812 * std::pow(k.beta2, -0.45);
+        } else if (c.z >= 64) {
+            l1 = 0.002833 * std::pow(k.beta2, -0.6);
+        } else {
+            const double x = u2 / c.z;
+            const double w = barkasScreening(c.z) / std::sqrt(x);
+            l1 = 1.29 * barkasFunction(m_data.barkasFunction, w) /
+                 (std::sqrt(c.z) * x * std::sqrt(x));
+        }
+        sum += c.massFraction * c.z / c.atomicWeightGPerMol * l1;
+    }
+    return sum / m_material.zOverAMolPerG;
+}
+
+double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
+{
+    const Kinematics k = protonKinematics(tMeV);
+    const double iMeV = m_material.facts.meanExcitationEv * 1e-6;
+    const double delta = densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2));
+    // ICRU 49's form of the logarithm, ln(2 m c^2 beta^2 gamma^2 / I): for protons it differs
+    // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV), and against the
+    // published tables it is the closer of the two by 0.01-0.04 % in the 1-10 MeV median.
+    const double l0 = std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 / iMeV) - k.beta2 -
+                      shellCorrectionOverZ(tMeV) - delta / 2;
+    const double l = l0 + barkasL1(tMeV) + blochL2(k.beta2);
+    return kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / k.beta2 * l;
+}
+
+}  // namespace vorn::physics

@@ -1,0 +1,278 @@
+// Builds the bundled materials from their facts, with the rules that decide how each one's
+// low-energy electronic stopping is assembled. Every rule is stated in terms of the material
+// (composition, phase) and applies to all materials alike.
+#include "physics/material.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn::physics {
+namespace {
+
+constexpr int kOxygen = 8;
+constexpr int kHydrogen = 1;
+constexpr int kCarbon = 6;
+// Carbon and hydrogen left in a gas mixture are taken as a hydrocarbon gas when their ratio is
+// that of the molecule within this (NIST's compositions give it to better than 0.1 %).
+constexpr double kHydrocarbonRatioTolerance = 0.02;
+
+// Two compositions are the same substance when no mass fraction differs by more than this:
+// NIST's compositions of pure compounds carry six digits, so real mixtures differ by far more.
+constexpr double kSameCompositionTolerance = 2e-3;
+
+// A condensed material counts as water-rich when water could make up at least half its mass.
+constexpr double kWaterRichFraction = 0.5;
+
+struct MoleculeShape {
+    const MoleculeFit* fit = nullptr;
+    double weightGPerMol = 0;
+    std::vector<std::pair<int, double>> massFractions;  // {Z, fraction of the molecule's mass}
+};
+
+// Molecular weights come from the atoms and the element table, not from the fit's source, so
+// that a per-molecule cross section converts with the same atomic weights as everything else.
+MoleculeShape shapeOf(const MoleculeFit& fit, const PhysicsData& data)
+{
+    MoleculeShape shape;
+    shape.fit = &fit;
+    for (const auto& [z, count] : fit.atoms) {
+        shape.weightGPerMol += count * data.element(z).atomicWeightGPerMol;
+    }
+    for (const auto& [z, count] : fit.atoms) {
+        shape.massFractions.emplace_back(
+            z, count * data.element(z).atomicWeightGPerMol / shape.weightGPerMol);
+    }
+    return shape;
+}
+
+bool sameComposition(const MaterialFacts& facts, const MoleculeShape& molecule)
+{
+    if (facts.massFractions.size() != molecule.massFractions.size()) {
+        return false;
+    }
+    for (const auto& [z, w] : molecule.massFractions) {
+        const auto it = std::find_if(facts.massFractions.begin(), facts.massFractions.end(),
+                                     [z = z](const auto& entry) { return entry.first == z; });
+        if (it == facts.massFractions.end() ||
+            std::abs(it->second - w) > kSameCompositionTolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+LowEnergyPart moleculePart(const MoleculeShape& molecule, double massFraction)
+{
+    const std::string phase = molecule.fit->phase == Phase::Gas ? " (gas)" : " (condensed)";
+    return {molecule.fit->molecule + phase, massFraction, molecule.weightGPerMol,
+            molecule.fit->coefficients};
+}
+
+// Takes as much of `molecule` out of `remaining` (mass fractions by Z) as its scarcest element
+// allows, at most `limit` of the material's mass; returns the mass taken.
+double takeMolecule(std::vector<double>& remaining, const MoleculeShape& molecule, double limit)
+{
+    double amount = limit;
+    for (const auto& [z, w] : molecule.massFractions) {
+        amount = std::min(amount, remaining[static_cast<std::size_t>(z)] / w);
+    }
+    for (const auto& [z, w] : molecule.massFractions) {
+        remaining[static_cast<std::size_t>(z)] -= amount * w;
+    }
+    return amount;
+}
+
+bool isOxideOf(const MoleculeShape& molecule)
+{
+    return molecule.massFractions.size() == 2 &&
+           std::any_of(molecule.massFractions.begin(), molecule.massFractions.end(),
+                       [](const auto& e) { return e.first == kOxygen; }) &&
+           std::none_of(molecule.massFractions.begin(), molecule.massFractions.end(),
+                        [](const auto& e) { return e.first == kHydrogen; });
+}
+
+bool isWater(const MoleculeShape& molecule)
+{
+    return molecule.fit->atoms.size() == 2 && molecule.massFractions.size() == 2 &&
+           std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(), [](const auto& a) {
+               return (a[0] == kHydrogen && a[1] == 2) || (a[0] == kOxygen && a[1] == 1);
+           });
+}
+
+bool isHydrocarbon(const MoleculeShape& molecule)
+{
+    return std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(),
+                       [](const auto& a) { return a[0] == kHydrogen || a[0] == kCarbon; });
+}
+
+// A gas mixture is a mixture of molecules: carbon with oxygen is carbon dioxide, and carbon with
+// hydrogen in the atom ratio of a hydrocarbon gas with its own fit is that gas.
+void takeGasMolecules(Material& material, std::vector<double>& remaining,
+                      const std::vector<MoleculeShape>& molecules, std::vector<std::string>& rules)
+{
+    for (const MoleculeShape& molecule : molecules) {
+        if (molecule.fit->phase != Phase::Gas || !isOxideOf(molecule)) {
+            continue;
+        }
+        const double taken = takeMolecule(remaining, molecule, 1.0);
+        if (taken > 0) {
+            material.lowEnergyParts.push_back(moleculePart(molecule, taken));
+            rules.push_back("gas " + molecule.fit->molecule);
+        }
+    }
+    for (const MoleculeShape& molecule : molecules) {
+        if (molecule.fit->phase != Phase::Gas || !isHydrocarbon(molecule)) {
+            continue;
+        }
+        double carbonShare = 0;
+        double hydrogenShare = 0;
+        for (const auto& [z, w] : molecule.massFractions) {
+            (z == kCarbon ? carbonShare : hydrogenShare) += w;
+        }
+        const double carbon = remaining[kCarbon];
+        const double hydrogen = remaining[kHydrogen];
+        if (carbon <= 0 || std::abs((hydrogen / carbon) / (hydrogenShare / carbonShare) - 1) >
+                               kHydrocarbonRatioTolerance) {
+            continue;
+        }
+        const double taken = takeMolecule(remaining, molecule, 1.0);
+        material.lowEnergyParts.push_back(moleculePart(molecule, taken));
+        rules.push_back("gas " + molecule.fit->molecule);
+    }
+}
+
+// The low-energy rules, in order:
+// 1. A material that is a single substance whose molecule has its own fit for the material's
+//    phase takes that fit (ICRU 49 used measured compound data where they existed). Composition
+//    alone cannot tell polyethylene from polypropylene, so the material names its molecule.
+// 2. A gas mixture is a mixture of molecular gases: its carbon with oxygen is carbon dioxide,
+//    and carbon with hydrogen in the ratio of a hydrocarbon gas with its own fit is that gas
+//    (the tissue-equivalent gases are methane or propane with CO2 and N2).
+// 3. In a condensed material, oxides with a condensed-phase fit (SiO2, Al2O3) are taken as those
+//    molecules as far as the oxygen goes: glasses and ceramics are bound oxides, not free atoms.
+// 4. In a condensed, water-rich material the water that its H and O can form is taken as liquid
+//    water (the water in solutions and tissues is water, not free H and O).
+// 5. Everything else by Bragg additivity of the element fits.
+void assembleLowEnergy(Material& material, const PhysicsData& data)
+{
+    const MaterialFacts& facts = material.facts;
+    std::vector<MoleculeShape> molecules;
+    for (const MoleculeFit& fit : data.moleculeFits) {
+        molecules.push_back(shapeOf(fit, data));
+    }
+    if (!facts.molecule.empty()) {
+        for (const MoleculeShape& molecule : molecules) {
+            if (molecule.fit->molecule != facts.molecule || molecule.fit->phase != facts.phase) {
+                continue;
+            }
+            if (!sameComposition(facts, molecule)) {
+                throw PhysicsDataError(facts.slug + ": composition is not that of " +
+                                       facts.molecule);
+            }
+            material.lowEnergyParts = {moleculePart(molecule, 1.0)};
+            material.lowEnergyRule = "molecular fit " + material.lowEnergyParts.front().label;
+            return;
+        }
+    }
+    std::vector<double> remaining(data.elements.size() + 1, 0.0);
+    for (const auto& [z, w] : facts.massFractions) {
+        remaining[static_cast<std::size_t>(z)] += w;
+    }
+    std::vector<std::string> rules;
+    if (facts.phase == Phase::Gas && !facts.isElement) {
+        takeGasMolecules(material, remaining, molecules, rules);
+    }
+    if (facts.phase == Phase::Condensed && !facts.isElement) {
+        for (const MoleculeShape& molecule : molecules) {
+            if (molecule.fit->phase != Phase::Condensed || !isOxideOf(molecule)) {
+                continue;
+            }
+            const double taken = takeMolecule(remaining, molecule, 1.0);
+            if (taken > 0) {
+                material.lowEnergyParts.push_back(moleculePart(molecule, taken));
+                rules.push_back("bound " + molecule.fit->molecule);
+            }
+        }
+        for (const MoleculeShape& molecule : molecules) {
+            if (molecule.fit->phase != Phase::Condensed || !isWater(molecule)) {
+                continue;
+            }
+            std::vector<double> trial = remaining;
+            if (takeMolecule(trial, molecule, 1.0) >= kWaterRichFraction) {
+                const double taken = takeMolecule(remaining, molecule, 1.0);
+                material.lowEnergyParts.push_back(moleculePart(molecule, taken));
+                rules.push_back("water as water");
+            }
+        }
+    }
+    bool anyElement = false;
+    for (std::size_t z = 1; z < remaining.size(); ++z) {
+        if (remaining[z] > 1e-12) {
+            const ElementFacts& element = data.element(static_cast<int>(z));
+            material.lowEnergyParts.push_back({element.symbol, remaining[z],
+                                               element.atomicWeightGPerMol,
+                                               data.elementFits.at(z - 1)});
+            anyElement = true;
+        }
+    }
+    if (anyElement) {
+        rules.push_back(facts.isElement ? "element fit" : "Bragg sum of element fits");
+    }
+    for (const std::string& rule : rules) {
+        material.lowEnergyRule += (material.lowEnergyRule.empty() ? "" : ", ") + rule;
+    }
+}
+
+}  // namespace
+
+Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
+{
+    Material material;
+    material.facts = facts;
+    double electrons = 0;
+    double electronZ = 0;
+    for (const auto& [z, w] : facts.massFractions) {
+        const ElementFacts& element = data.element(z);
+        material.constituents.push_back({z, w, element.atomicWeightGPerMol});
+        electrons += w * z / element.atomicWeightGPerMol;
+        electronZ += w * z * z / element.atomicWeightGPerMol;
+    }
+    material.zOverAMolPerG = electrons;
+    material.meanZ = electronZ / electrons;
+
+    // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's adopted I differs
+    // from the one the row was fitted with, Cbar moves with ln I and x0, x1, a, m stay.
+    material.densityEffect = data.densityEffect.at(facts.densityEffectKey);
+    DensityEffectParameters& de = material.densityEffect;
+    if (de.fittedForIEv > 0 && std::abs(de.fittedForIEv - facts.meanExcitationEv) > 0.05) {
+        de.cbar += 2 * std::log(facts.meanExcitationEv / de.fittedForIEv);
+        de.fittedForIEv = facts.meanExcitationEv;
+    }
+    assembleLowEnergy(material, data);
+    return material;
+}
+
+const std::vector<Material>& bundledMaterials()
+{
+    static const std::vector<Material> materials = [] {
+        const PhysicsData& data = physicsData();
+        std::vector<Material> list;
+        for (const MaterialFacts& facts : data.materials) {
+            list.push_back(makeMaterial(facts, data));
+        }
+        return list;
+    }();
+    return materials;
+}
+
+const Material* findBundledMaterial(std::string_view slug)
+{
+    for (const Material& material : bundledMaterials()) {
+        if (material.facts.slug == slug) {
+            return &material;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace vorn::physics

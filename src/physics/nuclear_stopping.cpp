@@ -1,0 +1,64 @@
+// Nuclear stopping after ICRU Report 49: classical scattering in the universal screened
+// potential, tabulated as reduced stopping s_n against reduced energy eps.
+#include "physics/nuclear_stopping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics/physical_constants.h"
+
+namespace vorn::physics {
+namespace {
+
+double reducedStopping(const std::vector<std::array<double, 2>>& table, double eps)
+{
+    // Beyond the table s_n eps tends to a constant (the table's tail is 1/eps to 0.1 %), so it
+    // is continued as 1/eps.
+    if (eps >= table.back()[0]) {
+        return table.back()[1] * table.back()[0] / eps;
+    }
+    const auto it = std::upper_bound(table.begin(), table.end(), eps,
+                                     [](double value, const auto& row) { return value < row[0]; });
+    const auto& hi = *it;
+    const auto& lo = *(it - 1);
+    return lo[1] + (hi[1] - lo[1]) * (eps - lo[0]) / (hi[0] - lo[0]);
+}
+
+}  // namespace
+
+NuclearStopping::NuclearStopping(const Material& material, const PhysicsData& data)
+    : m_material(material), m_data(data)
+{
+}
+
+double NuclearStopping::atomCrossSection(int z, double a2, double tMeV) const
+{
+    // Proton screening length: (M1 + M2) Z2^(1/3), masses in u; reduced energy with T in keV.
+    const double m1 = kProtonMassU;
+    const double screening = (m1 + a2) * std::cbrt(static_cast<double>(z));
+    const double eps = 32.536 * a2 * tMeV * 1000 / (z * screening);
+    return 8.462 * z * m1 * reducedStopping(m_data.nuclearReduced, eps) / screening;
+}
+
+NuclearStopping::Values NuclearStopping::evaluate(double tMeV) const
+{
+    // The energy given to the recoil is gamma_m T (1 - cos Theta)/2 in the centre-of-mass angle
+    // Theta, so S_n,atom = gamma_m T sigma_tr,CM / 2. For the mostly small angles that matter,
+    // theta_lab = Theta / (1 + M1/M2), which divides the transport cross section by
+    // (1 + M1/M2)^2 (a quarter for hydrogen).
+    const double m1 = kProtonMassU;
+    const double tEv = tMeV * 1e6;
+    Values values;
+    for (const Constituent& c : m_material.constituents) {
+        const double m2 = c.atomicWeightGPerMol;
+        const double atom = atomCrossSection(c.z, m2, tMeV);  // eV/(1e15 atoms/cm2)
+        values.stoppingMeVCm2PerG += c.massFraction * atom * kCrossSectionToMassStopping / m2;
+        const double gammaM = 4 * m1 * m2 / ((m1 + m2) * (m1 + m2));
+        const double sigmaCmCm2 = 2 * atom * 1e-15 / (gammaM * tEv);
+        const double sigmaLabCm2 = sigmaCmCm2 / ((1 + m1 / m2) * (1 + m1 / m2));
+        values.transportCm2PerG += c.massFraction * kAvogadroPerMol / m2 * sigmaLabCm2;
+    }
+    return values;
+}
+
+}  // namespace vorn::physics

@@ -1,0 +1,20 @@
+// Physical constants of the stopping-power formulas (CODATA 2018 unless noted), with units in the
+// names.
+#pragma once
+
+namespace vorn::physics {
+
+inline constexpr double kElectronRestEnergyMeV = 0.51099895;
+inline constexpr double kProtonRestEnergyMeV = 938.27208816;
+// Proton mass in atomic mass units; the low-energy fits take the energy in keV per u.
+inline constexpr double kProtonMassU = 1.007276466621;
+inline constexpr double kFineStructure = 1.0 / 137.035999084;
+// K = 4 pi N_A r_e^2 m_e c^2 of the Bethe formula (PDG value, the combination ICRU 49 uses).
+inline constexpr double kBetheKMeVCm2PerMol = 0.307075;
+// Converts a stopping cross section in eV/(1e15 atoms/cm2) to MeV cm2/g: multiply by this and
+// divide by the atomic (or molecular) weight in g/mol. It is N_A * 1e-15 * 1e-6.
+inline constexpr double kCrossSectionToMassStopping = 602.214076;
+inline constexpr double kAvogadroPerMol = 6.02214076e23;
+inline constexpr double kLn10 = 2.302585092994046;
+
+}  // namespace vorn::physics

@@ -1,0 +1,41 @@
+// Shell corrections C of the Bethe formula for one atom: the ICRU 37 formula of Barkas and
+// Berger, and the ICRU 49 construction from K- and L-shell tables with scaled outer shells.
+#pragma once
+
+#include <vector>
+
+#include "physics/physics_data.h"
+
+namespace vorn::physics {
+
+// The Barkas-Berger shell correction C (dimensionless; enters the stopping number as C/Z) for a
+// material or atom of mean excitation energy iEv at betaGamma. Stated for betaGamma > 0.13
+// (T above about 8 MeV for protons); far below that it is meaningless.
+double barkasBergerShellCorrection(double meanExcitationEv, double betaGamma);
+
+// K and L shells from Walske's and Khandelwal's tables, M, N and outer shells as L-shell
+// corrections at a velocity scaled by Bichsel's factors.
+class ShellCorrectionTables {
+public:
+    explicit ShellCorrectionTables(const PhysicsData& data);
+
+    // The total shell correction C of one atom of atomic number z for a proton with
+    // u2 = beta^2 / alpha^2, its squared velocity in atomic units.
+    double atomCorrection(int z, double u2) const;
+
+    // Tabulated K- and L-shell functions, for tests: theta the reduced binding, eta the
+    // reduced velocity.
+    double kShell(double theta, double eta) const;
+    double lShell(double theta, double eta) const;
+
+private:
+    std::vector<double> m_eta;
+    std::vector<double> m_thetaK, m_thetaL;
+    std::vector<std::vector<double>> m_ck, m_cl;  // [theta column][eta row]
+    std::vector<double> m_uk, m_vk, m_zk, m_ul, m_vl;
+    std::vector<double> m_zd, m_hm, m_hn;
+    std::vector<double> m_xzk, m_yzk, m_xzl, m_yzl;
+    std::vector<std::vector<double>> m_shellElectrons;  // [Z] electrons per shell
+};
+
+}  // namespace vorn::physics

@@ -1,0 +1,253 @@
+// Reads published proton tables and measures how far our tables lie from them.
+#include "tables/table_comparison.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+#include "physics/material.h"
+#include "physics/proton_table.h"
+
+namespace vorn {
+namespace {
+
+std::string_view trim(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// A decimal number only: from_chars alone would take "inf" and "nan" too.
+std::optional<double> toNumber(std::string_view field)
+{
+    if (field.empty() || field.find_first_not_of("+-0123456789.eE") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (field.front() == '+') {
+        field.remove_prefix(1);
+    }
+    double value = 0;
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (result.ec != std::errc() || result.ptr != field.data() + field.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+const physics::Material* materialNamedIn(const PublishedTable& table)
+{
+    for (const std::string& comment : table.comments) {
+        std::string_view text = comment;
+        if (text.substr(0, 5) == "name:") {
+            text = trim(text.substr(5));
+        }
+        for (const physics::Material& material : physics::bundledMaterials()) {
+            if (material.facts.nistName == text) {
+                return &material;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string percent(double fraction)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::showpos << std::fixed << std::setprecision(2) << fraction * 100 << " %";
+    return out.str();
+}
+
+std::string padded(std::string text, std::size_t width)
+{
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
+}  // namespace
+
+PublishedTable readPublishedTable(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error(file.string() + ": cannot be opened");
+    }
+    PublishedTable table;
+    table.file = file;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        const std::string_view text = trim(line);
+        if (text.empty()) {
+            continue;
+        }
+        if (text.front() == '#') {
+            table.comments.emplace_back(trim(text.substr(1)));
+            continue;
+        }
+        std::array<double, 7> row{};
+        std::size_t count = 0;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t start = text.find_first_not_of(" \t", pos);
+            if (start == std::string_view::npos) {
+                break;
+            }
+            const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+            const std::string_view field = text.substr(start, end - start);
+            const std::optional<double> value = toNumber(field);
+            if (!value) {
+                throw std::runtime_error(file.string() + ", line " + std::to_string(lineNumber) +
+                                         ": '" + std::string(field) + "' is not a number");
+            }
+            if (count < row.size()) {
+                row[count] = *value;
+            }
+            ++count;
+            pos = end;
+        }
+        if (count != row.size()) {
+            throw std::runtime_error(file.string() + ", line " + std::to_string(lineNumber) + ": " +
+                                     std::to_string(count) + " numbers, not 7");
+        }
+        if (row[0] <= 0 || (!table.rows.empty() && row[0] <= table.rows.back()[0])) {
+            throw std::runtime_error(file.string() + ", line " + std::to_string(lineNumber) +
+                                     ": energies must be above zero and rise");
+        }
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+int energyBand(double energyMeV)
+{
+    if (energyMeV < 0.01) return 0;
+    if (energyMeV < 1) return 1;
+    if (energyMeV < 10) return 2;
+    return 3;
+}
+
+ComparisonReport compareWithPublished(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ComparisonReport report;
+    for (const std::filesystem::path& file : files) {
+        const PublishedTable table = readPublishedTable(file);
+        const physics::Material* material = materialNamedIn(table);
+        if (material == nullptr) {
+            report.skipped.push_back(file.filename().string() + ": names no bundled material");
+            continue;
+        }
+        if (table.rows.empty()) {
+            report.skipped.push_back(file.filename().string() + ": holds no rows");
+            continue;
+        }
+        std::vector<double> energies;
+        for (const auto& row : table.rows) {
+            energies.push_back(row[0]);
+        }
+        const std::vector<physics::ProtonTableRow> ours =
+            physics::computeProtonTable(*material, energies);
+        MaterialDeviation deviation;
+        deviation.name = material->facts.nistName;
+        deviation.file = file.filename().string();
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const auto& published = table.rows[i];
+            const physics::ProtonTableRow& row = ours[i];
+            const std::array<double, kComparedQuantities> values = {
+                row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,     row.totalMeVCm2PerG,
+                row.csdaRangeGPerCm2,     row.projectedRangeGPerCm2, row.detourFactor};
+            const auto band = static_cast<std::size_t>(energyBand(published[0]));
+            for (std::size_t q = 0; q < values.size(); ++q) {
+                const double reference = published[q + 1];
+                if (reference <= 0 || (q == 1 && published[2] <= 0.01 * published[3])) {
+                    continue;
+                }
+                const double relative = values[q] / reference - 1;
+                auto& worst = deviation.worst[q][band];
+                if (!worst || std::abs(relative) > std::abs(*worst)) {
+                    worst = relative;
+                }
+            }
+        }
+        report.materials.push_back(deviation);
+    }
+    return report;
+}
+
+std::string formatComparison(const ComparisonReport& report, bool detail)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << "Relative deviation of Vorn's tables from " << report.materials.size()
+        << " published tables (ours / published - 1); nuclear only where above 1 % of the total\n";
+    out << padded("quantity", 17) << padded("band", 17) << padded("median", 10)
+        << padded("worst", 10) << "worst material\n";
+    for (std::size_t q = 0; q < kComparedQuantities; ++q) {
+        for (std::size_t b = 0; b < kEnergyBands; ++b) {
+            std::vector<double> magnitudes;
+            const MaterialDeviation* worstMaterial = nullptr;
+            double worst = 0;
+            for (const MaterialDeviation& m : report.materials) {
+                if (const auto& value = m.worst[q][b]) {
+                    magnitudes.push_back(std::abs(*value));
+                    if (worstMaterial == nullptr || std::abs(*value) > std::abs(worst)) {
+                        worst = *value;
+                        worstMaterial = &m;
+                    }
+                }
+            }
+            out << padded(kQuantityNames[q], 17) << padded(kBandNames[b], 17);
+            if (worstMaterial == nullptr) {
+                out << "no rows\n";
+                continue;
+            }
+            std::sort(magnitudes.begin(), magnitudes.end());
+            const std::size_t n = magnitudes.size();
+            const double median =
+                n % 2 == 1 ? magnitudes[n / 2] : 0.5 * (magnitudes[n / 2 - 1] + magnitudes[n / 2]);
+            std::string medianText = percent(median);
+            medianText.front() = ' ';
+            out << padded(medianText, 10) << padded(percent(worst), 10) << worstMaterial->name
+                << "\n";
+        }
+    }
+    if (detail) {
+        out << "\nWorst deviation per material (bands as above, left to right)\n";
+        for (const MaterialDeviation& m : report.materials) {
+            out << m.name << "\n";
+            for (std::size_t q = 0; q < kComparedQuantities; ++q) {
+                out << "  " << padded(kQuantityNames[q], 16);
+                for (std::size_t b = 0; b < kEnergyBands; ++b) {
+                    out << padded(m.worst[q][b] ? percent(*m.worst[q][b]) : "-", 11);
+                }
+                out << "\n";
+            }
+        }
+    }
+    for (const std::string& skipped : report.skipped) {
+        out << "skipped " << skipped << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace vorn

@@ -1,0 +1,68 @@
+// Assembles and writes the bundled material table files.
+#include "tables/table_files.h"
+
+#include <stdexcept>
+
+#include "physics/proton_table.h"
+
+namespace vorn {
+namespace {
+
+// Column headings: each nine characters wide and one space apart, so they stand over the
+// "d.dddE+dd" numbers of the rows.
+constexpr std::array<const char*, 3> kHeadings = {
+    "   Energy Electron.   Nuclear     Total      CSDA Projected    Detour",
+    "          stopping  stopping  stopping     range     range    factor",
+    "      MeV MeV cm2/g MeV cm2/g MeV cm2/g     g/cm2     g/cm2          ",
+};
+
+}  // namespace
+
+std::string tableFileName(const physics::Material& material)
+{
+    std::string name = material.facts.nistName;
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f ||
+            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+            c = '-';
+        }
+    }
+    return name + (material.facts.isElement ? ".ke" : ".kem");
+}
+
+MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version)
+{
+    MaterialFileContent content;
+    content.description = "Computed by Vorn " + version +
+                          " with the methods of ICRU Report 49; not NIST's published table";
+    content.name = material.facts.nistName;
+    content.densityGPerCm3 = material.facts.densityGPerCm3;
+    content.headings = {kHeadings[0], kHeadings[1], kHeadings[2]};
+    for (const physics::ProtonTableRow& row : physics::computeProtonTable(material)) {
+        content.rows.push_back({row.energyMeV, row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,
+                                row.totalMeVCm2PerG, row.csdaRangeGPerCm2,
+                                row.projectedRangeGPerCm2, row.detourFactor});
+    }
+    return content;
+}
+
+std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
+                                                      const std::string& version)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw std::runtime_error(folder.string() +
+                                 ": cannot create the folder: " + error.message());
+    }
+    std::vector<std::filesystem::path> paths;
+    for (const physics::Material& material : physics::bundledMaterials()) {
+        const std::filesystem::path path = folder / tableFileName(material);
+        writeMaterialFile(path, tableFileContent(material, version));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+}  // namespace vorn

@@ -1,0 +1,25 @@
+// The bundled material table files: their names, their content, and writing them all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/material_writer.h"
+#include "physics/material.h"
+
+namespace vorn {
+
+// The material's file name: its name with / \ : * ? " < > | and control characters replaced
+// by '-', then ".ke" for an element material or ".kem" for a compound or mixture.
+std::string tableFileName(const physics::Material& material);
+
+// Everything the material's file holds, computed by our physics; version is Vorn's.
+MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version);
+
+// Writes the files of all bundled materials into folder (created if missing); returns their paths
+// in the order of the material list. Throws std::runtime_error when a file cannot be written.
+std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
+                                                      const std::string& version);
+
+}  // namespace vorn

@@ -1,0 +1,117 @@
+// The main window: the material lists, the table list and the value fields.
+#pragma once
+
+#include "app/module1.h"
+#include "ui/chart/form2.h"
+#include "ui/reference/form3.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vorn {
+
+class ListBox;
+
+// Owns the shared state and the lifetimes of the chart and reference windows. Destroyed when
+// closed (its close box or "Exit"), taking every other window with it.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // dataFolderCandidates: where Load looks for the data folder; the first existing one serves.
+    explicit Form1(std::vector<std::filesystem::path> dataFolderCandidates,
+                   QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Handlers, each named after window, control and event.
+    void Form1_Load();
+    void Form1_Unload();
+    void Command1_Click();
+    void Command3_Click();
+    void File1_Click(int position);
+    void File2_Click(int position);
+    void Command2_Click();
+    void Text3_KeyPress(int keyAscii);
+    void List1_Click(int position);
+    void Text3_Click();
+    void Command4_Click();
+
+    // Puts the keyboard focus on the first control of the focus order (File1).
+    void focusFirstControl();
+
+    const Module1& module1() const { return m_module; }
+    // The chart and reference windows, or null where they do not exist.
+    Form2* chartWindow() const { return m_form2; }
+    Form3* referenceWindow() const { return m_form3; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What "OK" changes before its load succeeds, to put back when it fails.
+    struct ShownState {
+        QStringList listTexts;
+        int listPosition;
+        QStringList valueTexts;  // Text3, Text4, Text5, Text6
+        bool valuesEnabled;
+    };
+
+    class Nesting;
+
+    void buildLayout();
+    void connectHandlers();
+    // One table command: the load of the file picked last into the store, list and chart.
+    void runTableCommand();
+    ShownState shownState() const;
+    void restore(const ShownState& state);
+    // Lets pending repaints run, and nothing else.
+    void pause();
+    // A pick in either list; the clicked list keeps its pick, the other is refreshed.
+    void pickFile(ListBox* clicked, ListBox* other, std::string_view otherExtension, int position);
+    void fillFileList(ListBox* list, std::string_view extension);
+    void setValueFieldsEnabled(bool enabled);
+    // The chart window, created hidden where it does not exist.
+    Form2& chart();
+    void warn(const QString& text);
+    // Closes every window and leaves the event loop; the first call wins.
+    void endProgram();
+
+    Module1 m_module;
+    std::vector<std::filesystem::path> m_dataFolderCandidates;
+    bool m_dataFolderFound = false;
+    QPointer<Form2> m_form2;
+    QPointer<Form3> m_form3;
+
+    bool m_tableCommandRunning = false;
+    bool m_tableCommandQueued = false;
+    bool m_ended = false;
+    int m_nesting = 0;  // pauses and modal boxes running inside this window's handlers
+
+    ListBox* m_file1 = nullptr;
+    ListBox* m_file2 = nullptr;
+    ListBox* m_list1 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QLineEdit* m_text4 = nullptr;
+    QLineEdit* m_text5 = nullptr;
+    QLineEdit* m_text6 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QPushButton* m_command3 = nullptr;
+    QPushButton* m_command4 = nullptr;
+    QLabel* m_picture1 = nullptr;
+};
+
+}  // namespace vorn

@@ -1,0 +1,71 @@
+// The reference window: title, authors, report number and publisher of the cited tables.
+#include "ui/reference/form3.h"
+
+#include "app/fonts.h"
+#include "app/twips.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace vorn {
+
+Form3::Form3(QWidget* parent) : QWidget(parent)
+{
+    registerFontSubstitutes();
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Reference"));
+    // Caption only: no icon, window menu, close, minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    const QRect client = twipsRect(1290, 3390, 7320, 3840);
+    setFixedSize(client.size());
+    setGeometry(client);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+    setPalette(windowPalette);
+
+    const QFont font = layoutFont(kTimesNewRoman, 15.75, true);
+    struct Line {
+        const char* name;
+        const char* text;
+        int left;
+        int top;
+    };
+    // Each label is sized to its text (the layout's boxes are those of the text in this font).
+    const Line lines[] = {
+        {"Label1", "Data from", 480, 240},
+        {"Label3", "Stopping-Power and Range Tables for", 480, 840},
+        {"Label5", "Electrons, Protons, and Helium Ions.", 1680, 1200},
+        {"Label7", "M.J. Berger, J.S. Coursey, M.A. Zucker and J. Chang", 480, 1680},
+        {"Label2", "NISTIR-4999", 600, 2040},
+        {"Label4", "National Institute of Standards and Technology", 480, 2400},
+        // The bundled tables are Vorn's own computation with the report's methods.
+        {"Label6", "Bundled tables: computed by Vorn", 480, 3180},
+    };
+    for (const Line& line : lines) {
+        auto* label = new QLabel(QString::fromUtf8(line.text), this);
+        label->setObjectName(QString::fromLatin1(line.name));
+        label->setFont(font);
+        label->move(twipsToPixels(line.left), twipsToPixels(line.top));
+        label->adjustSize();
+    }
+
+    m_command1 = new QPushButton(QStringLiteral("Close"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setFont(font);
+    m_command1->setAutoDefault(false);
+    m_command1->setDefault(false);
+    QPalette buttonPalette = m_command1->palette();
+    buttonPalette.setColor(QPalette::Button, QColor(255, 255, 192));
+    m_command1->setPalette(buttonPalette);
+    m_command1->setGeometry(twipsRect(5640, 3120, 1095, 495));
+    setFocusProxy(m_command1);
+    connect(m_command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+}
+
+void Form3::Command1_Click()
+{
+    hide();
+}
+
+}  // namespace vorn

@@ -1,0 +1,76 @@
+// The number texts on arbitrary input: the leading-number reading of arbitrary text, and the
+// three written forms of arbitrary doubles, whose scientific form must read back to the value
+// shown (four significant digits) and overflow only above the largest double's rounding.
+#include "calc/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+void checkScientificRoundTrip(double x)
+{
+    const std::string text = vorn::formatScientific(x);
+    const std::optional<double> back = vorn::parseLeadingNumber(text);
+    // 1.7975E+308 and above round to 1.798E+308, which is beyond the largest double.
+    if (std::abs(x) >= 1.7975e308) {
+        if (back.has_value()) {
+            std::abort();
+        }
+        return;
+    }
+    if (!back.has_value()) {
+        std::abort();
+    }
+    if (x == 0) {
+        if (*back != 0) {
+            std::abort();
+        }
+        return;
+    }
+    // Half a unit of the fourth significant digit, plus one spacing of the doubles near x
+    // (subnormals have fewer digits than the text shows).
+    // The digit's place is the decade of x or of the text, whichever is higher (9.9996E-05
+    // is written 1.000E-04; 1.000E-319 reads back as the subnormal just below 1E-319).
+    const double exponent = std::floor(std::log10(std::max(std::abs(x), std::abs(*back))));
+    const double halfUnit = 0.5 * std::pow(10.0, exponent - 3);
+    const double spacing = std::nextafter(std::abs(x), std::numeric_limits<double>::infinity()) -
+                           std::abs(x);
+    if (std::abs(*back - x) > halfUnit * (1 + 1e-9) + 2 * spacing) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    (void)vorn::parseLeadingNumber(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (size >= sizeof(double)) {
+        double x = 0;
+        std::memcpy(&x, data, sizeof x);
+        if (std::isfinite(x)) {
+            checkScientificRoundTrip(x);
+            (void)vorn::formatDensity(x);
+            // The plain text keeps 15 significant digits: reading it back lands within them,
+            // except that the largest doubles round up to 1.79769313486232E+308, beyond them.
+            const std::optional<double> plain =
+                vorn::parseLeadingNumber(vorn::plainNumberText(x));
+            if (!plain.has_value()) {
+                if (std::abs(x) < 1.797693134862315e308) {
+                    std::abort();
+                }
+            } else if (std::abs(*plain - x) >
+                       std::abs(x) * 1e-14 + std::numeric_limits<double>::denorm_min()) {
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,231 @@
+// Tests of the physics pieces on their own, aimed at the classic mistakes: keV against keV/u,
+// per-atom against per-molecule cross sections, the 602.214 factor, the density-effect regions,
+// and tables whose total is not electronic + nuclear.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "physics/electronic_stopping.h"
+#include "physics/material.h"
+#include "physics/nuclear_stopping.h"
+#include "physics/physical_constants.h"
+#include "physics/proton_table.h"
+
+namespace vorn::physics {
+namespace {
+
+const Material& material(std::string_view slug)
+{
+    const Material* found = findBundledMaterial(slug);
+    if (found == nullptr) {
+        throw std::runtime_error("no material " + std::string(slug));
+    }
+    return *found;
+}
+
+double relative(double value, double expected)
+{
+    return value / expected - 1;
+}
+
+class ElectronicStoppingTest : public ::testing::Test {
+protected:
+    const PhysicsData& data = physicsData();
+    const ShellCorrectionTables shells{data};
+};
+
+// Expected values worked by hand from the published fit coefficients: S = A1 sqrt(T/u) below
+// 10 keV/u, converted with 602.214076 / (atomic or molecular weight). Taking T in keV instead of
+// keV/u is 0.36 % off at 1 keV; a per-atom weight for water is a factor 3 off.
+TEST_F(ElectronicStoppingTest, LowEnergyFitsUseKeVPerUAndTheRightWeight)
+{
+    struct Case {
+        const char* slug;
+        double tMeV;
+        double expectedMeVCm2PerG;
+    };
+    const Case cases[] = {
+        {"hydrogen", 0.001, 746.5165},    // H: A1 = 1.254, A = 1.00794
+        {"water_liquid", 0.1, 814.5369},  // H2O (liquid) molecular fit, M = 18.01528
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slug);
+        const ElectronicStopping electronic(material(c.slug), data, shells);
+        EXPECT_NEAR(relative(electronic.lowEnergyMeVCm2PerG(c.tMeV), c.expectedMeVCm2PerG), 0,
+                    1e-5);
+    }
+}
+
+TEST_F(ElectronicStoppingTest, StoppingIsSmoothAndPositiveOverTheWholeGrid)
+{
+    for (const Material& m : bundledMaterials()) {
+        SCOPED_TRACE(m.facts.slug);
+        const ElectronicStopping electronic(m, data, shells);
+        double previous = 0;
+        for (double t : data.energyGridMeV) {
+            const double s = electronic.mevCm2PerG(t);
+            ASSERT_GT(s, 0);
+            // Neighbouring grid points are at most 2x apart in energy: no jump of 25 % between
+            // them anywhere (a unit slip at the join or at 10 keV/u shows up as one).
+            if (previous > 0) {
+                EXPECT_LT(std::abs(std::log(s / previous)), std::log(1.25)) << t << " MeV";
+            }
+            previous = s;
+        }
+    }
+}
+
+TEST_F(ElectronicStoppingTest, JoinMeetsBothFormulasAtItsEnds)
+{
+    const ElectronicStopping electronic(material("aluminum"), data, shells);
+    const double low = electronic.joinLowMeV();
+    const double high = electronic.joinHighMeV();
+    EXPECT_NEAR(
+        relative(electronic.mevCm2PerG(low * (1 + 1e-9)), electronic.lowEnergyMeVCm2PerG(low)), 0,
+        1e-6);
+    EXPECT_NEAR(
+        relative(electronic.mevCm2PerG(high * (1 - 1e-9)), electronic.betheMeVCm2PerG(high)), 0,
+        1e-6);
+}
+
+// The Bethe pieces against their textbook limits.
+TEST_F(ElectronicStoppingTest, BetheCorrectionsHaveTheirKnownSizes)
+{
+    const ElectronicStopping water(material("water_liquid"), data, shells);
+    // Bloch: -y^2 zeta(3) for small y = alpha/beta, about -0.01 at 3 MeV.
+    const Kinematics k = protonKinematics(3.0);
+    const double y2 = kFineStructure * kFineStructure / k.beta2;
+    EXPECT_NEAR(blochL2(k.beta2) / (-y2 * 1.2020569), 1, 0.01);
+    // Shell and Barkas corrections fade at high energy: below 0.1 % of the stopping number.
+    EXPECT_LT(std::abs(water.shellCorrectionOverZ(1000.0)), 0.02);
+    EXPECT_LT(std::abs(water.barkasL1(1000.0)), 0.02);
+    EXPECT_GT(water.barkasL1(3.0), 0);
+}
+
+TEST(DensityEffectTest, EachRegionOfTheParametrisation)
+{
+    DensityEffectParameters p;
+    p.cbar = 3.5;
+    p.x0 = 0.24;
+    p.x1 = 2.8;
+    p.a = 0.09;
+    p.m = 3.5;
+    const double ln10 = std::log(10.0);
+    struct Case {
+        const char* region;
+        double x;
+        double delta0;
+        double expected;
+    };
+    const Case cases[] = {
+        {"insulator below x0", 0.1, 0.0, 0.0},
+        {"conductor below x0", 0.0, 0.14, 0.14 * std::pow(10.0, 2 * (0.0 - 0.24))},
+        {"between x0 and x1", 1.0, 0.0, 2 * ln10 * 1.0 - 3.5 + 0.09 * std::pow(1.8, 3.5)},
+        {"above x1", 3.5, 0.0, 2 * ln10 * 3.5 - 3.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        p.delta0 = c.delta0;
+        EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, c.x)), c.expected, 1e-9);
+    }
+    // The middle formula meets the high-energy line at x1.
+    EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, 2.8 - 1e-9)),
+                densityEffectDelta(p, std::pow(10.0, 2.8 + 1e-9)), 1e-6);
+}
+
+TEST(MaterialRulesTest, LowEnergyRuleFollowsCompositionAndPhase)
+{
+    struct Case {
+        const char* slug;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"water_liquid", "molecular fit H2O (condensed)"},
+        {"water_vapor", "molecular fit H2O (gas)"},
+        {"propane", "molecular fit propane"},
+        // Same composition as polyethylene, but its own molecule.
+        {"polypropylene", "molecular fit polypropylene"},
+        // Ethylene has the composition of polyethylene, but is a gas.
+        {"ethylene", "Bragg sum of element fits"},
+        {"ferrous_sulfate_dosimeter_solution", "water as water"},
+        {"te_gas_methane", "gas CO2, gas CH4"},
+        {"te_gas_propane", "gas CO2, gas propane"},
+        {"glass_pyrex", "bound SiO2"},
+        {"pmma", "Bragg sum of element fits"},
+        {"lead", "element fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slug);
+        EXPECT_NE(material(c.slug).lowEnergyRule.find(c.rule), std::string::npos)
+            << material(c.slug).lowEnergyRule;
+        double mass = 0;
+        for (const LowEnergyPart& part : material(c.slug).lowEnergyParts) {
+            mass += part.massFraction;
+        }
+        EXPECT_NEAR(mass, 1, 1e-9);
+    }
+}
+
+TEST(MaterialRulesTest, AllBundledMaterialsAreThere)
+{
+    int elements = 0;
+    for (const Material& m : bundledMaterials()) {
+        elements += m.facts.isElement ? 1 : 0;
+    }
+    EXPECT_EQ(bundledMaterials().size(), 74u);
+    EXPECT_EQ(elements, 26);
+    // Electron density of water: 10/18.01528 mol/g.
+    EXPECT_NEAR(material("water_liquid").zOverAMolPerG, 10 / 18.01528, 1e-4);
+}
+
+TEST(ProtonTableTest, RowsAreConsistent)
+{
+    for (const char* slug : {"water_liquid", "lead", "air_dry", "graphite"}) {
+        SCOPED_TRACE(slug);
+        const std::vector<ProtonTableRow> rows = computeProtonTable(material(slug));
+        ASSERT_EQ(rows.size(), 132u);
+        EXPECT_DOUBLE_EQ(rows.front().energyMeV, 0.001);
+        EXPECT_DOUBLE_EQ(rows.back().energyMeV, 10000);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ProtonTableRow& r = rows[i];
+            EXPECT_DOUBLE_EQ(r.totalMeVCm2PerG, r.electronicMeVCm2PerG + r.nuclearMeVCm2PerG);
+            EXPECT_GT(r.nuclearMeVCm2PerG, 0);
+            EXPECT_GT(r.detourFactor, 0);
+            EXPECT_LE(r.detourFactor, 1);
+            EXPECT_NEAR(r.detourFactor, r.projectedRangeGPerCm2 / r.csdaRangeGPerCm2, 1e-12);
+            if (i > 0) {
+                // The range grows by at least the step over the largest stopping power in it
+                // and at most over the smallest: a check independent of the integration.
+                const ProtonTableRow& p = rows[i - 1];
+                const double step = r.energyMeV - p.energyMeV;
+                const double grown = r.csdaRangeGPerCm2 - p.csdaRangeGPerCm2;
+                const double sMax = std::max(p.totalMeVCm2PerG, r.totalMeVCm2PerG);
+                const double sMin = std::min(p.totalMeVCm2PerG, r.totalMeVCm2PerG);
+                // 10 % slack: inside a step the curve may bend beyond its end values.
+                EXPECT_GT(grown, 0.9 * step / sMax) << r.energyMeV;
+                EXPECT_LT(grown, 1.1 * step / sMin) << r.energyMeV;
+            }
+        }
+    }
+}
+
+TEST(NuclearStoppingTest, IsAFractionOfTheTotalThatFallsWithEnergy)
+{
+    const Material& water = material("water_liquid");
+    const NuclearStopping nuclear(water, physicsData());
+    // Compounds add by mass fraction: water's is 2/18 of H's and 16/18 of O's, per atom weight.
+    const Material& hydrogen = material("hydrogen");
+    const Material& oxygen = material("oxygen");
+    const double h = NuclearStopping(hydrogen, physicsData()).mevCm2PerG(0.01);
+    const double o = NuclearStopping(oxygen, physicsData()).mevCm2PerG(0.01);
+    double wH = 0;
+    for (const Constituent& c : water.constituents) {
+        wH += c.z == 1 ? c.massFraction : 0;
+    }
+    EXPECT_NEAR(relative(nuclear.mevCm2PerG(0.01), wH * h + (1 - wH) * o), 0, 1e-12);
+    EXPECT_GT(nuclear.mevCm2PerG(0.001), nuclear.mevCm2PerG(0.1));
+    EXPECT_GT(nuclear.mevCm2PerG(0.1), nuclear.mevCm2PerG(10));
+}
+
+}  // namespace
+}  // namespace vorn::physics

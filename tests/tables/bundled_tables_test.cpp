@@ -1,0 +1,227 @@
+// The bundled tables as vorn-tables writes them: every file loads with the core reader, the
+// output is deterministic, and the numbers stay within the agreed limits of the published
+// tables (read at run time from VORN_REFERENCE_DIR; skipped where that folder is absent).
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "data/material_table.h"
+#include "physics/material.h"
+#include "tables/table_comparison.h"
+#include "tables/table_files.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshFolder(const std::string& name)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("vorn_tables_test_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(folder);
+    return folder;
+}
+
+// Runs vorn-tables with the arguments; returns its exit status.
+int runTables(const std::string& arguments, const fs::path& output = {})
+{
+    std::string command = std::string("\"") + VORN_TABLES_PROGRAM + "\" " + arguments;
+    if (!output.empty()) {
+        command += " > \"" + output.string() + "\" 2>&1";
+    }
+    return std::system(command.c_str());
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Writes the tables once for all tests of this file.
+class BundledTablesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = freshFolder("out");
+        ASSERT_EQ(runTables("--out \"" + s_folder.string() + "\""), 0);
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_folder); }
+
+    static fs::path s_folder;
+};
+fs::path BundledTablesTest::s_folder;
+
+TEST_F(BundledTablesTest, EveryMaterialHasAFileThatTheReaderTakes)
+{
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(s_folder)) {
+        ++files;
+    }
+    EXPECT_EQ(files, physics::bundledMaterials().size());
+    for (const physics::Material& material : physics::bundledMaterials()) {
+        const fs::path path = s_folder / tableFileName(material);
+        SCOPED_TRACE(path.string());
+        MaterialTable table;
+        ASSERT_NO_THROW(loadTableValues(path, table));
+        ASSERT_NO_THROW(loadRowTexts(path, table));
+        EXPECT_EQ(table.materialName(), material.facts.nistName);
+        EXPECT_EQ(readMaterialHeader(path).density, material.facts.densityGPerCm3);
+        EXPECT_DOUBLE_EQ(table.energy(1), 0.001);
+        EXPECT_DOUBLE_EQ(table.energy(kTableRows), 10000);
+        EXPECT_EQ(path.extension() == ".ke", material.facts.isElement);
+        // The first six numbers fill the list's 59 characters exactly.
+        EXPECT_EQ(table.rowText(1).size(), static_cast<std::size_t>(kRowTextLength));
+    }
+}
+
+TEST_F(BundledTablesTest, FileNamesReplaceCharactersThatFileSystemsRefuse)
+{
+    const physics::Material* nylon = physics::findBundledMaterial("nylon_type6_and_66");
+    ASSERT_NE(nylon, nullptr);
+    EXPECT_EQ(tableFileName(*nylon), "Nylon, type 6 and type 6-6.kem");
+    const physics::Material* graphite = physics::findBundledMaterial("graphite");
+    ASSERT_NE(graphite, nullptr);
+    EXPECT_EQ(tableFileName(*graphite), "Graphite (density 1.7 g-cm3).ke");
+}
+
+TEST_F(BundledTablesTest, WritingAgainGivesTheSameBytes)
+{
+    const fs::path again = freshFolder("again");
+    ASSERT_EQ(runTables("--out \"" + again.string() + "\""), 0);
+    for (const auto& entry : fs::directory_iterator(s_folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(fileBytes(entry.path()), fileBytes(again / entry.path().filename()));
+    }
+    fs::remove_all(again);
+}
+
+TEST(TablesCommandTest, RefusesUnknownArgumentsAndReportsBadPublishedFiles)
+{
+    const fs::path folder = freshFolder("bad");
+    fs::create_directories(folder);
+    const fs::path log = folder / "log.txt";
+    EXPECT_NE(runTables("--frobnicate", log), 0);
+
+    const fs::path published = folder / "published";
+    fs::create_directories(published);
+    std::ofstream(published / "broken.tsv") << "# name: Water, Liquid\n"
+                                            << "1.000E-03\t1\t2\t3\t4\t5\t6\n"
+                                            << "2.000E-03\t1\t2\t3\t4\tinf\t6\n";
+    EXPECT_NE(runTables("--compare \"" + published.string() + "\"", log), 0);
+    const std::string message = fileBytes(log);
+    EXPECT_NE(message.find("broken.tsv, line 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("'inf' is not a number"), std::string::npos) << message;
+    fs::remove_all(folder);
+}
+
+// The agreed floor of the worst relative deviation from the published tables, per quantity and
+// band (below 10 keV, 10 keV - 1 MeV, 1 - 10 MeV, 10 MeV - 10 GeV).
+constexpr std::array<std::array<double, kEnergyBands>, kComparedQuantities> kFloor = {{
+    {0.20, 0.08, 0.05, 0.025},  // electronic
+    {0.10, 0.10, 0.10, 0.10},   // nuclear, where above 1 % of the total
+    {0.20, 0.08, 0.05, 0.025},  // total
+    {0.20, 0.08, 0.04, 0.02},   // CSDA range
+    {0.25, 0.10, 0.05, 0.03},   // projected range
+    {0.20, 0.08, 0.03, 0.02},   // detour factor
+}};
+
+// Materials that our rules cannot bring within the floor in one quantity and band, with the
+// limit they are held to instead, so that they cannot get worse unnoticed.
+struct Exception {
+    const char* name;
+    int quantity;
+    int band;
+    double limit;
+    const char* reason;
+};
+constexpr Exception kExceptions[] = {
+    {"Graphite (density 1.7 g/cm3)", 0, 1, 0.095,
+     "graphite's low-energy stopping lies 3-9 % above amorphous carbon's; no rule in terms of "
+     "the material gives it"},
+    {"Graphite (density 1.7 g/cm3)", 2, 1, 0.095, "as electronic"},
+    {"Graphite (density 1.7 g/cm3)", 3, 1, 0.10, "the range integrates the electronic deficit"},
+    {"Gadolinium", 3, 3, 0.025,
+     "the shell corrections of Z = 64 leave the Bethe formula 3-4 % low at 1-10 MeV, which the "
+     "range at 10-20 MeV carries"},
+    {"Tungsten", 3, 3, 0.025, "as gadolinium, with the Bethe formula 2-4 % high at 1-10 MeV"},
+};
+
+TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
+{
+    const fs::path referenceFolder = VORN_REFERENCE_DIR;
+    if (!fs::is_directory(referenceFolder)) {
+        GTEST_SKIP() << "no published tables at " << referenceFolder;
+    }
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(referenceFolder)) {
+        const PublishedTable published = readPublishedTable(entry.path());
+        const physics::Material* material = nullptr;
+        for (const physics::Material& m : physics::bundledMaterials()) {
+            for (const std::string& comment : published.comments) {
+                if (comment == "name: " + m.facts.nistName) {
+                    material = &m;
+                }
+            }
+        }
+        if (material == nullptr) {
+            continue;
+        }
+        // Our side as the program ships it: the written file, read by the core reader.
+        MaterialTable ours;
+        loadTableValues(s_folder / tableFileName(*material), ours);
+        ASSERT_EQ(published.rows.size(), static_cast<std::size_t>(kTableRows)) << entry.path();
+        ++compared;
+        std::array<std::array<double, kEnergyBands>, kComparedQuantities> worst{};
+        for (int row = 1; row <= kTableRows; ++row) {
+            const auto& p = published.rows[static_cast<std::size_t>(row - 1)];
+            ASSERT_NEAR(ours.energy(row), p[0], 1e-9 * p[0]);
+            const double csda = ours.ranges(RangeKind::Csda, row);
+            const double projected = ours.ranges(RangeKind::Projected, row);
+            const std::array<double, kComparedQuantities> values = {
+                ours.stopping(StoppingKind::Electronic, row),
+                ours.stopping(StoppingKind::Nuclear, row),
+                ours.stopping(StoppingKind::Total, row),
+                csda,
+                projected,
+                projected / csda};
+            const auto band = static_cast<std::size_t>(energyBand(p[0]));
+            for (std::size_t q = 0; q < values.size(); ++q) {
+                if (q == 1 && p[2] <= 0.01 * p[3]) {
+                    continue;
+                }
+                worst[q][band] = std::max(worst[q][band], std::abs(values[q] / p[q + 1] - 1));
+            }
+        }
+        for (int q = 0; q < kComparedQuantities; ++q) {
+            for (int b = 0; b < kEnergyBands; ++b) {
+                double limit = kFloor[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
+                for (const Exception& e : kExceptions) {
+                    if (material->facts.nistName == e.name && e.quantity == q && e.band == b) {
+                        limit = e.limit;
+                    }
+                }
+                EXPECT_LE(worst[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)], limit)
+                    << material->facts.nistName << ", "
+                    << kQuantityNames[static_cast<std::size_t>(q)] << ", "
+                    << kBandNames[static_cast<std::size_t>(b)];
+            }
+        }
+    }
+    EXPECT_GT(compared, 0) << "no published table named a bundled material";
+}
+
+}  // namespace
+}  // namespace vorn
