@@ -394,7 +394,7 @@ TEST(MaterialReader, MangledFilesLoadOrAreRefusedNeverWorse)
     const std::string good = validText();
     const MaterialTable before = fullyLoaded(good);
     std::mt19937 random(2026);
-    const std::string specials = std::string("\r\n ,.eE+-0\xff\xc3\x80") + std::string(1, '\0');
+    const std::string damageBytes = std::string("\r\n ,.eE+-0\xff\xc3\x80") + std::string(1, '\0');
     for (int trial = 0; trial < 3000; ++trial) {
         std::string text = good;
         const int damages = 1 + trial % 4;
@@ -402,10 +402,10 @@ TEST(MaterialReader, MangledFilesLoadOrAreRefusedNeverWorse)
             const std::size_t at = random() % text.size();
             switch (random() % 4) {
                 case 0:
-                    text[at] = specials[random() % specials.size()];
+                    text[at] = damageBytes[random() % damageBytes.size()];
                     break;
                 case 1:
-                    text.insert(at, 1, specials[random() % specials.size()]);
+                    text.insert(at, 1, damageBytes[random() % damageBytes.size()]);
                     break;
                 case 2:
                     text.erase(at, 1 + random() % 8);
