@@ -58,6 +58,12 @@ QString scientific(double value)
     return QString::fromStdString(formatScientific(value));
 }
 
+// i * factor modulo span: a sequence that jumps about 0 .. span - 1.
+double scattered(int i, int factor, int span)
+{
+    return static_cast<double>(static_cast<long long>(i) * factor % span);
+}
+
 int visibleMessageBoxes()
 {
     int count = 0;
@@ -226,9 +232,9 @@ void EventStormTest::hundredThousandMouseMovesOverTheChart()
     int expectedChanges = 0;
     QPointF last;
     for (int i = 0; i < kMoves; ++i) {
-        const QPointF position =
-            i + 1 < kMoves ? QPointF(20 + (i * 7919 % 6200) / 10.0, 5 + (i * 104729 % 5950) / 10.0)
-                           : QPointF(401.5, 207.25);
+        const QPointF position = i + 1 < kMoves ? QPointF(20 + scattered(i, 7919, 6200) / 10.0,
+                                                          5 + scattered(i, 104729, 5950) / 10.0)
+                                                : QPointF(401.5, 207.25);
         const ChartPoint point = fromPixel({position.x(), position.y()});
         if (insidePlotArea(point)) {
             const int row = nearestRow(table, point.x);
