@@ -180,6 +180,7 @@ private:
             text->clear();
         }
         bool started = false;
+        std::size_t lineBytes = 0;
         for (;;) {
             if (m_position == m_chunk.size() && !refill()) {
                 if (started) {
@@ -197,11 +198,14 @@ private:
                 p = static_cast<const char*>(cr);
             }
             const auto length = static_cast<std::size_t>(p - begin);
+            // Skipped lines too: a line that never ends (a hole in a sparse file) is not read
+            // on to the end of the file.
+            if (lineBytes + length > kMaxLineBytes) {
+                fail(m_file, m_line + 1,
+                     "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            }
+            lineBytes += length;
             if (text != nullptr) {
-                if (text->size() + length > kMaxLineBytes) {
-                    fail(m_file, m_line + 1,
-                         "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
-                }
                 text->append(begin, length);
             }
             m_position += length;

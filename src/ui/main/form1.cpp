@@ -415,9 +415,11 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     if (!m_dataFolderFound) {
         return;
     }
-    for (const std::string& name : listMaterialFiles(m_module.dataFolder, extension)) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), list);
-        // The name's own bytes, so that the path is formed from exactly what is on disc.
+    for (const MaterialFileEntry& entry : listMaterialFileEntries(m_module.dataFolder, extension)) {
+        auto* item = new QListWidgetItem(QString::fromStdString(entry.displayName), list);
+        // The name's own bytes, so that the path is formed from exactly what is on disc: the
+        // shown name is repaired where the file's is not valid UTF-8, and names no file then.
+        const std::string name = entry.path.filename().native();
         item->setData(Qt::UserRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     }
 }
