@@ -1,15 +1,17 @@
 // Layout positions given in twips, turned into pixels at 15 twips per pixel (96 dpi).
 #pragma once
 
+#include "calc/chart_coordinates.h"
+
 #include <QRect>
 
 namespace vorn {
 
-inline constexpr int kTwipsPerPixelAt96Dpi = 15;
-
+// The nearest whole pixel (15 twips per pixel, kTwipsPerPixel); layouts are mostly on whole
+// pixels, and the few positions between two go to the nearer one.
 constexpr int twipsToPixels(int twips)
 {
-    return twips / kTwipsPerPixelAt96Dpi;
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
 // A control's rectangle from its left, top, width and height in twips.

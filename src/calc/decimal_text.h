@@ -18,4 +18,16 @@ std::size_t decimalShapeLength(std::string_view text);
 // the largest double gives an empty optional.
 std::optional<double> decimalValue(std::string_view text);
 
+// Reads the decimal shape at the start of text in one scan and returns its length (0 when
+// text does not begin with one, as decimalShapeLength). For a length above 0, value is set
+// as decimalValue gives it, or tooLarge when that is an empty optional.
+std::size_t readLeadingDecimal(std::string_view text, double& value, bool& tooLarge);
+
+enum class DecimalRead { Number, NotANumber, TooLarge };
+
+// The whole of text as one decimal number, as decimalShapeLength and decimalValue would read
+// it, in one scan: Number (value set), NotANumber (text is not entirely a decimal shape, or
+// is empty), or TooLarge (beyond the largest double).
+DecimalRead readDecimal(std::string_view text, double& value);
+
 }  // namespace vorn

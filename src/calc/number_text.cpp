@@ -261,11 +261,15 @@ std::optional<double> parseLeadingNumber(std::string_view text)
             return std::nullopt;
         }
     }
-    const std::size_t length = decimalShapeLength(compact);
-    if (length == 0) {
+    double value = 0;
+    bool tooLarge = false;
+    if (readLeadingDecimal(compact, value, tooLarge) == 0) {
         return 0.0;
     }
-    return decimalValue(std::string_view(compact).substr(0, length));
+    if (tooLarge) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace vorn

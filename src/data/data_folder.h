@@ -21,7 +21,9 @@ std::optional<std::filesystem::path> chooseDataFolder(
 
 // File names (no folder, UTF-8) of the regular files in folder whose names end in extension,
 // letters compared regardless of case, sorted by case-folded name. A folder that cannot be
-// read gives an empty list.
+// read gives an empty list. Symbolic links count when they lead to a regular file. A name that
+// is not valid UTF-8 is shown repaired (U+FFFD); materialFilePath or listMaterialFileEntries
+// give the path that still opens such a file. Case folding covers the ASCII letters only.
 std::vector<std::string> listMaterialFiles(const std::filesystem::path& folder,
                                            std::string_view extension);
 

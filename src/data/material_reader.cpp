@@ -7,9 +7,15 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace vorn {
 
@@ -17,8 +23,6 @@ namespace {
 
 constexpr int kNameLine = 2;
 constexpr int kDensityLine = 3;
-constexpr int kFirstRowLine = 7;
-constexpr int kLastRowLine = kFirstRowLine + kTableRows - 1;  // 138
 constexpr std::size_t kRowFields = 7;
 // Characters of a field quoted in a message; longer fields are cut.
 constexpr std::size_t kQuotedFieldLength = 24;
@@ -62,10 +66,69 @@ private:
     std::string_view m_text;
 };
 
+#if defined(__unix__) || defined(__APPLE__)
+// POSIX open and read: each system call is dear next to parsing 10 kB, and a load makes six
+// (open, read, read at the end, close, twice) where a stream makes more.
 class FileSource final : public ChunkSource {
 public:
-    explicit FileSource(const std::filesystem::path& path) : m_stream(path, std::ios::binary) {}
+    explicit FileSource(const std::filesystem::path& path)
+        : m_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_descriptor < 0) {
+            m_error = errno;
+        }
+    }
+    ~FileSource() override
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool isOpen() const { return m_descriptor >= 0; }
+    int error() const { return m_error; }
+    std::string_view next() override
+    {
+        if (m_descriptor < 0 || m_ended) {
+            return {};
+        }
+        for (;;) {
+            const ssize_t count = ::read(m_descriptor, m_block.data(), m_block.size());
+            if (count > 0) {
+                return {m_block.data(), static_cast<std::size_t>(count)};
+            }
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                m_error = errno;
+            }
+            m_ended = true;
+            return {};
+        }
+    }
+    bool failed() const override { return m_error != 0; }
+
+private:
+    int m_descriptor;
+    int m_error = 0;
+    bool m_ended = false;
+    // A whole table (about 10 kB) fits in one block.
+    std::array<char, 16384> m_block;
+};
+#else
+class FileSource final : public ChunkSource {
+public:
+    explicit FileSource(const std::filesystem::path& path) : m_stream(path, std::ios::binary)
+    {
+        if (!m_stream.is_open()) {
+            m_error = errno;
+        }
+    }
     bool isOpen() const { return m_stream.is_open(); }
+    int error() const { return m_error; }
     std::string_view next() override
     {
         if (!m_stream) {
@@ -73,19 +136,19 @@ public:
         }
         m_stream.read(m_block.data(), static_cast<std::streamsize>(m_block.size()));
         if (m_stream.bad()) {
-            m_failed = true;
+            m_error = EIO;
             return {};
         }
         return {m_block.data(), static_cast<std::size_t>(m_stream.gcount())};
     }
-    bool failed() const override { return m_failed; }
+    bool failed() const override { return m_error != 0; }
 
 private:
     std::ifstream m_stream;
-    // A whole table (about 10 kB) fits in one block.
-    std::array<char, 16384> m_block{};
-    bool m_failed = false;
+    int m_error = 0;
+    std::array<char, 16384> m_block;
 };
+#endif
 
 // Line read: a line ends at CR LF, CR or LF; the end is not part of the line.
 class LineReader {
@@ -117,6 +180,7 @@ private:
             text->clear();
         }
         bool started = false;
+        std::size_t lineBytes = 0;
         for (;;) {
             if (m_position == m_chunk.size() && !refill()) {
                 if (started) {
@@ -127,16 +191,21 @@ private:
             started = true;
             const char* begin = m_chunk.data() + m_position;
             const char* end = m_chunk.data() + m_chunk.size();
-            const char* p = begin;
-            while (p != end && *p != '\r' && *p != '\n') {
-                ++p;
+            // The line ends at the first CR or LF, whichever comes first.
+            const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+            const char* p = lf != nullptr ? static_cast<const char*>(lf) : end;
+            if (const void* cr = std::memchr(begin, '\r', static_cast<std::size_t>(p - begin))) {
+                p = static_cast<const char*>(cr);
             }
             const auto length = static_cast<std::size_t>(p - begin);
+            // Skipped lines too: a line that never ends (a hole in a sparse file) is not read
+            // on to the end of the file.
+            if (lineBytes + length > kMaxLineBytes) {
+                fail(m_file, m_line + 1,
+                     "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            }
+            lineBytes += length;
             if (text != nullptr) {
-                if (text->size() + length > kMaxLineBytes) {
-                    fail(m_file, m_line + 1,
-                         "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
-                }
                 text->append(begin, length);
             }
             m_position += length;
@@ -201,23 +270,26 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
     };
     skipSpaces();
     while (i < n) {
+        // One scan reads the number; the field must end where the number does.
         const std::size_t start = i;
-        while (i < n && text[i] != ' ' && text[i] != ',') {
-            ++i;
-        }
-        const std::string_view field = text.substr(start, i - start);
-        if (field.empty()) {
+        if (text[i] == ',') {
             fail(file, line, "a comma without a number before it");
         }
-        if (decimalShapeLength(field) != field.size()) {
-            fail(file, line, quoted(field) + " is not a number");
+        double value = 0;
+        bool tooLarge = false;
+        const std::size_t length = readLeadingDecimal(text.substr(start), value, tooLarge);
+        i = start + length;
+        if (length == 0 || (i < n && text[i] != ' ' && text[i] != ',')) {
+            while (i < n && text[i] != ' ' && text[i] != ',') {
+                ++i;
+            }
+            fail(file, line, quoted(text.substr(start, i - start)) + " is not a number");
         }
-        const std::optional<double> value = decimalValue(field);
-        if (!value) {
-            fail(file, line, quoted(field) + " is too large for a number");
+        if (tooLarge) {
+            fail(file, line, quoted(text.substr(start, length)) + " is too large for a number");
         }
         if (count < N) {
-            values[count] = *value;
+            values[count] = value;
         }
         ++count;
         skipSpaces();
@@ -390,21 +462,24 @@ template <typename Pass>
 auto onFile(const std::filesystem::path& path, Pass pass)
 {
     const std::string label = fileLabel(path);
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        fail(label, 0, "this is a folder, not a material table file");
-    }
     errno = 0;
     FileSource source(path);
-    const int openError = errno;
     if (!source.isOpen()) {
         std::string problem = "the file cannot be opened";
-        if (openError != 0) {
-            problem += " (" + std::generic_category().message(openError) + ")";
+        if (source.error() != 0) {
+            problem += " (" + std::generic_category().message(source.error()) + ")";
         }
         fail(label, 0, std::move(problem));
     }
-    return pass(source, std::string_view(label));
+    try {
+        return pass(source, std::string_view(label));
+    } catch (const MaterialFileError& error) {
+        // A folder opens like a file and fails at its first read.
+        if (source.error() == EISDIR) {
+            fail(label, 0, "this is a folder, not a material table file");
+        }
+        throw;
+    }
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ void loadRowTexts(std::string_view content, std::string_view fileLabel, Material
 void loadCheckedRowTexts(std::string_view content, std::string_view fileLabel,
                          MaterialTable& table);
 
-// The longest line (bytes, line end excluded) that the reader keeps in memory; a longer name,
-// density or row line is refused rather than held whole.
+// The longest line (bytes, line end excluded) that the reader takes; a longer line, skipped
+// ones included, is refused rather than held whole or read on to its end.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
 }  // namespace vorn

@@ -63,12 +63,17 @@ std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters)
     std::size_t characters = 0;
     std::size_t i = 0;
     while (i < bytes.size() && characters < maxCharacters) {
-        // Runs of plain ASCII are copied without decoding.
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c != 0 && c < 0x80) {
-            text += static_cast<char>(c);
-            ++i;
-            ++characters;
+        // Runs of plain ASCII (1 to 127) are copied whole, without decoding.
+        const std::size_t room = maxCharacters - characters;
+        const std::size_t stop = bytes.size() - i < room ? bytes.size() : i + room;
+        std::size_t run = i;
+        while (run < stop && static_cast<unsigned char>(bytes[run]) - 1u < 0x7Fu) {
+            ++run;
+        }
+        if (run > i) {
+            text.append(bytes, i, run - i);
+            characters += run - i;
+            i = run;
             continue;
         }
         std::size_t consumed = 0;

@@ -35,7 +35,7 @@ MaterialTable inverseTable()
     return table;
 }
 
-// The formula on rows lower and lower + 1, in the order of the specification's steps.
+// The formula on rows lower and lower + 1, anchored at the upper row, step by step.
 double expectedBetween(const MaterialTable& table, int lower, StoppingKind kind, double energy)
 {
     const double u = std::log(table.energy(lower + 1));

@@ -112,6 +112,36 @@ TEST(MaterialFile, PathVersionsReadTheFile)
     EXPECT_EQ(table.stopping(StoppingKind::Total, 77), fromText.stopping(StoppingKind::Total, 77));
 }
 
+TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
+{
+    // Line 1 is long enough that its CR ends one 16 KiB read block and its LF starts the
+    // next, for every shift of a few bytes around that edge.
+    TempFolder folder;
+    const fs::path path = folder.path() / "Blocks.ke";
+    for (std::size_t length = 16380; length <= 16386; ++length) {
+        for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, end " << (lineEnd[0] == '\r'));
+            std::string text = test::validText();
+            text = std::string(length, 'd') + text.substr(text.find("\r\n"));
+            std::string ends;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text.compare(i, 2, "\r\n") == 0) {
+                    ends += lineEnd;
+                    ++i;
+                } else {
+                    ends += text[i];
+                }
+            }
+            writeBytes(path, ends);
+            MaterialTable table;
+            ASSERT_NO_THROW(loadTableValues(path, table));
+            ASSERT_NO_THROW(loadCheckedRowTexts(path, table));
+            EXPECT_EQ(table.materialName(), "TESTIUM");
+            EXPECT_EQ(table.energy(132), 10000);
+        }
+    }
+}
+
 TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
 {
     TempFolder folder;
@@ -161,6 +191,46 @@ TEST(MaterialFile, ReadsNoFurtherThanLine138)
     const long long read = bytesReadSoFar() - before;
     EXPECT_LT(read, 1 << 20) << "bytes read for three operations on a 1 GB file";
     EXPECT_EQ(table.energy(132), 10000);
+}
+
+TEST(MaterialFile, KeptFixtures)
+{
+    // tests/fixtures/vorn-data is a data folder of two valid files that window tests can use;
+    // tests/fixtures/broken holds files that must be refused.
+    const fs::path fixtures = VORN_FIXTURES_DIR;
+    const fs::path data = fixtures / "vorn-data";
+    EXPECT_EQ(listMaterialFiles(data, kElementExtension), std::vector<std::string>{"Testium.ke"});
+    EXPECT_EQ(listMaterialFiles(data, kCompoundExtension), std::vector<std::string>{"Testmix.kem"});
+    EXPECT_EQ(readBytes(data / "Testium.ke"), test::validText()) << "the writer's output";
+    const MaterialHeader mixture = readMaterialHeader(data / "Testmix.kem");
+    EXPECT_EQ(mixture.name, "TEST MIXTURE");
+    EXPECT_EQ(mixture.density, 0.00120479);
+    MaterialTable table;
+    loadTableValues(data / "Testmix.kem", table);
+    loadCheckedRowTexts(data / "Testmix.kem", table);
+    EXPECT_EQ(table.rowText(132).size(), 59u);
+
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    for (const Case& c : {Case{"Short.ke",
+                               "Short.ke, line 138: the file ends before this line, "
+                               "but a material table has 132 rows on lines 7 to 138"},
+                          Case{"SixNumbers.ke",
+                               "SixNumbers.ke, line 57: 6 numbers where 7 are "
+                               "expected"}}) {
+        SCOPED_TRACE(c.file);
+        MaterialTable before = table;
+        try {
+            loadTableValues(fixtures / "broken" / c.file, table);
+            ADD_FAILURE() << "loaded";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_EQ(table.materialName(), before.materialName());
+        EXPECT_EQ(table.energy(57), before.energy(57));
+    }
 }
 
 TEST(DataFolder, ChoosesTheFirstExistingFolder)

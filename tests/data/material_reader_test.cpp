@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,63 @@ TEST(MaterialReader, CheckedSecondPassRefusesAFileThatChanged)
     MaterialTable table;
     loadTableValues(text, "c.ke", table);
     EXPECT_NO_THROW(loadRowTexts(materialFileText(changedValue), "c.ke", table));
+}
+
+TEST(MaterialReader, MangledFilesLoadOrAreRefusedNeverWorse)
+{
+    // Random damage to a valid file: every outcome is a load or a MaterialFileError that
+    // leaves the table as it was; nothing else may escape and nothing may crash.
+    const std::string good = validText();
+    const MaterialTable before = fullyLoaded(good);
+    std::mt19937 random(2026);
+    const std::string damageBytes = std::string("\r\n ,.eE+-0\xff\xc3\x80") + std::string(1, '\0');
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text = good;
+        const int damages = 1 + trial % 4;
+        for (int d = 0; d < damages; ++d) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0:
+                    text[at] = damageBytes[random() % damageBytes.size()];
+                    break;
+                case 1:
+                    text.insert(at, 1, damageBytes[random() % damageBytes.size()]);
+                    break;
+                case 2:
+                    text.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    text.resize(at);
+                    break;
+            }
+            if (text.empty()) {
+                break;
+            }
+        }
+        MaterialTable table = before;
+        try {
+            readMaterialHeader(text, "m.ke");
+        } catch (const MaterialFileError&) {
+        }
+        bool firstPassDone = false;
+        try {
+            loadTableValues(text, "m.ke", table);
+            firstPassDone = true;
+            loadCheckedRowTexts(text, "m.ke", table);
+        } catch (const MaterialFileError& error) {
+            ASSERT_GT(error.line(), 0) << error.what();
+            ASSERT_LE(error.line(), 138) << error.what();
+            if (!firstPassDone) {
+                expectSameTable(table, before);
+            }
+        }
+        if (firstPassDone) {
+            for (int row = 2; row <= kTableRows; ++row) {
+                ASSERT_GT(table.energy(row), table.energy(row - 1));
+                ASSERT_GT(table.stopping(StoppingKind::Nuclear, row), 0);
+            }
+        }
+    }
 }
 
 TEST(MaterialReader, LineOfAMillionCharactersIsRead)

@@ -3,6 +3,7 @@
 // shown (four significant digits) and overflow only above the largest double's rounding.
 #include "calc/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,9 @@ void checkScientificRoundTrip(double x)
     }
     // Half a unit of the fourth significant digit, plus one spacing of the doubles near x
     // (subnormals have fewer digits than the text shows).
-    const double exponent = std::floor(std::log10(std::abs(*back == 0 ? x : *back)));
+    // The digit's place is the decade of x or of the text, whichever is higher (9.9996E-05
+    // is written 1.000E-04; 1.000E-319 reads back as the subnormal just below 1E-319).
+    const double exponent = std::floor(std::log10(std::max(std::abs(x), std::abs(*back))));
     const double halfUnit = 0.5 * std::pow(10.0, exponent - 3);
     const double spacing = std::nextafter(std::abs(x), std::numeric_limits<double>::infinity()) -
                            std::abs(x);

@@ -3,6 +3,7 @@
 
 #include "app/fonts.h"
 #include "app/module1.h"
+#include "app/twips.h"
 #include "calc/chart_coordinates.h"
 #include "calc/number_text.h"
 #include "data/material_table.h"
@@ -26,12 +27,6 @@ const QColor kGrey(128, 128, 128);
 const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
 const QColor kWhite(255, 255, 255);
-
-// Layout positions are in twips, 15 to the pixel.
-int pixels(int twips)
-{
-    return static_cast<int>(std::lround(twips / double(kTwipsPerPixel)));
-}
 
 // A position on Picture1 given in twips from its top-left corner, in chart units.
 ChartPoint surfaceTwips(double xTwips, double yTwips)
@@ -72,8 +67,9 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Client area right of the main window, at the same height; a fixed dialog frame.
-    setGeometry(pixels(13950), pixels(435), pixels(9855), pixels(11445));
-    setFixedSize(pixels(9855), pixels(11445));
+    setGeometry(twipsToPixels(13950), twipsToPixels(435), twipsToPixels(9855),
+                twipsToPixels(11445));
+    setFixedSize(twipsToPixels(9855), twipsToPixels(11445));
     QPalette colors = palette();
     colors.setColor(QPalette::Window, kNavy);
     colors.setColor(QPalette::WindowText, kWhite);
@@ -86,7 +82,7 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
         label->setObjectName(QString::fromLatin1(name));
         label->setTextFormat(Qt::PlainText);  // a material's name is never markup
         label->setFont(layoutFont(kTimesNewRoman, points));
-        label->move(pixels(leftTwips), pixels(topTwips));
+        label->move(twipsToPixels(leftTwips), twipsToPixels(topTwips));
         label->adjustSize();
         return label;
     };
@@ -115,7 +111,7 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
 
     m_picture1 = new ChartSurface(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->move(pixels(120), pixels(2040));
+    m_picture1->move(twipsToPixels(120), twipsToPixels(2040));
     m_picture1->setFont(layoutFont(kTimesNewRoman, 14.25));
 
     // The crosshair in its design place, visible: Line1 spans the plot area's height, Line2

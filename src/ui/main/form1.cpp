@@ -232,6 +232,7 @@ void Form1::buildLayout()
         listPalette.setColor(group, QPalette::Text, Qt::black);
     }
     m_list1->setPalette(listPalette);
+    m_list1->setUniformItemSizes(true);  // 132 rows of one height and width: quick to fill
 
     // Column headings over List1: the six columns of a row text start 1200 twips apart.
     addHeading(this, "Label23", "Proton", twipsRect(6000, 120, 795, 315));
@@ -414,9 +415,11 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     if (!m_dataFolderFound) {
         return;
     }
-    for (const std::string& name : listMaterialFiles(m_module.dataFolder, extension)) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), list);
-        // The name's own bytes, so that the path is formed from exactly what is on disc.
+    for (const MaterialFileEntry& entry : listMaterialFileEntries(m_module.dataFolder, extension)) {
+        auto* item = new QListWidgetItem(QString::fromStdString(entry.displayName), list);
+        // The name's own bytes, so that the path is formed from exactly what is on disc: the
+        // shown name is repaired where the file's is not valid UTF-8, and names no file then.
+        const std::string name = entry.path.filename().native();
         item->setData(Qt::UserRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     }
 }
@@ -457,6 +460,9 @@ void Form1::pickFile(ListBox* clicked, ListBox* other, std::string_view otherExt
     m_text2->setText(QStringLiteral("ρ= ") +
                      QString::fromStdString(plainNumberText(header.density)) +
                      QStringLiteral(" g/cm3"));
+    // A text wider than its field shows its beginning.
+    m_text1->setCursorPosition(0);
+    m_text2->setCursorPosition(0);
 }
 
 void Form1::setValueFieldsEnabled(bool enabled)

@@ -9,7 +9,9 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
+    // A name wider than the list is cut at the edge, not rewritten with an ellipsis; the
+    // horizontal scroll bar then lets the user read it whole.
+    setTextElideMode(Qt::ElideNone);
     // The selection model lives as long as the view's model; QListWidget keeps both.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit picked(selectedPosition()); });

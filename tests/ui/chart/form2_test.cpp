@@ -168,6 +168,7 @@ class Form2Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -197,6 +198,12 @@ private:
     QPointer<Form2> m_form;
     int m_rowDisplays = 0;
 };
+
+// The data functions read the table too, and they run before init().
+void Form2Test::initTestCase()
+{
+    m_module.table = lineTable("Water, Liquid");
+}
 
 void Form2Test::init()
 {

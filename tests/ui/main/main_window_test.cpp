@@ -569,6 +569,7 @@ void MainWindowTest::otherKeysOnlyEditTheField()
     QCOMPARE(field("Text6")->text(), after[2]);
     QCOMPARE(field("Text4")->text(), after[3]);
     // Text1 and Text2 can be typed into and nothing follows from it.
+    field("Text1")->end(false);
     QTest::keyClicks(field("Text1"), "typed");
     QCOMPARE(field("Text1")->text(), QStringLiteral("Carbon (Amorphous)typed"));
     QCOMPARE(m_form->module1().table.materialName(), std::string("Carbon (Amorphous)"));

@@ -1,0 +1,128 @@
+// Micro benchmarks of the core: loading one table (both passes), one interpolation, parsing.
+#include "calc/interpolation.h"
+#include "calc/number_text.h"
+#include "data/material_table.h"
+#include "data/material_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace vorn;
+
+// A made-up 132-row table on a geometric energy grid, as the tests use.
+MaterialFileContent benchContent()
+{
+    MaterialFileContent content;
+    content.description = "Benchmark material";
+    content.name = "BENCHIUM";
+    content.densityGPerCm3 = 2.699;
+    content.headings = {"Kinetic Electr. Nuclear Total CSDA Projected Detour", "Energy", "MeV"};
+    double range = 1e-6;
+    for (int row = 1; row <= kTableRows; ++row) {
+        const double energy = std::pow(10.0, -3.0 + 7.0 * (row - 1) / (kTableRows - 1));
+        const double electronic = 400.0 * std::sqrt(energy) / (1.0 + 3.0 * energy);
+        const double nuclear = 2.0 / (1.0 + 1000.0 * energy);
+        range += energy / (electronic + nuclear);
+        content.rows.push_back(
+            {energy, electronic, nuclear, electronic + nuclear, range, 0.98 * range, 0.98});
+    }
+    return content;
+}
+
+const std::filesystem::path& benchFile()
+{
+    static const std::filesystem::path path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "vorn-core-bench.ke";
+        writeMaterialFile(file, benchContent());
+        return file;
+    }();
+    return path;
+}
+
+// What the table command does: both passes from the file into a scratch table.
+void BM_FullLoadFromFile(benchmark::State& state)
+{
+    const std::filesystem::path& path = benchFile();
+    for (auto _ : state) {
+        MaterialTable table;
+        const double density = loadTableValues(path, table);
+        loadCheckedRowTexts(path, table);
+        benchmark::DoNotOptimize(density);
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_FullLoadFromFile);
+
+void BM_FullLoadFromBuffer(benchmark::State& state)
+{
+    const std::string text = materialFileText(benchContent());
+    for (auto _ : state) {
+        MaterialTable table;
+        const double density = loadTableValues(text, "bench.ke", table);
+        loadCheckedRowTexts(text, "bench.ke", table);
+        benchmark::DoNotOptimize(density);
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_FullLoadFromBuffer);
+
+void BM_ValuesPassFromBuffer(benchmark::State& state)
+{
+    const std::string text = materialFileText(benchContent());
+    MaterialTable table;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(loadTableValues(text, "bench.ke", table));
+    }
+}
+BENCHMARK(BM_ValuesPassFromBuffer);
+
+void BM_HeaderRead(benchmark::State& state)
+{
+    const std::filesystem::path& path = benchFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readMaterialHeader(path));
+    }
+}
+BENCHMARK(BM_HeaderRead);
+
+void BM_InterpolateStopping(benchmark::State& state)
+{
+    const std::string text = materialFileText(benchContent());
+    MaterialTable table;
+    loadTableValues(text, "bench.ke", table);
+    // Energies spread over the whole table, so the row search runs its typical length.
+    double energy = 0.001;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(interpolateStopping(table, energy));
+        energy *= 1.37;
+        if (energy > 10000) {
+            energy = 0.001;
+        }
+    }
+}
+BENCHMARK(BM_InterpolateStopping);
+
+void BM_ParseLeadingNumber(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseLeadingNumber("1.234E+02 MeV"));
+    }
+}
+BENCHMARK(BM_ParseLeadingNumber);
+
+void BM_FormatScientific(benchmark::State& state)
+{
+    double value = 1.2345;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatScientific(value));
+        value *= 1.001;
+    }
+}
+BENCHMARK(BM_FormatScientific);
+
+}  // namespace
