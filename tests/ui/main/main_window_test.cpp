@@ -1,6 +1,5 @@
 // The main window driven through its real widgets: start-up, the end, picks, the table command
 // and the value fields.
-#include "ui/support/main_window.h"
 #include "app/application.h"
 #include "calc/chart_coordinates.h"
 #include "calc/interpolation.h"
@@ -9,6 +8,7 @@
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
+#include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
 #include "ui/support/test_tables.h"
 

@@ -2,7 +2,7 @@
 #include "app/application.h"
 #include "ui/main/form1.h"
 #include "ui/reference/form3.h"
-#include "ui/support/main_window.h"
+#include "ui/support/main_window_driver.h"
 
 #include <QApplication>
 #include <QLabel>

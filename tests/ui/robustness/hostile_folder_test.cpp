@@ -5,7 +5,7 @@
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
-#include "ui/support/main_window.h"
+#include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
 #include "ui/support/test_tables.h"
 

@@ -1,5 +1,5 @@
 // Driving the main window in window tests: finding its controls, reading its lists, starting it.
-#include "ui/support/main_window.h"
+#include "ui/support/main_window_driver.h"
 
 #include "app/application.h"
 #include "calc/number_text.h"
