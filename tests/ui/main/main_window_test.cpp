@@ -4,7 +4,9 @@
 #include "calc/chart_coordinates.h"
 #include "calc/interpolation.h"
 #include "calc/number_text.h"
+#include "data/material_fixture.h"
 #include "data/material_table.h"
+#include "data/test_files.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
@@ -102,13 +104,8 @@ void MainWindowTest::initTestCase()
                          test::testMaterialSpanning("Narrow", 3.0, 0.01, 1000));
     // A header that cannot be read, and a table that ends after row 100.
     std::ofstream(m_data / "broken.kem") << "description\r\nBroken\r\nnot-a-density\r\n";
-    const std::string full = materialFileText(testMaterial("Short Table", 2.699));
-    std::string truncated = full;
-    std::size_t end = 0;
-    for (int line = 0; line < 106; ++line) {
-        end = truncated.find('\n', end) + 1;
-    }
-    std::ofstream(m_data / "short.ke", std::ios::binary) << truncated.substr(0, end);
+    test::writeBytes(m_data / "short.ke",
+                     test::firstLines(materialFileText(testMaterial("Short Table", 2.699)), 106));
     std::ofstream(m_data / "notes.txt") << "not a table\n";
 }
 

@@ -2,6 +2,7 @@
 // are not valid text, folders and link loops among the files, and ten thousand files.
 #include "calc/interpolation.h"
 #include "data/material_table.h"
+#include "data/test_files.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
@@ -27,20 +28,6 @@ using namespace vorn::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Bytes this process has read through system calls so far (Linux), or -1.
-long long bytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
 
 // Text as a window shows it holds no NUL and no half of a surrogate pair.
 bool isValidShownText(const QString& text)
