@@ -3,58 +3,17 @@
 #include "data/material_fixture.h"
 #include "data/material_table.h"
 #include "data/material_writer.h"
+#include "data/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device random;
-        m_path = fs::temp_directory_path() / ("vorn-hostile-" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// Bytes this process has read through system calls so far (Linux), or -1.
-long long bytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
 
 constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
 
@@ -73,7 +32,7 @@ struct HoleCase {
 // the end of the gigabyte.
 TEST(HostileFiles, HoleThatNeverEndsALineIsRefusedAfterTheLongestLine)
 {
-    if (bytesReadSoFar() < 0) {
+    if (test::bytesReadSoFar() < 0) {
         GTEST_SKIP() << "no /proc/self/io to count the bytes read";
     }
     const HoleCase cases[] = {
@@ -82,16 +41,16 @@ TEST(HostileFiles, HoleThatNeverEndsALineIsRefusedAfterTheLongestLine)
         {"in a heading (skipped unseen)", 4, 5},
         {"in the last row", 137, 138},
     };
-    TempFolder folder;
+    test::TempFolder folder;
     const std::string text = test::validText();
     for (const HoleCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path path = folder.path() / "Hole.ke";
-        writeBytes(path, test::firstLines(text, c.linesBeforeHole));
+        test::writeBytes(path, test::firstLines(text, c.linesBeforeHole));
         fs::resize_file(path, kGigabyte);
         MaterialTable table;
         table.setMaterialName("Before");
-        const long long before = bytesReadSoFar();
+        const long long before = test::bytesReadSoFar();
         try {
             loadTableValues(path, table);
             ADD_FAILURE() << "loaded";
@@ -100,7 +59,7 @@ TEST(HostileFiles, HoleThatNeverEndsALineIsRefusedAfterTheLongestLine)
             EXPECT_EQ(error.line(), c.refusedLine) << error.what();
             EXPECT_NE(error.problem().find("longer than"), std::string::npos) << error.what();
         }
-        const long long read = bytesReadSoFar() - before;
+        const long long read = test::bytesReadSoFar() - before;
         EXPECT_LE(read, kMostBytesForARefusal) << "bytes read of a 1 GB file";
         EXPECT_EQ(table.materialName(), "Before");
         fs::remove(path);
@@ -132,12 +91,12 @@ TEST(HostileFiles, RowOfAMillionCharactersLoadsOrIsRefusedByTheReadersRules)
         {"a field of a million letters", std::string(kMillion, 'x') + rest, 7, "is not a number"},
         {"half a million numbers", fields, 7, "500000 numbers where 7 are expected"},
     };
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path path = folder.path() / "Wide.ke";
     for (const WideRowCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_GE(c.row.size(), kMillion);
-        writeBytes(path, test::withLine(text, 7, c.row));
+        test::writeBytes(path, test::withLine(text, 7, c.row));
         MaterialTable table;
         table.setMaterialName("Before");
         try {

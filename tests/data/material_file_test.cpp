@@ -3,11 +3,11 @@
 #include "data/material_fixture.h"
 #include "data/material_table.h"
 #include "data/material_writer.h"
+#include "data/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -15,34 +15,6 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device random;
-        m_path = fs::temp_directory_path() / ("vorn-test-" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
 
 std::string readBytes(const fs::path& path)
 {
@@ -66,9 +38,9 @@ TEST(MaterialFile, WriterWritesTheLayoutWithCrLf)
               "1.000E-03 1.765E+02 1.235E+00 1.000E-100 0.000E+00 1.235E+08 9.800E-01\r\n"
               "1.000E+04 1.000E+01 -5.000E-01 1.000E+00 2.000E+00 3.000E+00 4.000E+00\r\n");
 
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path path = folder.path() / "Testium.ke";
-    writeBytes(path, std::string(20000, 'x'));  // an older, longer file is replaced entirely
+    test::writeBytes(path, std::string(20000, 'x'));  // an older, longer file is replaced entirely
     writeMaterialFile(path, test::validContent());
     EXPECT_EQ(readBytes(path), test::validText());
 }
@@ -90,7 +62,7 @@ TEST(MaterialFile, WriterRefusesWhatWouldBreakTheLayout)
     MaterialFileContent infinite = test::validContent();
     infinite.rows[3][2] = std::numeric_limits<double>::infinity();
     EXPECT_THROW(materialFileText(infinite), std::invalid_argument);
-    TempFolder folder;
+    test::TempFolder folder;
     EXPECT_THROW(
         writeMaterialFile(folder.path() / "no" / "such" / "folder.ke", test::validContent()),
         std::runtime_error);
@@ -98,7 +70,7 @@ TEST(MaterialFile, WriterRefusesWhatWouldBreakTheLayout)
 
 TEST(MaterialFile, PathVersionsReadTheFile)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path path = folder.path() / "Testium.ke";
     writeMaterialFile(path, test::validContent());
     EXPECT_EQ(readMaterialHeader(path).name, "TESTIUM");
@@ -116,7 +88,7 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
 {
     // Line 1 is long enough that its CR ends one 16 KiB read block and its LF starts the
     // next, for every shift of a few bytes around that edge.
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path path = folder.path() / "Blocks.ke";
     for (std::size_t length = 16380; length <= 16386; ++length) {
         for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
@@ -132,7 +104,7 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
                     ends += text[i];
                 }
             }
-            writeBytes(path, ends);
+            test::writeBytes(path, ends);
             MaterialTable table;
             ASSERT_NO_THROW(loadTableValues(path, table));
             ASSERT_NO_THROW(loadCheckedRowTexts(path, table));
@@ -144,7 +116,7 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
 
 TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     MaterialTable table;
     try {
         loadTableValues(folder.path() / "Missing.ke", table);
@@ -159,36 +131,22 @@ TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
     EXPECT_THROW(loadRowTexts(folder.path() / "Folder.ke", table), MaterialFileError);
 }
 
-// Bytes this process has read through system calls so far (Linux), or -1.
-long long bytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
-
 TEST(MaterialFile, ReadsNoFurtherThanLine138)
 {
-    if (bytesReadSoFar() < 0) {
+    if (test::bytesReadSoFar() < 0) {
         GTEST_SKIP() << "no /proc/self/io to count the bytes read";
     }
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path path = folder.path() / "Huge.ke";
     writeMaterialFile(path, test::validContent());
     // 1 GB, sparse: the table and then zero bytes up to the end.
     fs::resize_file(path, std::uintmax_t{1} << 30);
     MaterialTable table;
-    const long long before = bytesReadSoFar();
+    const long long before = test::bytesReadSoFar();
     loadTableValues(path, table);
     loadCheckedRowTexts(path, table);
     readMaterialHeader(path);
-    const long long read = bytesReadSoFar() - before;
+    const long long read = test::bytesReadSoFar() - before;
     EXPECT_LT(read, 1 << 20) << "bytes read for three operations on a 1 GB file";
     EXPECT_EQ(table.energy(132), 10000);
 }
@@ -235,13 +193,13 @@ TEST(MaterialFile, KeptFixtures)
 
 TEST(DataFolder, ChoosesTheFirstExistingFolder)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path empty = folder.path() / "empty";
     const fs::path second = folder.path() / "second";
     const fs::path file = folder.path() / "a-file";
     fs::create_directory(empty);
     fs::create_directory(second);
-    writeBytes(file, "x");
+    test::writeBytes(file, "x");
     EXPECT_EQ(chooseDataFolder({folder.path() / "none", file, empty, second}), empty);
     EXPECT_EQ(chooseDataFolder({folder.path() / "none", second}), second);
     EXPECT_EQ(chooseDataFolder({folder.path() / "none", file, fs::path()}), std::nullopt);
@@ -250,11 +208,11 @@ TEST(DataFolder, ChoosesTheFirstExistingFolder)
 
 TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     const fs::path& f = folder.path();
     for (const char* name : {"Zinc.ke", "aluminum.KE", "Boron.Ke", "Water.kem", "Air.KEM",
                              "notes.txt", "Iron.ke.bak", "kem", ".ke"}) {
-        writeBytes(f / name, "x");
+        test::writeBytes(f / name, "x");
     }
     fs::create_directory(f / "Folder.ke");
     fs::create_symlink(f / "Zinc.ke", f / "Linked.ke");
@@ -272,7 +230,7 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
 
 TEST(DataFolder, RepairedNamesStillOpenTheirFile)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     const std::string rawName = "Caf\xE9.ke";  // Latin-1, not UTF-8
     writeMaterialFile(folder.path() / rawName, test::validContent());
     const std::vector<std::string> names = listMaterialFiles(folder.path(), kElementExtension);

@@ -3,6 +3,7 @@
 #include "ui/main/form1.h"
 
 #include "app/application.h"
+#include "app/fixed_window.h"
 #include "app/fonts.h"
 #include "app/images.h"
 #include "app/twips.h"
@@ -36,7 +37,6 @@
 namespace vorn {
 namespace {
 
-const QColor kLightYellow(255, 255, 192);
 const QColor kLightCyan(192, 255, 255);
 const QColor kHeadingBlue(0, 0, 192);
 
@@ -95,53 +95,27 @@ QLabel* addValueBox(QWidget* parent, const char* name, const char* text, QRect b
     return label;
 }
 
-QLineEdit* addTextField(QWidget* parent, const char* name, QRect box, const QFont& font)
+// A control of type Widget with its name, font and place.
+template <class Widget>
+Widget* addControl(QWidget* parent, const char* name, QRect box, const QFont& font)
 {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setFont(font);
-    field->setGeometry(box);
-    return field;
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setFont(font);
+    widget->setGeometry(box);
+    return widget;
 }
 
 // A value field: light cyan, centred text.
 QLineEdit* addValueField(QWidget* parent, const char* name, QRect box, const char* toolTip)
 {
-    QLineEdit* field = addTextField(parent, name, box, layoutFont(kTimesNewRoman, 14.25));
+    auto* field = addControl<QLineEdit>(parent, name, box, layoutFont(kTimesNewRoman, 14.25));
     field->setAlignment(Qt::AlignCenter);
     field->setToolTip(QString::fromUtf8(toolTip));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, kLightCyan);
     field->setPalette(palette);
     return field;
-}
-
-// A push button with a light yellow face that answers no window-wide Enter or Escape.
-QPushButton* addButton(QWidget* parent, const char* name, const char* caption, QRect box,
-                       const QFont& font, const char* toolTip)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, kLightYellow);
-    button->setPalette(palette);
-    if (toolTip != nullptr) {
-        button->setToolTip(QString::fromUtf8(toolTip));
-    }
-    button->setGeometry(box);
-    return button;
-}
-
-ListBox* addList(QWidget* parent, const char* name, QRect box, const QFont& font)
-{
-    auto* list = new ListBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setFont(font);
-    list->setGeometry(box);
-    return list;
 }
 
 }  // namespace
@@ -184,15 +158,8 @@ void Form1::buildLayout()
     setWindowTitle(QStringLiteral("Proton Stopping Power and Range"));
     setWindowIcon(vornIcon());
     // Fixed single border: close button only, no minimise or maximise, no resizing.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    const QRect client = twipsRect(150, 435, 13815, 11445);
-    setFixedSize(client.size());
-    setGeometry(client);
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
-    setPalette(windowPalette);
+    setUpFixedWindow(*this, twipsRect(150, 435, 13815, 11445),
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     const QFont listFont = layoutFont(kMsPGothic, 14.25);
     const QFont buttonFont = layoutFont(kTimesNewRoman, 15.75);
@@ -202,10 +169,10 @@ void Form1::buildLayout()
              layoutFont(kTimesNewRoman, 18), kHeadingBlue, Qt::AlignHCenter);
     addHeading(this, "Label3", "Mixtures", twipsRect(3120, 120, 1155, 345), 15.75);
     addHeading(this, "Label2", "Compounds", twipsRect(3120, 480, 1545, 345), 15.75);
-    m_file1 = addList(this, "File1", twipsRect(240, 960, 2055, 6930), listFont);
-    m_file2 = addList(this, "File2", twipsRect(2520, 960, 2775, 6930), listFont);
-    m_text1 = addTextField(this, "Text1", twipsRect(240, 8280, 5055, 435), listFont);
-    m_text2 = addTextField(this, "Text2", twipsRect(240, 8880, 3015, 435), listFont);
+    m_file1 = addControl<ListBox>(this, "File1", twipsRect(240, 960, 2055, 6930), listFont);
+    m_file2 = addControl<ListBox>(this, "File2", twipsRect(2520, 960, 2775, 6930), listFont);
+    m_text1 = addControl<QLineEdit>(this, "Text1", twipsRect(240, 8280, 5055, 435), listFont);
+    m_text2 = addControl<QLineEdit>(this, "Text2", twipsRect(240, 8880, 3015, 435), listFont);
     for (QLineEdit* field : {m_text1, m_text2}) {
         field->setAlignment(Qt::AlignCenter);
         field->setCursor(Qt::ArrowCursor);
@@ -225,7 +192,8 @@ void Form1::buildLayout()
     m_picture1->setGeometry(QRect(twipsRect(3600, 10080, 0, 0).topLeft(), dogPicture().size()));
 
     // Table list, with black text on white whatever the system colours.
-    m_list1 = addList(this, "List1", twipsRect(5760, 1560, 7695, 7500), layoutFont(kMsGothic, 12));
+    m_list1 = addControl<ListBox>(this, "List1", twipsRect(5760, 1560, 7695, 7500),
+                                  layoutFont(kMsGothic, 12));
     QPalette listPalette = m_list1->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         listPalette.setColor(group, QPalette::Base, Qt::white);

@@ -1,6 +1,7 @@
 // The reference window: title, authors, report number and publisher of the cited tables.
 #include "ui/reference/form3.h"
 
+#include "app/fixed_window.h"
 #include "app/fonts.h"
 #include "app/twips.h"
 
@@ -15,14 +16,7 @@ Form3::Form3(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Reference"));
     // Caption only: no icon, window menu, close, minimise or maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    const QRect client = twipsRect(1290, 3390, 7320, 3840);
-    setFixedSize(client.size());
-    setGeometry(client);
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
-    setPalette(windowPalette);
+    setUpFixedWindow(*this, twipsRect(1290, 3390, 7320, 3840));
 
     const QFont font = layoutFont(kTimesNewRoman, 15.75, true);
     struct Line {
@@ -50,15 +44,7 @@ Form3::Form3(QWidget* parent) : QWidget(parent)
         label->adjustSize();
     }
 
-    m_command1 = new QPushButton(QStringLiteral("Close"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setFont(font);
-    m_command1->setAutoDefault(false);
-    m_command1->setDefault(false);
-    QPalette buttonPalette = m_command1->palette();
-    buttonPalette.setColor(QPalette::Button, QColor(255, 255, 192));
-    m_command1->setPalette(buttonPalette);
-    m_command1->setGeometry(twipsRect(5640, 3120, 1095, 495));
+    m_command1 = addButton(this, "Command1", "Close", twipsRect(5640, 3120, 1095, 495), font);
     setFocusProxy(m_command1);
     connect(m_command1, &QPushButton::clicked, this, &Form3::Command1_Click);
 }

@@ -4,10 +4,13 @@
 #include "calc/chart_coordinates.h"
 #include "calc/interpolation.h"
 #include "calc/number_text.h"
+#include "data/material_fixture.h"
 #include "data/material_table.h"
+#include "data/test_files.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
+#include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
 #include "ui/support/test_tables.h"
 
@@ -24,7 +27,7 @@
 #include <fstream>
 
 using namespace vorn;
-using vorn::test::ModalBoxCloser;
+using namespace vorn::test;
 
 namespace {
 
@@ -75,18 +78,9 @@ private slots:
     void exitDuringAPauseStopsTheTableCommand();
 
 private:
-    template <class T>
-    T* control(const char* name) const
-    {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
-    QListWidget* list(const char* name) const { return control<QListWidget>(name); }
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(name); }
-    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(m_form, name); }
     QStringList valueTexts() const;
     void start(const std::vector<std::filesystem::path>& candidates);
     void clickEntry(QListWidget* view, const QString& text);
@@ -101,7 +95,7 @@ private:
 void MainWindowTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_data = std::filesystem::path(m_dir.path().toStdString()) / "vorn-data";
+    m_data = test::pathOf(m_dir) / "vorn-data";
     using test::testMaterial;
     test::writeTestTable(m_data, "Carbon.ke", testMaterial("Carbon (Amorphous)", 2.0));
     test::writeTestTable(m_data, "UPPER.KE", testMaterial("Upper Case", 1.5, 0.7));
@@ -110,13 +104,8 @@ void MainWindowTest::initTestCase()
                          test::testMaterialSpanning("Narrow", 3.0, 0.01, 1000));
     // A header that cannot be read, and a table that ends after row 100.
     std::ofstream(m_data / "broken.kem") << "description\r\nBroken\r\nnot-a-density\r\n";
-    const std::string full = materialFileText(testMaterial("Short Table", 2.699));
-    std::string truncated = full;
-    std::size_t end = 0;
-    for (int line = 0; line < 106; ++line) {
-        end = truncated.find('\n', end) + 1;
-    }
-    std::ofstream(m_data / "short.ke", std::ios::binary) << truncated.substr(0, end);
+    test::writeBytes(m_data / "short.ke",
+                     test::firstLines(materialFileText(testMaterial("Short Table", 2.699)), 106));
     std::ofstream(m_data / "notes.txt") << "not a table\n";
 }
 
@@ -127,10 +116,7 @@ void MainWindowTest::init()
 
 void MainWindowTest::cleanup()
 {
-    if (m_form != nullptr) {
-        m_form->close();
-    }
-    QTRY_VERIFY(m_form.isNull());
+    closeMainWindow(m_form);
     // Nothing of the run is left behind: the next test starts the application anew.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
@@ -139,13 +125,7 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::start(const std::vector<std::filesystem::path>& candidates)
 {
-    if (m_form != nullptr) {
-        m_form->close();
-        QTRY_VERIFY(m_form.isNull());
-    }
-    m_form = qobject_cast<Form1*>(startApplication(candidates));
-    QVERIFY(m_form != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    test::startMainWindow(m_form, candidates);
 }
 
 QStringList MainWindowTest::valueTexts() const
@@ -182,17 +162,9 @@ void MainWindowTest::typeEnergy(const QString& text, Qt::Key key)
 
 void MainWindowTest::startsEmptyWithBothListsFilled()
 {
-    auto entries = [](QListWidget* view) {
-        QStringList texts;
-        for (int row = 0; row < view->count(); ++row) {
-            texts << view->item(row)->text();
-        }
-        return texts;
-    };
     // Letter case of the pattern is ignored; names sort case-folded.
-    QCOMPARE(entries(list("File1")),
-             QStringList({"Carbon.ke", "narrow.ke", "short.ke", "UPPER.KE"}));
-    QCOMPARE(entries(list("File2")), QStringList({"broken.kem", "Water.kem"}));
+    QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "narrow.ke", "short.ke", "UPPER.KE"}));
+    QCOMPARE(texts(list("File2")), QStringList({"broken.kem", "Water.kem"}));
     for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6"}) {
         QVERIFY2(field(name)->text().isEmpty(), name);
     }
@@ -397,13 +369,7 @@ void MainWindowTest::failedLoadRestoresTheWindow()
     // After a load: list, selection, field texts and chart stay as they were.
     pickAndLoad("File1", "Carbon.ke");
     list("List1")->setCurrentRow(20);
-    const QStringList listBefore = [this] {
-        QStringList texts;
-        for (int row = 0; row < list("List1")->count(); ++row) {
-            texts << list("List1")->item(row)->text();
-        }
-        return texts;
-    }();
+    const QStringList listBefore = texts(list("List1"));
     const QStringList fieldsBefore = valueTexts();
     const float markerBefore = m_form->chartWindow()->line1()->x1();
     clickEntry(list("File1"), "short.ke");
@@ -420,8 +386,8 @@ void MainWindowTest::failedLoadRestoresTheWindow()
     // Queries keep answering from the table loaded before.
     QCOMPARE(m_form->module1().table.materialName(), std::string("Carbon (Amorphous)"));
     typeEnergy("5");
-    QCOMPARE(field("Text4")->text(), QString::fromStdString(formatScientific(
-                                         interpolateStopping(m_form->module1().table, 5)[2])));
+    QCOMPARE(field("Text4")->text(),
+             scientific(interpolateStopping(m_form->module1().table, 5)[2]));
 }
 
 void MainWindowTest::fileChangedBetweenPassesIsRefused()
@@ -508,9 +474,9 @@ void MainWindowTest::energyQuery()
         QCOMPARE(closer.boxes().size(), 0);
         const std::array<double, 3> expected = interpolateStopping(table, energy);
         QCOMPARE(field("Text3")->text(), typed);
-        QCOMPARE(field("Text5")->text(), QString::fromStdString(formatScientific(expected[0])));
-        QCOMPARE(field("Text6")->text(), QString::fromStdString(formatScientific(expected[1])));
-        QCOMPARE(field("Text4")->text(), QString::fromStdString(formatScientific(expected[2])));
+        QCOMPARE(field("Text5")->text(), scientific(expected[0]));
+        QCOMPARE(field("Text6")->text(), scientific(expected[1]));
+        QCOMPARE(field("Text4")->text(), scientific(expected[2]));
         QCOMPARE(line1->x1(), static_cast<float>(markerX(energy)));
         QCOMPARE(line1->x2(), line1->x1());
         QCOMPARE(line2->y1(), static_cast<float>(markerY(expected[2])));
@@ -524,9 +490,7 @@ void MainWindowTest::energyQuery()
                 ++row;
             }
             QCOMPARE(table.energy(row), 2.5);
-            QCOMPARE(
-                field("Text4")->text(),
-                QString::fromStdString(formatScientific(table.stopping(StoppingKind::Total, row))));
+            QCOMPARE(field("Text4")->text(), scientific(table.stopping(StoppingKind::Total, row)));
         }
     } else {
         QCOMPARE(closer.boxes().size(), 1);
@@ -553,8 +517,7 @@ void MainWindowTest::energyBeyondTheTablesOwnRowsIsRefused()
     typeEnergy("0.01");
     QCOMPARE(closer.boxes().size(), 2);
     QCOMPARE(field("Text4")->text(),
-             QString::fromStdString(
-                 formatScientific(m_form->module1().table.stopping(StoppingKind::Total, 1))));
+             scientific(m_form->module1().table.stopping(StoppingKind::Total, 1)));
 }
 
 void MainWindowTest::otherKeysOnlyEditTheField()
@@ -589,27 +552,24 @@ void MainWindowTest::rowDisplayMovesVerticalMarkerUpTo100MeV()
     clickEntry(list("List1"), list("List1")->item(kRow100MeV - 1)->text());
     QCOMPARE(field("Text3")->text(), QStringLiteral("1.000E+02"));
     QCOMPARE(valueTexts().mid(1),
-             QStringList({QString::fromStdString(formatScientific(
-                              table.stopping(StoppingKind::Electronic, kRow100MeV))),
-                          QString::fromStdString(
-                              formatScientific(table.stopping(StoppingKind::Nuclear, kRow100MeV))),
-                          QString::fromStdString(
-                              formatScientific(table.stopping(StoppingKind::Total, kRow100MeV)))}));
+             QStringList({scientific(table.stopping(StoppingKind::Electronic, kRow100MeV)),
+                          scientific(table.stopping(StoppingKind::Nuclear, kRow100MeV)),
+                          scientific(table.stopping(StoppingKind::Total, kRow100MeV))}));
     QCOMPARE(line1->x1(), static_cast<float>(markerX(100)));
     QCOMPARE(line2->y1(), y2);
 
     // Above 100 MeV the vertical marker stays; arrow keys select rows too.
     list("List1")->setFocus();
     QTest::keyClick(list("List1"), Qt::Key_Down);
-    QCOMPARE(field("Text3")->text(), QString::fromStdString(formatScientific(table.energy(95))));
+    QCOMPARE(field("Text3")->text(), scientific(table.energy(95)));
     QCOMPARE(line1->x1(), static_cast<float>(markerX(100)));
     QCOMPARE(line2->y1(), y2);
 
     // Enter then computes at the shown text's value.
     QTest::keyClick(field("Text3"), Qt::Key_Return);
     QCOMPARE(field("Text4")->text(),
-             QString::fromStdString(formatScientific(interpolateStopping(
-                 table, *parseLeadingNumber(formatScientific(table.energy(95))))[2])));
+             scientific(interpolateStopping(
+                 table, *parseLeadingNumber(formatScientific(table.energy(95))))[2]));
 
     // With the chart window closed, a row selection makes a new one, hidden, and marks it.
     m_form->chartWindow()->close();

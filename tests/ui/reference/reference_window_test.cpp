@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "ui/main/form1.h"
 #include "ui/reference/form3.h"
+#include "ui/support/main_window_driver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace vorn;
+using namespace vorn::test;
 
 class ReferenceWindowTest : public QObject {
     Q_OBJECT
@@ -35,7 +37,7 @@ private:
 void ReferenceWindowTest::init()
 {
     // An empty data folder: no start-up warning.
-    const std::filesystem::path data = std::filesystem::path(m_dir.path().toStdString()) / "d";
+    const std::filesystem::path data = test::pathOf(m_dir) / "d";
     std::filesystem::create_directories(data);
     m_form = qobject_cast<Form1*>(startApplication({data}));
     QVERIFY(m_form != nullptr);
@@ -43,15 +45,12 @@ void ReferenceWindowTest::init()
 
 void ReferenceWindowTest::cleanup()
 {
-    if (m_form != nullptr) {
-        m_form->close();
-    }
-    QTRY_VERIFY(m_form.isNull());
+    closeMainWindow(m_form);
 }
 
 Form3* ReferenceWindowTest::openReference()
 {
-    m_form->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+    control<QPushButton>(m_form, "Command3")->click();
     return m_form->referenceWindow();
 }
 
@@ -102,7 +101,7 @@ void ReferenceWindowTest::closeHidesAndReferenceShowsTheSameWindowAgain()
     const QRect geometry = first->geometry();
     // A second "Reference" while shown makes no second window.
     QCOMPARE(openReference(), first.data());
-    first->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    control<QPushButton>(first, "Command1")->click();
     QVERIFY(!first->isVisible());
     QVERIFY(m_form->isVisible());
     QCOMPARE(openReference(), first.data());
@@ -119,8 +118,7 @@ void ReferenceWindowTest::spaceOnCloseHidesIt()
 {
     Form3* form3 = openReference();
     QVERIFY(QTest::qWaitForWindowActive(form3));
-    QTRY_COMPARE(QApplication::focusWidget(),
-                 form3->findChild<QPushButton*>(QStringLiteral("Command1")));
+    QTRY_COMPARE(QApplication::focusWidget(), control<QPushButton>(form3, "Command1"));
     // Enter presses nothing: no button answers the window's Enter key.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(form3->isVisible());
@@ -140,9 +138,9 @@ void ReferenceWindowTest::endingTheProgramLeavesNoWindow()
     QFETCH(bool, hidden);
     QPointer<Form3> form3 = openReference();
     if (hidden) {
-        form3->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        control<QPushButton>(form3, "Command1")->click();
     }
-    m_form->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    control<QPushButton>(m_form, "Command1")->click();
     QVERIFY(form3.isNull());
     QTRY_VERIFY(m_form.isNull());
     QCOMPARE(QApplication::topLevelWidgets().size(), 0);

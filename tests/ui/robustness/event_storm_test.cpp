@@ -1,14 +1,13 @@
 // Event storms on the real windows: a hundred thousand mouse moves over the chart, Enter held
 // down in the energy field, and "OK" clicked again and again while a load is under way.
-#include "app/application.h"
 #include "calc/chart_coordinates.h"
 #include "calc/interpolation.h"
-#include "calc/number_text.h"
 #include "data/material_table.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
+#include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
 #include "ui/support/test_tables.h"
 
@@ -30,33 +29,11 @@
 #include <functional>
 
 using namespace vorn;
+using namespace vorn::test;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QStringList texts(const QListWidget* view)
-{
-    QStringList result;
-    for (int row = 0; row < view->count(); ++row) {
-        result << view->item(row)->text();
-    }
-    return result;
-}
-
-QStringList rowEntries(const MaterialTable& table)
-{
-    QStringList result;
-    for (int row = 1; row <= kTableRows; ++row) {
-        result << QLatin1Char(' ') + QString::fromStdString(table.rowText(row));
-    }
-    return result;
-}
-
-QString scientific(double value)
-{
-    return QString::fromStdString(formatScientific(value));
-}
 
 // i * factor modulo span: a sequence that jumps about 0 .. span - 1.
 double scattered(int i, int factor, int span)
@@ -160,19 +137,10 @@ private slots:
     void okClickedAgainAndAgainDuringLoads();
 
 private:
-    template <class T>
-    T* control(const char* name) const
-    {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
-    QListWidget* list(const char* name) const { return control<QListWidget>(name); }
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(name); }
-    void pick(const char* listName, const QString& entry);
-    void clickOk() { control<QPushButton>("Command2")->click(); }
+    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
+    void pick(const char* listName, const QString& entry) { test::pick(list(listName), entry); }
+    void clickOk() { control<QPushButton>(m_form, "Command2")->click(); }
 
     QTemporaryDir m_dir;
     fs::path m_data;
@@ -182,7 +150,7 @@ private:
 void EventStormTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_data = fs::path(m_dir.path().toStdString()) / "vorn-data";
+    m_data = test::pathOf(m_dir) / "vorn-data";
     test::writeTestTable(m_data, "Carbon.ke", test::testMaterial("Carbon", 2.0));
     test::writeTestTable(m_data, "UPPER.KE", test::testMaterial("Upper", 1.5, 0.7));
     test::writeTestTable(m_data, "Water.kem", test::testMaterial("Water", 1.0, 1.2));
@@ -190,24 +158,12 @@ void EventStormTest::initTestCase()
 
 void EventStormTest::init()
 {
-    m_form = qobject_cast<Form1*>(startApplication({m_data}));
-    QVERIFY(m_form != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    test::startMainWindow(m_form, {m_data});
 }
 
 void EventStormTest::cleanup()
 {
-    if (m_form != nullptr) {
-        m_form->close();
-    }
-    QTRY_VERIFY(m_form.isNull());
-}
-
-void EventStormTest::pick(const char* listName, const QString& entry)
-{
-    const QList<QListWidgetItem*> items = list(listName)->findItems(entry, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    list(listName)->setCurrentItem(items.first());
+    closeMainWindow(m_form);
 }
 
 void EventStormTest::hundredThousandMouseMovesOverTheChart()
@@ -342,7 +298,7 @@ void EventStormTest::okClickedAgainAndAgainDuringLoads()
                                      {"File1", "Carbon.ke", "Carbon"}}};
     const MaterialTable& table = m_form->module1().table;
     QListWidget* list1 = list("List1");
-    QPushButton* ok = control<QPushButton>("Command2");
+    QPushButton* ok = control<QPushButton>(m_form, "Command2");
 
     int fills = 0;
     int mismatches = 0;

@@ -1,12 +1,12 @@
 // The main window over hostile data folders: files that vanish, a sparse gigabyte, names that
 // are not valid text, folders and link loops among the files, and ten thousand files.
-#include "app/application.h"
 #include "calc/interpolation.h"
-#include "calc/number_text.h"
 #include "data/material_table.h"
+#include "data/test_files.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
+#include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
 #include "ui/support/test_tables.h"
 
@@ -23,44 +23,11 @@
 #include <fstream>
 
 using namespace vorn;
-using vorn::test::ModalBoxCloser;
+using namespace vorn::test;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Bytes this process has read through system calls so far (Linux), or -1.
-long long bytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
-
-QStringList texts(const QListWidget* view)
-{
-    QStringList result;
-    for (int row = 0; row < view->count(); ++row) {
-        result << view->item(row)->text();
-    }
-    return result;
-}
-
-// The list entries a loaded table shows: a space and the row's text.
-QStringList rowEntries(const MaterialTable& table)
-{
-    QStringList result;
-    for (int row = 1; row <= kTableRows; ++row) {
-        result << QLatin1Char(' ') + QString::fromStdString(table.rowText(row));
-    }
-    return result;
-}
 
 // Text as a window shows it holds no NUL and no half of a surrogate pair.
 bool isValidShownText(const QString& text)
@@ -98,25 +65,16 @@ private slots:
     void crowdedFolderListsEveryFileAndNothingElse();
 
 private:
-    template <class T>
-    T* control(const char* name) const
-    {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
-    QListWidget* list(const char* name) const { return control<QListWidget>(name); }
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(name); }
+    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
     QStringList valueTexts() const
     {
         return {field("Text3")->text(), field("Text5")->text(), field("Text6")->text(),
                 field("Text4")->text()};
     }
     void start(const fs::path& folder);
-    void pick(const char* listName, const QString& entry);
-    void clickOk() { control<QPushButton>("Command2")->click(); }
+    void pick(const char* listName, const QString& entry) { test::pick(list(listName), entry); }
+    void clickOk() { control<QPushButton>(m_form, "Command2")->click(); }
 
     QTemporaryDir m_dir;
     fs::path m_root;
@@ -126,7 +84,7 @@ private:
 void HostileFolderTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_root = fs::path(m_dir.path().toStdString());
+    m_root = test::pathOf(m_dir);
 }
 
 void HostileFolderTest::cleanupTestCase()
@@ -139,24 +97,12 @@ void HostileFolderTest::cleanupTestCase()
 
 void HostileFolderTest::cleanup()
 {
-    if (m_form != nullptr) {
-        m_form->close();
-    }
-    QTRY_VERIFY(m_form.isNull());
+    closeMainWindow(m_form);
 }
 
 void HostileFolderTest::start(const fs::path& folder)
 {
-    m_form = qobject_cast<Form1*>(startApplication({folder}));
-    QVERIFY(m_form != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
-}
-
-void HostileFolderTest::pick(const char* listName, const QString& entry)
-{
-    const QList<QListWidgetItem*> items = list(listName)->findItems(entry, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    list(listName)->setCurrentItem(items.first());
+    test::startMainWindow(m_form, {folder});
 }
 
 void HostileFolderTest::fileRemovedBeforeItsLoadFinishes_data()
@@ -213,8 +159,7 @@ void HostileFolderTest::fileRemovedBeforeItsLoadFinishes()
     field("Text3")->setText(QStringLiteral("5"));
     QTest::keyClick(field("Text3"), Qt::Key_Return);
     QCOMPARE(closer.boxes().size(), 1);
-    QCOMPARE(field("Text4")->text(),
-             QString::fromStdString(formatScientific(interpolateStopping(table, 5)[2])));
+    QCOMPARE(field("Text4")->text(), scientific(interpolateStopping(table, 5)[2]));
 }
 
 void HostileFolderTest::sparseGigabyteLoadsReadingOnlyItsTable()
