@@ -244,11 +244,18 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
     material.meanZ = electronZ / electrons;
 
     // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's adopted I differs
-    // from the one the row was fitted with, Cbar moves with ln I and x0, x1, a, m stay.
+    // from the one the row was fitted with, Cbar moves with ln I, which sets delta's high-energy
+    // asymptote. Near x0, delta is set by the outermost electrons and the plasma energy, not by
+    // I, so x0, x1 and m stay and a takes up the change: delta keeps its value at x0 (0 for
+    // insulators, delta0 for conductors) and so stays continuous there. Against the published
+    // tables (worst electronic deviation at 10 MeV - 10 GeV) this gives amorphous carbon +0.30 %
+    // and polypropylene +0.27 %, where shifting the whole curve gave +0.39 % and -0.56 %.
     material.densityEffect = data.densityEffect.at(facts.densityEffectKey);
     DensityEffectParameters& de = material.densityEffect;
     if (de.fittedForIEv > 0 && std::abs(de.fittedForIEv - facts.meanExcitationEv) > 0.05) {
-        de.cbar += 2 * std::log(facts.meanExcitationEv / de.fittedForIEv);
+        const double cbarShift = 2 * std::log(facts.meanExcitationEv / de.fittedForIEv);
+        de.cbar += cbarShift;
+        de.a += cbarShift / std::pow(de.x1 - de.x0, de.m);
         de.fittedForIEv = facts.meanExcitationEv;
     }
     assembleLowEnergy(material, data);

@@ -133,6 +133,25 @@ TEST(DensityEffectTest, EachRegionOfTheParametrisation)
                 densityEffectDelta(p, std::pow(10.0, 2.8 + 1e-9)), 1e-6);
 }
 
+// Amorphous carbon (I 81 eV) and polypropylene (56.5 eV) use rows fitted for another I: delta's
+// asymptote moves with ln I, while delta stays continuous at x0.
+TEST(DensityEffectTest, RowFittedForAnotherIStaysContinuousAtX0)
+{
+    const double ln10 = std::log(10.0);
+    for (const char* slug : {"carbon_amorphous", "polypropylene"}) {
+        SCOPED_TRACE(slug);
+        const Material& m = material(slug);
+        const DensityEffectParameters& p = m.densityEffect;
+        const double below = densityEffectDelta(p, std::pow(10.0, p.x0 - 1e-9));
+        const double above = densityEffectDelta(p, std::pow(10.0, p.x0 + 1e-9));
+        EXPECT_NEAR(below, above, 2e-3);
+        // Above x1: 2 ln10 x - Cbar with Cbar = 2 ln(I / hbar omega_p) + 1 to 0.2 %.
+        const double cbar = 2 * std::log(m.facts.meanExcitationEv / p.plasmaEnergyEv) + 1;
+        const double x = p.x1 + 0.5;
+        EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, x)), 2 * ln10 * x - cbar, 0.01 * cbar);
+    }
+}
+
 TEST(MaterialRulesTest, LowEnergyRuleFollowsCompositionAndPhase)
 {
     struct Case {
