@@ -15,7 +15,8 @@ constexpr double kRelativeTolerance = 1e-12;
 
 }  // namespace
 
-std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const PhysicsData& data)
+std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const PhysicsData& data,
+                                           int conductionElectrons)
 {
     // Electron fractions by element: w Z / A over the material's electrons per gram.
     double electrons = 0;
@@ -32,7 +33,7 @@ std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const Phy
         }
         const double perElectron = w * z / data.element(z).atomicWeightGPerMol / electrons / z;
         // The conduction electrons come from the outermost subshells, listed last.
-        int free = conductor ? it->second.conductionElectrons : 0;
+        int free = conductor ? std::min(conductionElectrons, z - 1) : 0;
         set.conductionFraction += free * perElectron;
         for (auto shell = it->second.subshells.rbegin(); shell != it->second.subshells.rend();
              ++shell) {

@@ -18,7 +18,10 @@ struct OscillatorSet {
 };
 
 // The set for a material of these facts, or nothing where an element has no oscillator data.
-std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const PhysicsData& data);
+// conductionElectrons (per atom) count only for a condensed element; they come from the outermost
+// subshells.
+std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const PhysicsData& data,
+                                           int conductionElectrons = 0);
 
 // Sternheimer's factor rho by which the binding energies are scaled so that the oscillators
 // give the mean excitation energy iEv in a medium of plasma energy plasmaEv; nothing where no

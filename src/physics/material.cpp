@@ -232,32 +232,50 @@ constexpr double kPlasmaEnergyEv = 28.816;
 // Sternheimer's parametrisation reproduces his oscillator model only to its fit error (up to
 // 0.1 in delta for water at 1-10 GeV), so delta is solved from the oscillators wherever our
 // oscillator data are those behind the material's row: with the row's I and plasma energy they
-// must give Sternheimer's own adjustment factor rho to within kOscillatorRhoTolerance. Our data
-// reproduce rho to 0.3 % for 65 of the 74 materials; copper, molybdenum, silver, gadolinium,
-// tungsten, uranium, aluminium oxide, lithium tetraborate and polypropylene miss it by 0.6-4 %
-// and keep the parametrisation. The material's own I and density then set rho and the plasma
-// energy, so an adopted I that differs from the row's needs no further rule. Against the
-// published tables the median worst electronic deviation at 10 MeV - 10 GeV falls from 0.26 %
-// to 0.09 %; at 1-10 GeV the materials with oscillators come within 0.1 %.
+// must give Sternheimer's own adjustment factor rho to within kOscillatorRhoTolerance.
+// A condensed element is a conductor in his model, and its number of conduction electrons is
+// part of what rho reflects: it is the number from 0 to kMaxConductionElectrons whose rho comes
+// closest. That gives the lowest valence for Be, C, Al, Si, Ti, Fe, Cu, Ge, Ag, Sn, Pt, Au, Pb
+// (his stated rule), 6 for Mo and W, 4 for U and 1 for Gd, each within 0.2 % of his rho.
+// Our data reproduce rho to 0.3 % for 71 of the 74 materials; aluminium oxide, lithium
+// tetraborate and polypropylene miss it by 0.6-4 % and keep the parametrisation. The
+// material's own I and density then set rho and the plasma energy, so an adopted I that
+// differs from the row's needs no further rule. Against the published tables the median worst
+// electronic deviation at 10 MeV - 10 GeV falls from 0.26 % to 0.09 %; at 1-10 GeV the
+// materials with oscillators come within 0.1 %.
 constexpr double kOscillatorRhoTolerance = 0.005;
+constexpr int kMaxConductionElectrons = 8;
 
 void assignDensityOscillators(Material& material, const PhysicsData& data)
 {
-    const std::optional<OscillatorSet> set = oscillatorSet(material.facts, data);
     const DensityEffectParameters& row = data.densityEffect.at(material.facts.densityEffectKey);
-    if (!set || row.sternheimerRho <= 0) {
+    if (row.sternheimerRho <= 0) {
         return;
     }
-    const std::optional<double> check = sternheimerRho(*set, row.plasmaEnergyEv, row.fittedForIEv);
-    if (!check || std::abs(*check / row.sternheimerRho - 1) > kOscillatorRhoTolerance) {
+    const bool conductor = material.facts.isElement && material.facts.phase == Phase::Condensed;
+    std::optional<OscillatorSet> best;
+    double bestMiss = kOscillatorRhoTolerance;
+    for (int n = 0; n <= (conductor ? kMaxConductionElectrons : 0); ++n) {
+        const std::optional<OscillatorSet> set = oscillatorSet(material.facts, data, n);
+        if (!set) {
+            return;
+        }
+        const std::optional<double> rho =
+            sternheimerRho(*set, row.plasmaEnergyEv, row.fittedForIEv);
+        if (rho && std::abs(*rho / row.sternheimerRho - 1) <= bestMiss) {
+            bestMiss = std::abs(*rho / row.sternheimerRho - 1);
+            best = set;
+        }
+    }
+    if (!best) {
         return;
     }
     const double plasmaEv =
         kPlasmaEnergyEv * std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
     const std::optional<double> rho =
-        sternheimerRho(*set, plasmaEv, material.facts.meanExcitationEv);
+        sternheimerRho(*best, plasmaEv, material.facts.meanExcitationEv);
     if (rho) {
-        material.densityOscillators = SternheimerDensityEffect(*set, plasmaEv, *rho);
+        material.densityOscillators = SternheimerDensityEffect(*best, plasmaEv, *rho);
     }
 }
 

@@ -234,7 +234,6 @@ PhysicsData readAll()
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             const int z = toInt(file, row, file.text(row, "Z"));
             AtomOscillators atom;
-            atom.conductionElectrons = toInt(file, row, file.text(row, "conduction_electrons"));
             atom.subshells = toPairs(file, row, "subshells");
             int electrons = 0;
             for (const auto& [n, energyEv] : atom.subshells) {
@@ -243,11 +242,8 @@ PhysicsData readAll()
                 }
                 electrons += n;
             }
-            if (z < 1 || z > static_cast<int>(data.elements.size()) || electrons != z ||
-                atom.conductionElectrons < 0 || atom.conductionElectrons >= z) {
-                throw file.error(row,
-                                 "subshell electrons must add up to Z, and more than the "
-                                 "conduction electrons");
+            if (z < 1 || z > static_cast<int>(data.elements.size()) || electrons != z) {
+                throw file.error(row, "subshell electrons must add up to Z");
             }
             data.atomOscillators[z] = atom;
         }

@@ -38,9 +38,8 @@ struct DensityEffectParameters {
 
 // A free atom as Sternheimer's oscillator model of the density effect sees it.
 struct AtomOscillators {
-    std::vector<std::pair<int, double>>
-        subshells;                // {electrons, binding energy eV}, outermost last
-    int conductionElectrons = 0;  // per atom of the condensed element (its lowest valence)
+    // {electrons, binding energy eV} of each subshell, outermost last
+    std::vector<std::pair<int, double>> subshells;
 };
 
 // Andersen-Ziegler coefficients A1..A5: S in eV/(1e15 atoms or molecules/cm2) of T in keV/u.

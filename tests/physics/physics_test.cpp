@@ -159,16 +159,23 @@ TEST(DensityEffectTest, RowFittedForAnotherIStaysContinuousAtX0)
 TEST(DensityEffectTest, OscillatorsReproduceSternheimersRho)
 {
     const PhysicsData& data = physicsData();
-    for (const char* slug : {"water_liquid", "nitrogen", "aluminum", "lead", "polyethylene"}) {
-        SCOPED_TRACE(slug);
-        const MaterialFacts& facts = material(slug).facts;
+    struct Case {
+        const char* slug;
+        int conductionElectrons;
+    };
+    const Case cases[] = {
+        {"water_liquid", 0}, {"nitrogen", 0}, {"polyethylene", 0}, {"aluminum", 3}, {"copper", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slug);
+        const MaterialFacts& facts = material(c.slug).facts;
         const DensityEffectParameters& row = data.densityEffect.at(facts.densityEffectKey);
-        const auto set = oscillatorSet(facts, data);
+        const auto set = oscillatorSet(facts, data, c.conductionElectrons);
         ASSERT_TRUE(set.has_value());
         const auto rho = sternheimerRho(*set, row.plasmaEnergyEv, row.fittedForIEv);
         ASSERT_TRUE(rho.has_value());
         EXPECT_NEAR(*rho / row.sternheimerRho, 1.0, 0.003);
-        EXPECT_FALSE(material(slug).densityOscillators.empty());
+        EXPECT_FALSE(material(c.slug).densityOscillators.empty());
     }
 }
 
