@@ -249,7 +249,9 @@ double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
 {
     const Kinematics k = protonKinematics(tMeV);
     const double iMeV = m_material.facts.meanExcitationEv * 1e-6;
-    const double delta = densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2));
+    const double delta = m_material.densityOscillators.empty()
+                             ? densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2))
+                             : m_material.densityOscillators.delta(k.beta2);
     // ICRU 49's form of the logarithm, ln(2 m c^2 beta^2 gamma^2 / I): for protons it differs
     // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV), and against the
     // published tables it is the closer of the two by 0.01-0.04 % in the 1-10 MeV median.

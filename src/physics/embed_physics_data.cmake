@@ -1,7 +1,7 @@
 # Writes a C++ source that holds the physics data files as string constants, so vorn-tables needs
 # no data folder at run time. Run as: cmake -DINPUT_DIR=<data/physics> -DOUTPUT=<file.cpp> -P this
 set(files
-    barkas_function.tsv compound_materials.tsv density_effect.tsv element_materials.tsv
+    atomic_oscillators.tsv barkas_function.tsv compound_materials.tsv density_effect.tsv element_materials.tsv
     elements.tsv energy_grid.tsv lowenergy_elements.tsv lowenergy_molecules.tsv
     nuclear_reduced.tsv shell_corrections.tsv)
 set(text "// Generated from data/physics/*.tsv by embed_physics_data.cmake; do not edit.\n")

@@ -226,6 +226,59 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
     }
 }
 
+// Plasma energy hbar omega_p = 28.816 sqrt(density Z/A) eV, density in g/cm3 and Z/A in mol/g.
+constexpr double kPlasmaEnergyEv = 28.816;
+
+// Sternheimer's parametrisation reproduces his oscillator model only to its fit error (up to
+// 0.1 in delta for water at 1-10 GeV), so delta is solved from the oscillators wherever our
+// oscillator data are those behind the material's row: with the row's I and plasma energy they
+// must give Sternheimer's own adjustment factor rho to within kOscillatorRhoTolerance.
+// A condensed element is a conductor in his model, and its number of conduction electrons is
+// part of what rho reflects: it is the number from 0 to kMaxConductionElectrons whose rho comes
+// closest. That gives the lowest valence for Be, C, Al, Si, Ti, Fe, Cu, Ge, Ag, Sn, Pt, Au, Pb
+// (his stated rule), 6 for Mo and W, 4 for U and 1 for Gd, each within 0.2 % of his rho.
+// Our data reproduce rho to 0.3 % for 71 of the 74 materials; aluminium oxide, lithium
+// tetraborate and polypropylene miss it by 0.6-4 % and keep the parametrisation. The
+// material's own I and density then set rho and the plasma energy, so an adopted I that
+// differs from the row's needs no further rule. Against the published tables the median worst
+// electronic deviation at 10 MeV - 10 GeV falls from 0.26 % to 0.09 %; at 1-10 GeV the
+// materials with oscillators come within 0.1 %.
+constexpr double kOscillatorRhoTolerance = 0.005;
+constexpr int kMaxConductionElectrons = 8;
+
+void assignDensityOscillators(Material& material, const PhysicsData& data)
+{
+    const DensityEffectParameters& row = data.densityEffect.at(material.facts.densityEffectKey);
+    if (row.sternheimerRho <= 0) {
+        return;
+    }
+    const bool conductor = material.facts.isElement && material.facts.phase == Phase::Condensed;
+    std::optional<OscillatorSet> best;
+    double bestMiss = kOscillatorRhoTolerance;
+    for (int n = 0; n <= (conductor ? kMaxConductionElectrons : 0); ++n) {
+        const std::optional<OscillatorSet> set = oscillatorSet(material.facts, data, n);
+        if (!set) {
+            return;
+        }
+        const std::optional<double> rho =
+            sternheimerRho(*set, row.plasmaEnergyEv, row.fittedForIEv);
+        if (rho && std::abs(*rho / row.sternheimerRho - 1) <= bestMiss) {
+            bestMiss = std::abs(*rho / row.sternheimerRho - 1);
+            best = set;
+        }
+    }
+    if (!best) {
+        return;
+    }
+    const double plasmaEv =
+        kPlasmaEnergyEv * std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+    const std::optional<double> rho =
+        sternheimerRho(*best, plasmaEv, material.facts.meanExcitationEv);
+    if (rho) {
+        material.densityOscillators = SternheimerDensityEffect(*best, plasmaEv, *rho);
+    }
+}
+
 }  // namespace
 
 Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
@@ -244,13 +297,22 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
     material.meanZ = electronZ / electrons;
 
     // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's adopted I differs
-    // from the one the row was fitted with, Cbar moves with ln I and x0, x1, a, m stay.
+    // from the one the row was fitted with, Cbar moves with ln I, which sets delta's high-energy
+    // asymptote. Near x0, delta is set by the outermost electrons and the plasma energy, not by
+    // I, so x0, x1 and m stay and a takes up the change: delta keeps its value at x0 (0 for
+    // insulators, delta0 for conductors) and so stays continuous there. This serves materials
+    // without oscillators (among the bundled ones polypropylene, 56.5 eV against 59.2): against
+    // the published tables its worst electronic deviation at 10 MeV - 10 GeV is +0.27 %, where
+    // shifting the whole curve gave -0.56 %.
     material.densityEffect = data.densityEffect.at(facts.densityEffectKey);
     DensityEffectParameters& de = material.densityEffect;
     if (de.fittedForIEv > 0 && std::abs(de.fittedForIEv - facts.meanExcitationEv) > 0.05) {
-        de.cbar += 2 * std::log(facts.meanExcitationEv / de.fittedForIEv);
+        const double cbarShift = 2 * std::log(facts.meanExcitationEv / de.fittedForIEv);
+        de.cbar += cbarShift;
+        de.a += cbarShift / std::pow(de.x1 - de.x0, de.m);
         de.fittedForIEv = facts.meanExcitationEv;
     }
+    assignDensityOscillators(material, data);
     assembleLowEnergy(material, data);
     return material;
 }

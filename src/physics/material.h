@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "physics/density_effect.h"
 #include "physics/physics_data.h"
 
 namespace vorn::physics {
@@ -31,6 +32,9 @@ struct Material {
     double zOverAMolPerG = 0;  // electrons per unit mass: sum of w Z / A
     double meanZ = 0;          // electron-weighted mean atomic number
     DensityEffectParameters densityEffect;
+    // The oscillator model of the density effect where it applies (see makeMaterial), else empty
+    // and delta comes from the parametrisation densityEffect.
+    SternheimerDensityEffect densityOscillators;
     std::vector<LowEnergyPart> lowEnergyParts;
     std::string lowEnergyRule;  // which rule built lowEnergyParts, for listings
 };

@@ -225,7 +225,27 @@ PhysicsData readAll()
             p.m = file.number(row, "m");
             p.delta0 = file.number(row, "delta0");
             p.fittedForIEv = file.number(row, "I_eV");
+            p.sternheimerRho = file.number(row, "rho_adj");
             data.densityEffect[std::string(file.text(row, "key"))] = p;
+        }
+    }
+    {
+        const TsvFile file("atomic_oscillators.tsv");
+        for (std::size_t row = 0; row < file.rowCount(); ++row) {
+            const int z = toInt(file, row, file.text(row, "Z"));
+            AtomOscillators atom;
+            atom.subshells = toPairs(file, row, "subshells");
+            int electrons = 0;
+            for (const auto& [n, energyEv] : atom.subshells) {
+                if (n <= 0 || energyEv <= 0) {
+                    throw file.error(row, "a subshell needs electrons and a binding energy");
+                }
+                electrons += n;
+            }
+            if (z < 1 || z > static_cast<int>(data.elements.size()) || electrons != z) {
+                throw file.error(row, "subshell electrons must add up to Z");
+            }
+            data.atomOscillators[z] = atom;
         }
     }
     const auto readMaterial = [&](const TsvFile& file, std::size_t row) {

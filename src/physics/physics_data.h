@@ -31,8 +31,15 @@ struct DensityEffectParameters {
     double x1 = 0;
     double a = 0;
     double m = 0;
-    double delta0 = 0;        // delta at x0 for conductors, 0 for insulators
-    double fittedForIEv = 0;  // the I the fit was made with
+    double delta0 = 0;          // delta at x0 for conductors, 0 for insulators
+    double fittedForIEv = 0;    // the I the fit was made with
+    double sternheimerRho = 0;  // Sternheimer's adjustment factor of the binding energies
+};
+
+// A free atom as Sternheimer's oscillator model of the density effect sees it.
+struct AtomOscillators {
+    // {electrons, binding energy eV} of each subshell, outermost last
+    std::vector<std::pair<int, double>> subshells;
 };
 
 // Andersen-Ziegler coefficients A1..A5: S in eV/(1e15 atoms or molecules/cm2) of T in keV/u.
@@ -70,7 +77,8 @@ struct PhysicsData {
     std::vector<LowEnergyCoefficients> elementFits;  // index Z - 1
     std::vector<MoleculeFit> moleculeFits;
     std::map<std::string, DensityEffectParameters> densityEffect;
-    std::vector<MaterialFacts> materials;  // the 26 element materials, then the 48 others
+    std::map<int, AtomOscillators> atomOscillators;  // by Z; not every element has them
+    std::vector<MaterialFacts> materials;            // the 26 element materials, then the 48 others
     std::vector<std::array<double, 2>> barkasFunction;  // {W, F(W)}, W rising
     std::vector<std::array<double, 2>> nuclearReduced;  // {eps, s_n(eps)}, eps rising
     std::vector<double> energyGridMeV;                  // the 132 table energies

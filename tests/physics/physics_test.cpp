@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "physics/density_effect.h"
 #include "physics/electronic_stopping.h"
 #include "physics/material.h"
 #include "physics/nuclear_stopping.h"
@@ -131,6 +132,72 @@ TEST(DensityEffectTest, EachRegionOfTheParametrisation)
     // The middle formula meets the high-energy line at x1.
     EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, 2.8 - 1e-9)),
                 densityEffectDelta(p, std::pow(10.0, 2.8 + 1e-9)), 1e-6);
+}
+
+// Amorphous carbon (I 81 eV) and polypropylene (56.5 eV) use rows fitted for another I: delta's
+// asymptote moves with ln I, while delta stays continuous at x0.
+TEST(DensityEffectTest, RowFittedForAnotherIStaysContinuousAtX0)
+{
+    const double ln10 = std::log(10.0);
+    for (const char* slug : {"carbon_amorphous", "polypropylene"}) {
+        SCOPED_TRACE(slug);
+        const Material& m = material(slug);
+        const DensityEffectParameters& p = m.densityEffect;
+        const double below = densityEffectDelta(p, std::pow(10.0, p.x0 - 1e-9));
+        const double above = densityEffectDelta(p, std::pow(10.0, p.x0 + 1e-9));
+        EXPECT_NEAR(below, above, 2e-3);
+        // Above x1: 2 ln10 x - Cbar with Cbar = 2 ln(I / hbar omega_p) + 1 to 0.2 %.
+        const double cbar = 2 * std::log(m.facts.meanExcitationEv / p.plasmaEnergyEv) + 1;
+        const double x = p.x1 + 0.5;
+        EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, x)), 2 * ln10 * x - cbar, 0.01 * cbar);
+    }
+}
+
+// The oscillators must give Sternheimer's own adjustment factor rho of each row (a published
+// number, independent of the proton tables): this catches a wrong subshell list, a lost 2/3,
+// conduction electrons taken from the wrong shells or a plasma energy off by a unit.
+TEST(DensityEffectTest, OscillatorsReproduceSternheimersRho)
+{
+    const PhysicsData& data = physicsData();
+    struct Case {
+        const char* slug;
+        int conductionElectrons;
+    };
+    const Case cases[] = {
+        {"water_liquid", 0}, {"nitrogen", 0}, {"polyethylene", 0}, {"aluminum", 3}, {"copper", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slug);
+        const MaterialFacts& facts = material(c.slug).facts;
+        const DensityEffectParameters& row = data.densityEffect.at(facts.densityEffectKey);
+        const auto set = oscillatorSet(facts, data, c.conductionElectrons);
+        ASSERT_TRUE(set.has_value());
+        const auto rho = sternheimerRho(*set, row.plasmaEnergyEv, row.fittedForIEv);
+        ASSERT_TRUE(rho.has_value());
+        EXPECT_NEAR(*rho / row.sternheimerRho, 1.0, 0.003);
+        EXPECT_FALSE(material(c.slug).densityOscillators.empty());
+    }
+}
+
+// Solved delta: zero below an insulator's threshold, positive for a conductor at any speed, and
+// at very high speed the model's own limit 2 ln(beta gamma) - 2 ln(I / hbar omega_p) - 1.
+TEST(DensityEffectTest, OscillatorModelLimits)
+{
+    const Material& water = material("water_liquid");
+    const Material& aluminium = material("aluminum");
+    const auto beta2At = [](double betaGamma) {
+        return betaGamma * betaGamma / (1 + betaGamma * betaGamma);
+    };
+    EXPECT_EQ(water.densityOscillators.delta(beta2At(1.0)), 0.0);
+    EXPECT_GT(aluminium.densityOscillators.delta(beta2At(0.1)), 0.0);
+    for (const Material* m : {&water, &aluminium}) {
+        SCOPED_TRACE(m->facts.slug);
+        const double plasmaEv = 28.816 * std::sqrt(m->facts.densityGPerCm3 * m->zOverAMolPerG);
+        const double cbar = 2 * std::log(m->facts.meanExcitationEv / plasmaEv) + 1;
+        const double betaGamma = 1e5;
+        EXPECT_NEAR(m->densityOscillators.delta(beta2At(betaGamma)), 2 * std::log(betaGamma) - cbar,
+                    1e-3);
+    }
 }
 
 TEST(MaterialRulesTest, LowEnergyRuleFollowsCompositionAndPhase)
