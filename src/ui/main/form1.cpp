@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -244,6 +245,12 @@ void Form1::buildLayout()
 
     addLabel(this, "Label4", QStringLiteral("Electronic"), twipsRect(0, 0, 1290, 345),
              layoutFont(kTimesNewRoman, 15.75), Qt::white, Qt::AlignLeft);
+
+    // Text fields hold texts of any length: QLineEdit would cut them at 32767 characters, a
+    // material's name (line 2 of its file) included.
+    for (QLineEdit* field : {m_text1, m_text2, m_text3, m_text4, m_text5, m_text6}) {
+        field->setMaxLength(std::numeric_limits<int>::max());
+    }
 
     // Keyboard focus order; labels and the picture take no focus.
     const std::vector<QWidget*> focusOrder{m_file1, m_file2, m_command2, m_text1,    m_text2,

@@ -262,12 +262,16 @@ void MainWindowTest::picksShowHeaderAndClearTheOtherList()
     QCOMPARE(field("Text2")->text(), QStringLiteral("ρ= 1 g/cm3"));
 
     // The refresh of the other list reads the folder again and is no pick.
-    test::writeTestTable(m_data, "Added.ke", test::testMaterial("Added", 2.5));
+    const std::string longName = "Added" + std::string(40000, '.');
+    test::writeTestTable(m_data, "Added.ke", test::testMaterial(longName, 2.5));
     clickEntry(list("File2"), "Water.kem");
     list("File2")->setCurrentRow(-1);
     clickEntry(list("File2"), "Water.kem");
     QVERIFY(!list("File1")->findItems("Added.ke", Qt::MatchExactly).isEmpty());
     QCOMPARE(m_form->module1().selectedFilePath, m_data / "Water.kem");
+    // The name field holds the whole line 2, however long.
+    clickEntry(list("File1"), "Added.ke");
+    QCOMPARE(field("Text1")->text().toStdString(), longName);
     std::filesystem::remove(m_data / "Added.ke");
 
     // Programmatic picks run the same handler; "OK" then loads the compound.
