@@ -58,14 +58,10 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect b
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+    // A label sized to its text keeps its top-left corner and grows to the right and down
+    // where the stand-in font's text is larger than the layout's box, so nothing is cut.
     const QSize textSize = label->sizeHint();
-    if (textSize.width() > box.width()) {
-        const int extra = textSize.width() - box.width();
-        box.setWidth(textSize.width());
-        if ((alignment & Qt::AlignHCenter) != 0) {
-            box.translate(-extra / 2, 0);
-        }
-    }
+    box.setWidth(std::max(box.width(), textSize.width()));
     box.setHeight(std::max(box.height(), textSize.height()));
     label->setGeometry(box);
     return label;
