@@ -184,9 +184,11 @@ void Form1::buildLayout()
         addButton(this, "Command1", "Exit", twipsRect(240, 10440, 1575, 615), buttonFont, " bye ");
     m_picture1 = new QLabel(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setPixmap(dogPicture());
+    // The control takes the size of its picture.
+    const QPixmap dog = dogPicture();
+    m_picture1->setPixmap(dog);
     m_picture1->setToolTip(QStringLiteral(" さわるな ! "));
-    m_picture1->setGeometry(QRect(twipsRect(3600, 10080, 0, 0).topLeft(), dogPicture().size()));
+    m_picture1->setGeometry(QRect(twipsRect(3600, 10080, 0, 0).topLeft(), dog.size()));
 
     // Table list, with black text on white whatever the system colours.
     m_list1 = addControl<ListBox>(this, "List1", twipsRect(5760, 1560, 7695, 7500),
