@@ -8,7 +8,7 @@
 namespace vorn {
 
 struct Module1 {
-    std::filesystem::path dataFolder;       // the data folder chosen at start-up
+    std::filesystem::path dataFolder;        // the data folder chosen at start-up
     std::filesystem::path selectedFilePath;  // file picked last; empty until the first pick
     MaterialTable table;                     // the table loaded last, complete or not at all
 };

@@ -40,8 +40,8 @@ void checkScientificRoundTrip(double x)
     // is written 1.000E-04; 1.000E-319 reads back as the subnormal just below 1E-319).
     const double exponent = std::floor(std::log10(std::max(std::abs(x), std::abs(*back))));
     const double halfUnit = 0.5 * std::pow(10.0, exponent - 3);
-    const double spacing = std::nextafter(std::abs(x), std::numeric_limits<double>::infinity()) -
-                           std::abs(x);
+    const double spacing =
+        std::nextafter(std::abs(x), std::numeric_limits<double>::infinity()) - std::abs(x);
     if (std::abs(*back - x) > halfUnit * (1 + 1e-9) + 2 * spacing) {
         std::abort();
     }
@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)vorn::formatDensity(x);
             // The plain text keeps 15 significant digits: reading it back lands within them,
             // except that the largest doubles round up to 1.79769313486232E+308, beyond them.
-            const std::optional<double> plain =
-                vorn::parseLeadingNumber(vorn::plainNumberText(x));
+            const std::optional<double> plain = vorn::parseLeadingNumber(vorn::plainNumberText(x));
             if (!plain.has_value()) {
                 if (std::abs(x) < 1.797693134862315e308) {
                     std::abort();
