@@ -22,6 +22,16 @@ constexpr double kJoinSearchFromMeV = 0.2;
 constexpr double kJoinSearchToMeV = 2.0;
 constexpr double kJoinSearchStep = 1.02;
 constexpr double kJoinHalfWidth = 2.5;
+// The join hands over to the Bethe formula by kBetheFromMeV at the latest. Where fit and Bethe
+// never meet in the search range (the heavy materials: Ag, CsI, NaI, Gd, W, Pb, U) the window
+// around their closest approach would reach 5 MeV, and a cubic from the fit's slope at 0.8 MeV
+// to Bethe's at 5 MeV overshoots by 3-4 % at 1.5-2 MeV (CsI +4.6 %). Measured against the 62
+// published tables (median / worst of each material's worst electronic deviation): 10 keV-1 MeV
+// 1.96 -> 1.87 %, 1-10 MeV 0.78 % / +4.61 % (CsI) -> 0.74 % / -3.84 % (Gd, the Bethe formula's
+// own deficit there); 8 materials better and 1 worse at 10 keV-1 MeV, 11 and 4 at 1-10 MeV.
+// 2 and 3 MeV do about as well (1-10 MeV: 0.73 % and 0.75 %).
+constexpr double kBetheFromMeV = 2.5;
+constexpr double kJoinMinimumRatio = 1.5;
 
 // The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
 // the two branches disagree there (carbon: 14 %), the curve is bridged by a cubic in
@@ -170,8 +180,9 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
         }
         previousGap = gap;
     }
-    m_joinLowMeV = meetMeV / kJoinHalfWidth;
-    m_joinHighMeV = meetMeV * kJoinHalfWidth;
+    m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV);
+    // A join at least a factor 1.5 wide, so that the cubic does not steepen into a step.
+    m_joinLowMeV = std::min(meetMeV / kJoinHalfWidth, m_joinHighMeV / kJoinMinimumRatio);
     const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
     const auto high = [this](double t) { return betheMeVCm2PerG(t); };
     m_lowLogS = std::log(low(m_joinLowMeV));
