@@ -12,16 +12,36 @@ namespace vorn::physics {
 namespace {
 
 // The join of fit and Bethe formula: a cubic Hermite curve in (ln T, ln S) that meets both in
-// value and slope, over a factor kJoinHalfWidth either side of the energy where the two meet
-// (searched from kJoinSearchFromMeV to kJoinSearchToMeV). Against the 62 published tables this
-// gave, when chosen, a median worst deviation of 2.1 % at 10 keV - 1 MeV and 1.8 % at 1 - 10 MeV
-// (CSDA range 1.2 % there); a fixed join over 0.3-2 MeV gives 2.8 %, 2.0 % and 1.6 %, and its worst
-// cases are worse (CSDA range at 1-10 MeV 4.8 % against 3.9 %): the molecular fits leave their
-// range of validity by 0.3 MeV, while heavy elements' fits hold to several MeV.
+// value and slope, over a factor kJoinHalfWidth either side of the energy where the two meet:
+// the first energy of kJoinSearchFromMeV to kJoinSearchToMeV at which they come within
+// kJoinMeetTolerance of each other or the fit falls through the Bethe value. A fixed join over
+// 0.3-2 MeV was worse (median worst deviation 2.8 % at 10 keV - 1 MeV against 2.1 % when the
+// meeting point was first chosen): the molecular fits leave their range of validity by 0.3 MeV,
+// while heavy elements' fits hold to about 1 MeV.
+// Meeting within 1 % rather than only by a crossing matters where the fit dips below the Bethe
+// value and comes back (liquid water from 0.2 MeV): a crossing from above is then found only
+// past the dip, where the fit is already 5 % off. Measured with the K-shell binding of
+// shell_correction.cpp, against the published tables (median of each material's worst
+// electronic deviation at 10 keV - 1 MeV and at 1 - 10 MeV): tolerance 0.5 / 0.75 / 1 / 1.5 %
+// at half-width 2: 1.91 / 1.77 / 1.69 / 1.75 % and 0.57 / 0.57 / 0.48 / 0.44 %; half-width
+// 1.75 / 2 / 2.25 / 2.5 at 1 %: 1.73 / 1.69 / 1.76 / 1.99 % and 0.48 / 0.48 / 0.47 / 0.46 %;
+// 2.5 below and 2 above the meeting point: 1.75 % and 0.44 %, CSDA range at 1 - 10 MeV 0.75 %
+// against 0.65 %.
 constexpr double kJoinSearchFromMeV = 0.2;
 constexpr double kJoinSearchToMeV = 2.0;
 constexpr double kJoinSearchStep = 1.02;
-constexpr double kJoinHalfWidth = 2.5;
+constexpr double kJoinMeetTolerance = 0.01;
+constexpr double kJoinHalfWidth = 2.0;
+// The join hands over to the Bethe formula by kBetheFromMeV at the latest. Where fit and Bethe
+// never meet in the search range (the heavy materials: Ag, CsI, NaI, Gd, W, Pb, U) the window
+// around their closest approach would reach 5 MeV, and a cubic from the fit's slope at 0.8 MeV
+// to Bethe's at 5 MeV overshoots by 3-4 % at 1.5-2 MeV (CsI +4.6 %). Measured against the 62
+// published tables (median / worst of each material's worst electronic deviation): 10 keV-1 MeV
+// 1.96 -> 1.87 %, 1-10 MeV 0.78 % / +4.61 % (CsI) -> 0.74 % / -3.84 % (Gd, the Bethe formula's
+// own deficit there); 8 materials better and 1 worse at 10 keV-1 MeV, 11 and 4 at 1-10 MeV.
+// 2 and 3 MeV do about as well (1-10 MeV: 0.73 % and 0.75 %).
+constexpr double kBetheFromMeV = 2.5;
+constexpr double kJoinMinimumRatio = 1.5;
 
 // The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
 // the two branches disagree there (carbon: 14 %), the curve is bridged by a cubic in
@@ -160,7 +180,7 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
     double previousGap = 0;
     for (double t = kJoinSearchFromMeV; t <= kJoinSearchToMeV; t *= kJoinSearchStep) {
         const double gap = std::log(lowEnergyMeVCm2PerG(t) / betheMeVCm2PerG(t));
-        if (previousGap > 0 && gap <= 0) {
+        if ((previousGap > 0 && gap <= 0) || std::abs(gap) <= kJoinMeetTolerance) {
             meetMeV = t;
             break;
         }
@@ -170,8 +190,9 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
         }
         previousGap = gap;
     }
-    m_joinLowMeV = meetMeV / kJoinHalfWidth;
-    m_joinHighMeV = meetMeV * kJoinHalfWidth;
+    m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV);
+    // A join at least a factor 1.5 wide, so that the cubic does not steepen into a step.
+    m_joinLowMeV = std::min(meetMeV / kJoinHalfWidth, m_joinHighMeV / kJoinMinimumRatio);
     const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
     const auto high = [this](double t) { return betheMeVCm2PerG(t); };
     m_lowLogS = std::log(low(m_joinLowMeV));

@@ -13,9 +13,20 @@ namespace vorn::physics {
 namespace {
 
 // The range integrals start at kRangeStartMeV (0.1 meV). Below 1 keV the electronic fit goes
-// as sqrt(T) and the nuclear model runs down to zero energy, so the integral from here holds
+// as sqrt(T) and nuclear stopping stays finite (see below), so the integral from here holds
 // the whole path: what lies below this start is below 1e-6 of the range at 1 keV.
 constexpr double kRangeStartMeV = 1e-10;
+// Below kNuclearHeldBelowMeV, the tables' lowest energy, nuclear stopping is taken as at least
+// its value there. For heavy targets the reduced energy at 1 keV lies below the maximum of the
+// reduced stopping (eps = 0.09 for lead), and the universal curve, followed down to zero energy,
+// lets the path below 1 keV grow long; for light targets (eps of 2-16 for water's atoms) the
+// curve still rises below 1 keV and is kept. Against the published CSDA ranges (median / worst of
+// each material's worst deviation): below 10 keV 5.02 % / +11.1 % (U) -> 3.30 % / +9.2 %
+// (graphite, its electronic deficit), 58 materials better and 4 worse by under 0.05 %; at
+// 10 keV - 1 MeV 2.54 % -> 1.81 % (45 better, 3 worse). Lead at 1 keV +11.1 % -> +1.1 %,
+// aluminium +7.6 % -> +3.5 %, water +1.6 % -> +1.5 %. The nuclear stopping held constant below
+// 1 keV everywhere gives 19 % below 10 keV (hydrogen +37 %).
+constexpr double kNuclearHeldBelowMeV = 1e-3;
 // Steps in ln T per decade: ranges and detour factors are within 3.5e-5 of those with 2000 steps
 // per decade, well below the four digits the tables print.
 constexpr double kStepsPerDecade = 200;
@@ -48,9 +59,13 @@ std::vector<ProtonTableRow> computeProtonTable(const Material& material,
     std::vector<ProtonTableRow> rows;
     rows.reserve(energiesMeV.size());
     // Path-length integrand T/S and transport integrand T N sigma_tr / S, both per unit ln T.
+    const double heldNuclear = nuclear.mevCm2PerG(kNuclearHeldBelowMeV);
     const auto integrands = [&](double tMeV) {
         const NuclearStopping::Values n = nuclear.evaluate(tMeV);
-        const double total = electronic.mevCm2PerG(tMeV) + n.stoppingMeVCm2PerG;
+        const double nuclearStopping = tMeV < kNuclearHeldBelowMeV
+                                           ? std::max(n.stoppingMeVCm2PerG, heldNuclear)
+                                           : n.stoppingMeVCm2PerG;
+        const double total = electronic.mevCm2PerG(tMeV) + nuclearStopping;
         return std::array<double, 2>{tMeV / total, tMeV * n.transportCm2PerG / total};
     };
 

@@ -142,6 +142,23 @@ ShellCorrectionTables::ShellCorrectionTables(const PhysicsData& data)
     m_shellElectrons = shells;
 }
 
+// Walske's reduced K binding theta_K = I_K / (Z_K^2 Ry) grows slowly and nearly linearly with Z;
+// the table starts at Z = 11.8, and below it continues along its first interval. That gives the
+// K binding energies of the light atoms: 0.623 for He, 0.657 for C, 0.674 for O against 0.626,
+// 0.651 and 0.673 from their measured K-shell binding energies (24.6, 288 and 543 eV). The
+// relativistic hydrogen-like form Z_K^2 (1 + Z_K^2 alpha^2 / 4), which the transcribed tables
+// use up to Z = 11, is the binding in rydbergs, not divided by Z_K^2; it lies far above the
+// theta range and so takes the table's last column, 0.95, for every atom from He to Na. Only
+// hydrogen, with Z_K = 1, keeps it (theta = 1, no outer screening).
+double ShellCorrectionTables::kBinding(double z) const
+{
+    if (z >= m_xzk.front()) {
+        return linear(m_xzk, m_yzk, z);
+    }
+    const double slope = (m_yzk[1] - m_yzk[0]) / (m_xzk[1] - m_xzk[0]);
+    return m_yzk[0] + slope * (z - m_xzk[0]);
+}
+
 double ShellCorrectionTables::kShell(double theta, double eta) const
 {
     return shellFunction(m_thetaK, m_eta, m_eta.size(), m_ck, m_uk, m_vk, &m_zk, theta, eta);
@@ -164,7 +181,7 @@ double ShellCorrectionTables::atomCorrection(int z, double u2) const
         zk2 = 1.0;
         weight = 0.5;
     }
-    const double thetaK = z <= 11 ? zk2 * (1 + zk2 * alpha2 / 4) : linear(m_xzk, m_yzk, zd);
+    const double thetaK = z == 1 ? zk2 * (1 + zk2 * alpha2 / 4) : kBinding(zd);
     double c = weight * kShell(thetaK, u2 / zk2);
     if (z <= 2) {
         return c;

@@ -21,6 +21,8 @@ public:
     // Tabulated K- and L-shell functions, for tests: theta the reduced binding, eta the
     // reduced velocity.
     double kShell(double theta, double eta) const;
+    // Reduced K-shell binding theta_K = I_K / (Z_K^2 Ry) of atomic number z.
+    double kBinding(double z) const;
     double lShell(double theta, double eta) const;
 
 private:

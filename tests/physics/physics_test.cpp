@@ -78,15 +78,34 @@ TEST_F(ElectronicStoppingTest, StoppingIsSmoothAndPositiveOverTheWholeGrid)
 
 TEST_F(ElectronicStoppingTest, JoinMeetsBothFormulasAtItsEnds)
 {
-    const ElectronicStopping electronic(material("aluminum"), data, shells);
-    const double low = electronic.joinLowMeV();
-    const double high = electronic.joinHighMeV();
-    EXPECT_NEAR(
-        relative(electronic.mevCm2PerG(low * (1 + 1e-9)), electronic.lowEnergyMeVCm2PerG(low)), 0,
-        1e-6);
-    EXPECT_NEAR(
-        relative(electronic.mevCm2PerG(high * (1 - 1e-9)), electronic.betheMeVCm2PerG(high)), 0,
-        1e-6);
+    // Aluminium's curves cross; caesium iodide's never meet, and its join still ends where the
+    // Bethe formula takes over at the latest.
+    for (const char* slug : {"aluminum", "cesium_iodide"}) {
+        SCOPED_TRACE(slug);
+        const ElectronicStopping electronic(material(slug), data, shells);
+        const double low = electronic.joinLowMeV();
+        const double high = electronic.joinHighMeV();
+        EXPECT_LE(high, 2.5);
+        EXPECT_NEAR(
+            relative(electronic.mevCm2PerG(low * (1 + 1e-9)), electronic.lowEnergyMeVCm2PerG(low)),
+            0, 1e-6);
+        EXPECT_NEAR(
+            relative(electronic.mevCm2PerG(high * (1 - 1e-9)), electronic.betheMeVCm2PerG(high)), 0,
+            1e-6);
+    }
+}
+
+// Walske's reduced K binding I_K / (Z_K^2 Ry) against the measured K-shell binding energies,
+// light atoms (below the theta table) and one inside it.
+TEST_F(ElectronicStoppingTest, KShellBindingFollowsMeasuredBindingEnergies)
+{
+    constexpr double kRydbergEv = 13.605693;
+    for (int z : {2, 6, 8, 13}) {
+        SCOPED_TRACE(z);
+        const double bindingEv = data.atomOscillators.at(z).subshells.front().second;
+        const double zk = z - 0.3;
+        EXPECT_NEAR(shells.kBinding(z) / (bindingEv / (zk * zk * kRydbergEv)), 1, 0.02);
+    }
 }
 
 // The Bethe pieces against their textbook limits.

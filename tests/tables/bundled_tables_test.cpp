@@ -157,6 +157,9 @@ constexpr Exception kExceptions[] = {
      "the material gives it"},
     {"Graphite (density 1.7 g/cm3)", 2, 1, 0.095, "as electronic"},
     {"Graphite (density 1.7 g/cm3)", 3, 1, 0.10, "the range integrates the electronic deficit"},
+    {"Silicon Dioxide", 0, 1, 0.085,
+     "the fit of bound SiO2, the molecule's own, is 6-8 % low at 0.1-0.3 MeV, below the join"},
+    {"Silicon Dioxide", 2, 1, 0.085, "as electronic"},
     {"Gadolinium", 3, 3, 0.025,
      "the shell corrections of Z = 64 leave the Bethe formula 3-4 % low at 1-10 MeV, which the "
      "range at 10-20 MeV carries"},
