@@ -51,13 +51,20 @@ std::optional<std::filesystem::path> chooseDataFolder(
 std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
                                                        std::string_view extension)
 {
-    std::vector<MaterialFileEntry> entries;
+    // Each entry with its sort key, folded once: folding inside the comparison cost more than
+    // reading the folder itself for a folder of thousands of files.
+    struct Keyed {
+        std::string key;
+        std::string rawName;
+        MaterialFileEntry entry;
+    };
+    std::vector<Keyed> keyed;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     const std::filesystem::directory_iterator end;
     for (; !error && it != end; it.increment(error)) {
         const std::filesystem::path& path = it->path();
-        const std::string name = path.filename().string();
+        std::string name = path.filename().string();
         if (!endsWithFolded(name, extension)) {
             continue;
         }
@@ -66,17 +73,18 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::pa
         if (!std::filesystem::is_regular_file(path, statusError)) {
             continue;
         }
-        entries.push_back({repairedUtf8(name), path});
+        std::string displayName = repairedUtf8(name);
+        std::string key = folded(displayName);
+        keyed.push_back({std::move(key), std::move(name), {std::move(displayName), path}});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const MaterialFileEntry& a, const MaterialFileEntry& b) {
-                  const std::string foldedA = folded(a.displayName);
-                  const std::string foldedB = folded(b.displayName);
-                  if (foldedA != foldedB) {
-                      return foldedA < foldedB;
-                  }
-                  return a.path.filename().native() < b.path.filename().native();
-              });
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.rawName < b.rawName;
+    });
+    std::vector<MaterialFileEntry> entries;
+    entries.reserve(keyed.size());
+    for (Keyed& k : keyed) {
+        entries.push_back(std::move(k.entry));
+    }
     return entries;
 }
 

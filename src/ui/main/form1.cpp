@@ -388,12 +388,23 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     if (!m_dataFolderFound) {
         return;
     }
-    for (const MaterialFileEntry& entry : listMaterialFileEntries(m_module.dataFolder, extension)) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entry.displayName), list);
-        // The name's own bytes, so that the path is formed from exactly what is on disc: the
-        // shown name is repaired where the file's is not valid UTF-8, and names no file then.
-        const std::string name = entry.path.filename().native();
-        item->setData(Qt::UserRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    const std::vector<MaterialFileEntry> entries =
+        listMaterialFileEntries(m_module.dataFolder, extension);
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const MaterialFileEntry& entry : entries) {
+        names.append(QString::fromStdString(entry.displayName));
+    }
+    // All rows in one insertion: one by one, each new row is announced to the view.
+    list->addItems(names);
+    // The name's own bytes, so that the path is formed from exactly what is on disc: the
+    // shown name is repaired where the file's is not valid UTF-8, and names no file then. The
+    // view shows no such data, so it need not hear of it.
+    const QSignalBlocker modelBlocker(list->model());
+    for (int row = 0; row < list->count(); ++row) {
+        const std::string name = entries[static_cast<std::size_t>(row)].path.filename().native();
+        list->item(row)->setData(Qt::UserRole,
+                                 QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     }
 }
 
