@@ -42,6 +42,16 @@ constexpr double kJoinHalfWidth = 2.0;
 // 2 and 3 MeV do about as well (1-10 MeV: 0.73 % and 0.75 %).
 constexpr double kBetheFromMeV = 2.5;
 constexpr double kJoinMinimumRatio = 1.5;
+// Other joins measured against the same tables (median worst electronic deviation at 10 keV -
+// 1 MeV, materials better : worse), none kept:
+// * the join's lower end at most 0.2 / 0.25 / 0.3 / 0.4 MeV for every material (the light
+//   elements' fits hold to about 0.2-0.3 MeV): 2.62 / 2.08 / 2.15 / 2.03 % (uranium +11 % at 0.2);
+// * meeting also where the gap stops shrinking: 2.5-2.7 % (krypton +11.7 %);
+// * a smooth-step blend of ln S of fit and Bethe across the same window instead of the cubic
+//   from the end values: 2.06 % (11 : 21), and 2.4 % with the lower end capped at 0.2-0.3 MeV;
+// * where they never meet, preferring later energies among near-equal closest approaches
+//   (0.5 / 1.5 % apart): 1.78 / 1.92 %;
+// * meeting at the search start where the fit already lies below Bethe there: 2.38 %.
 
 // The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
 // the two branches disagree there (carbon: 14 %), the curve is bridged by a cubic in

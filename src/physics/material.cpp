@@ -24,6 +24,11 @@ constexpr double kSameCompositionTolerance = 2e-3;
 // The solutions and muscles reach 0.8-0.97; the bones, at 0.42-0.46, stay Bragg sums: taking
 // their water too moves them from +3 % to -9 % at 10 keV against the published tables, and the
 // solutions and muscles from +10..+25 % (all Bragg) to -2..-8 %.
+// Measured alternatives for the water part (deviation at 10 keV, the two muscle liquids, skeletal
+// muscle, the two dosimeter solutions; now -6.8 / -5.3 / -3.5 / -2.7 / -2.2 %): the water
+// vapour fit gives +3.2 / +5.3 / +7.6 / +10.5 / +11.1 %; the liquid-water fit scaled by the
+// ratio of the material's Bragg sum to water's gives -11.5 / -9.3 / -7.1 / -3.2 / -2.6 % (and
+// -18 % for the bones). Neither is kept.
 constexpr double kWaterRichFraction = 0.5;
 
 struct MoleculeShape {
