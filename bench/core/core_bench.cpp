@@ -1,6 +1,7 @@
 // Micro benchmarks of the core: loading one table (both passes), one interpolation, parsing.
 #include "calc/interpolation.h"
 #include "calc/number_text.h"
+#include "data/material_fixture.h"
 #include "data/material_table.h"
 #include "data/material_writer.h"
 
@@ -14,31 +15,11 @@ namespace {
 
 using namespace vorn;
 
-// A made-up 132-row table on a geometric energy grid, as the tests use.
-MaterialFileContent benchContent()
-{
-    MaterialFileContent content;
-    content.description = "Benchmark material";
-    content.name = "BENCHIUM";
-    content.densityGPerCm3 = 2.699;
-    content.headings = {"Kinetic Electr. Nuclear Total CSDA Projected Detour", "Energy", "MeV"};
-    double range = 1e-6;
-    for (int row = 1; row <= kTableRows; ++row) {
-        const double energy = std::pow(10.0, -3.0 + 7.0 * (row - 1) / (kTableRows - 1));
-        const double electronic = 400.0 * std::sqrt(energy) / (1.0 + 3.0 * energy);
-        const double nuclear = 2.0 / (1.0 + 1000.0 * energy);
-        range += energy / (electronic + nuclear);
-        content.rows.push_back(
-            {energy, electronic, nuclear, electronic + nuclear, range, 0.98 * range, 0.98});
-    }
-    return content;
-}
-
 const std::filesystem::path& benchFile()
 {
     static const std::filesystem::path path = [] {
         const auto file = std::filesystem::temp_directory_path() / "vorn-core-bench.ke";
-        writeMaterialFile(file, benchContent());
+        writeMaterialFile(file, test::validContent());
         return file;
     }();
     return path;
@@ -60,7 +41,7 @@ BENCHMARK(BM_FullLoadFromFile);
 
 void BM_FullLoadFromBuffer(benchmark::State& state)
 {
-    const std::string text = materialFileText(benchContent());
+    const std::string text = test::validText();
     for (auto _ : state) {
         MaterialTable table;
         const double density = loadTableValues(text, "bench.ke", table);
@@ -73,7 +54,7 @@ BENCHMARK(BM_FullLoadFromBuffer);
 
 void BM_ValuesPassFromBuffer(benchmark::State& state)
 {
-    const std::string text = materialFileText(benchContent());
+    const std::string text = test::validText();
     MaterialTable table;
     for (auto _ : state) {
         benchmark::DoNotOptimize(loadTableValues(text, "bench.ke", table));
@@ -92,7 +73,7 @@ BENCHMARK(BM_HeaderRead);
 
 void BM_InterpolateStopping(benchmark::State& state)
 {
-    const std::string text = materialFileText(benchContent());
+    const std::string text = test::validText();
     MaterialTable table;
     loadTableValues(text, "bench.ke", table);
     // Energies spread over the whole table, so the row search runs its typical length.
