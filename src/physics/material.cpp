@@ -113,21 +113,30 @@ bool isHydrocarbon(const MoleculeShape& molecule)
                        [](const auto& a) { return a[0] == kHydrogen || a[0] == kCarbon; });
 }
 
-// A gas mixture is a mixture of molecules: carbon with oxygen is carbon dioxide, and carbon with
-// hydrogen in the atom ratio of a hydrocarbon gas with its own fit is that gas.
-void takeGasMolecules(Material& material, std::vector<double>& remaining,
-                      const std::vector<MoleculeShape>& molecules, std::vector<std::string>& rules)
+// Oxide molecules of the given phase that the remaining composition holds, taken first: in a
+// gas mixture carbon with oxygen is carbon dioxide, in a glass the oxides are bound molecules.
+void takeOxides(Material& material, std::vector<double>& remaining,
+                const std::vector<MoleculeShape>& molecules, Phase phase, const std::string& label,
+                std::vector<std::string>& rules)
 {
     for (const MoleculeShape& molecule : molecules) {
-        if (molecule.fit->phase != Phase::Gas || !isOxideOf(molecule)) {
+        if (molecule.fit->phase != phase || !isOxideOf(molecule)) {
             continue;
         }
         const double taken = takeMolecule(remaining, molecule, 1.0);
         if (taken > 0) {
             material.lowEnergyParts.push_back(moleculePart(molecule, taken));
-            rules.push_back("gas " + molecule.fit->molecule);
+            rules.push_back(label + " " + molecule.fit->molecule);
         }
     }
+}
+
+// A gas mixture is a mixture of molecules: carbon with oxygen is carbon dioxide, and carbon with
+// hydrogen in the atom ratio of a hydrocarbon gas with its own fit is that gas.
+void takeGasMolecules(Material& material, std::vector<double>& remaining,
+                      const std::vector<MoleculeShape>& molecules, std::vector<std::string>& rules)
+{
+    takeOxides(material, remaining, molecules, Phase::Gas, "gas", rules);
     for (const MoleculeShape& molecule : molecules) {
         if (molecule.fit->phase != Phase::Gas || !isHydrocarbon(molecule)) {
             continue;
@@ -191,16 +200,7 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
         takeGasMolecules(material, remaining, molecules, rules);
     }
     if (facts.phase == Phase::Condensed && !facts.isElement) {
-        for (const MoleculeShape& molecule : molecules) {
-            if (molecule.fit->phase != Phase::Condensed || !isOxideOf(molecule)) {
-                continue;
-            }
-            const double taken = takeMolecule(remaining, molecule, 1.0);
-            if (taken > 0) {
-                material.lowEnergyParts.push_back(moleculePart(molecule, taken));
-                rules.push_back("bound " + molecule.fit->molecule);
-            }
-        }
+        takeOxides(material, remaining, molecules, Phase::Condensed, "bound", rules);
         for (const MoleculeShape& molecule : molecules) {
             if (molecule.fit->phase != Phase::Condensed || !isWater(molecule)) {
                 continue;
