@@ -102,7 +102,7 @@ double barkasScreening(int z)
     return 1.3;
 }
 
-double barkasFunction(const std::vector<std::array<double, 2>>& table, double w)
+double barkasFunction(const PointTable& table, double w)
 {
     if (w <= table.front()[0]) {
         return table.front()[1];
@@ -110,10 +110,7 @@ double barkasFunction(const std::vector<std::array<double, 2>>& table, double w)
     if (w >= table.back()[0]) {
         return table.back()[1] * table.back()[0] / w;
     }
-    const auto it = std::upper_bound(table.begin(), table.end(), w,
-                                     [](double value, const auto& row) { return value < row[0]; });
-    const auto& hi = *it;
-    const auto& lo = *(it - 1);
+    const auto [lo, hi] = enclosingPoints(table, w);
     return lo[1] + (hi[1] - lo[1]) * (w - lo[0]) / (hi[0] - lo[0]);
 }
 

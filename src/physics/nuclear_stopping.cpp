@@ -10,17 +10,14 @@
 namespace vorn::physics {
 namespace {
 
-double reducedStopping(const std::vector<std::array<double, 2>>& table, double eps)
+double reducedStopping(const PointTable& table, double eps)
 {
     // Beyond the table s_n eps tends to a constant (the table's tail is 1/eps to 0.1 %), so it
     // is continued as 1/eps.
     if (eps >= table.back()[0]) {
         return table.back()[1] * table.back()[0] / eps;
     }
-    const auto it = std::upper_bound(table.begin(), table.end(), eps,
-                                     [](double value, const auto& row) { return value < row[0]; });
-    const auto& hi = *it;
-    const auto& lo = *(it - 1);
+    const auto [lo, hi] = enclosingPoints(table, eps);
     // Between points, s_n follows a power of eps far better than a straight line: linear
     // interpolation on this grid overshoots by up to 6 % between points (measured against the
     // published nuclear columns: median worst deviation 3.2 % linear, 0.5 % log-log). Only the

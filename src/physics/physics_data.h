@@ -1,10 +1,12 @@
 // The physical facts behind the tables, read once from the embedded data files.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::physics {
@@ -72,6 +74,20 @@ struct ShellTables {
     const std::vector<std::vector<double>>& rows(const std::string& name) const;
 };
 
+// A table of points {x, y} with x rising.
+using PointTable = std::vector<std::array<double, 2>>;
+
+// The two neighbouring points whose x values enclose x (first.x <= x < second.x), for x from
+// the first point's up to, not including, the last point's.
+inline std::pair<const std::array<double, 2>&, const std::array<double, 2>&> enclosingPoints(
+    const PointTable& table, double x)
+{
+    const auto upper =
+        std::upper_bound(table.begin(), table.end(), x,
+                         [](double value, const auto& row) { return value < row[0]; });
+    return {*(upper - 1), *upper};
+}
+
 struct PhysicsData {
     std::vector<ElementFacts> elements;              // index Z - 1
     std::vector<LowEnergyCoefficients> elementFits;  // index Z - 1
@@ -79,9 +95,9 @@ struct PhysicsData {
     std::map<std::string, DensityEffectParameters> densityEffect;
     std::map<int, AtomOscillators> atomOscillators;  // by Z; not every element has them
     std::vector<MaterialFacts> materials;            // the 26 element materials, then the 48 others
-    std::vector<std::array<double, 2>> barkasFunction;  // {W, F(W)}, W rising
-    std::vector<std::array<double, 2>> nuclearReduced;  // {eps, s_n(eps)}, eps rising
-    std::vector<double> energyGridMeV;                  // the 132 table energies
+    PointTable barkasFunction;                       // {W, F(W)}, W rising
+    PointTable nuclearReduced;                       // {eps, s_n(eps)}, eps rising
+    std::vector<double> energyGridMeV;               // the 132 table energies
     ShellTables shells;
 
     const ElementFacts& element(int z) const
