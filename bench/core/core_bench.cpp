@@ -1,9 +1,9 @@
 // Micro benchmarks of the core: loading one table (both passes), one interpolation, parsing.
 #include "calc/interpolation.h"
-#include "calc/number_text.h"
 #include "data/material_fixture.h"
 #include "data/material_table.h"
 #include "data/material_writer.h"
+#include "text/number_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The chart window's costs: a rendering, and one mouse move over the surface inside and
 // outside the plot area, each with the repaint it causes.
-#include "app/module1.h"
 #include "calc/chart_coordinates.h"
 #include "data/material_table.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
+#include "ui/common/module1.h"
 
 #include <QApplication>
 #include <QListWidget>

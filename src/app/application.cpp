@@ -1,8 +1,8 @@
 // Start-up: the font stand-ins, the main window in its empty state, shown with File1 focused.
 #include "app/application.h"
 
-#include "app/fonts.h"
 #include "data/data_folder.h"
+#include "ui/common/fonts.h"
 #include "ui/main/form1.h"
 
 #include <QCoreApplication>

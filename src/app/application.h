@@ -1,17 +1,12 @@
 // Start-up of the program's windows.
 #pragma once
 
-#include <QString>
-
 #include <filesystem>
 #include <vector>
 
 class QWidget;
 
 namespace vorn {
-
-// The caption of the program's message boxes.
-inline const QString kApplicationTitle = QStringLiteral("Vorn");
 
 // Where the data folder is looked for, in this order: vorn-data in the working directory,
 // vorn-data beside the executable, ../share/vorn/vorn-data relative to the executable.

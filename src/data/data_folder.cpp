@@ -1,7 +1,7 @@
 // Choosing the data folder and listing its material table files without ever throwing.
 #include "data/data_folder.h"
 
-#include "data/utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,9 +1,9 @@
 // Reading material table files line by line, all or nothing: every value is parsed into
 // scratch storage and reaches the table only when the whole pass has succeeded.
-#include "calc/decimal_text.h"
-#include "calc/number_text.h"
 #include "data/material_table.h"
-#include "data/utf8_text.h"
+#include "text/decimal_text.h"
+#include "text/number_text.h"
+#include "text/utf8_text.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Writing material table files in the layout the reader takes.
 #include "data/material_writer.h"
 
-#include "calc/number_text.h"
+#include "text/number_text.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,7 +1,7 @@
 // The number texts on arbitrary input: the leading-number reading of arbitrary text, and the
 // three written forms of arbitrary doubles, whose scientific form must read back to the value
 // shown (four significant digits) and overflow only above the largest double's rounding.
-#include "calc/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cmath>

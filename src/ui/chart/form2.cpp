@@ -1,14 +1,14 @@
 // The chart window: its layout, the drawing of the chart and the cursor tracking.
 #include "ui/chart/form2.h"
 
-#include "app/fonts.h"
-#include "app/module1.h"
-#include "app/twips.h"
 #include "calc/chart_coordinates.h"
-#include "calc/number_text.h"
 #include "data/material_table.h"
+#include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
+#include "ui/common/fonts.h"
+#include "ui/common/module1.h"
+#include "ui/common/twips.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -2,17 +2,17 @@
 // command and the value fields.
 #include "ui/main/form1.h"
 
-#include "app/application.h"
-#include "app/fixed_window.h"
-#include "app/fonts.h"
-#include "app/images.h"
-#include "app/twips.h"
 #include "calc/chart_coordinates.h"
 #include "calc/interpolation.h"
-#include "calc/number_text.h"
 #include "data/data_folder.h"
+#include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
+#include "ui/common/caption.h"
+#include "ui/common/fixed_window.h"
+#include "ui/common/fonts.h"
+#include "ui/common/images.h"
+#include "ui/common/twips.h"
 #include "ui/main/list_box.h"
 #include "ui/reference/form3.h"
 

@@ -1,8 +1,8 @@
 // The main window: the material lists, the table list and the value fields.
 #pragma once
 
-#include "app/module1.h"
 #include "ui/chart/form2.h"
+#include "ui/common/module1.h"
 #include "ui/reference/form3.h"
 
 #include <QPointer>

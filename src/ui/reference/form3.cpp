@@ -1,9 +1,9 @@
 // The reference window: title, authors, report number and publisher of the cited tables.
 #include "ui/reference/form3.h"
 
-#include "app/fixed_window.h"
-#include "app/fonts.h"
-#include "app/twips.h"
+#include "ui/common/fixed_window.h"
+#include "ui/common/fonts.h"
+#include "ui/common/twips.h"
 
 #include <QLabel>
 #include <QPushButton>

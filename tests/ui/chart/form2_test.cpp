@@ -1,11 +1,11 @@
 // The chart window: its layout, the drawing at pixel positions of known chart coordinates,
 // and the cursor tracking driving a stand-in for the main window's table list.
 #include "ui/chart/form2.h"
-#include "app/module1.h"
 #include "calc/chart_coordinates.h"
 #include "data/material_table.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
+#include "ui/common/module1.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -2,8 +2,8 @@
 #include "ui/support/main_window_driver.h"
 
 #include "app/application.h"
-#include "calc/number_text.h"
 #include "data/material_table.h"
+#include "text/number_text.h"
 #include "ui/main/form1.h"
 
 #include <QTemporaryDir>

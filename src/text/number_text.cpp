@@ -1,8 +1,8 @@
 // Numbers as text without the locale: every written form starts from the value's decimal with
 // 15 significant digits and rounds that decimal, halves away from zero.
-#include "calc/number_text.h"
+#include "text/number_text.h"
 
-#include "calc/decimal_text.h"
+#include "text/decimal_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Decimal number text: shape check first, because std::from_chars also takes "inf" and "nan".
-#include "calc/decimal_text.h"
+#include "text/decimal_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Repair of text from files and folders into valid UTF-8 without NUL.
-#include "data/utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The decimal read shared by the file reader and the energy field: its fast path must give
 // the nearest double, and its shape must be the one decimalShapeLength describes.
-#include "calc/decimal_text.h"
+#include "text/decimal_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The program's pictures, compiled in as XPM so that the static library needs no resource file.
-#include "app/images.h"
+#include "ui/common/images.h"
 
 namespace vorn {
 namespace {
-#include "app/dog_picture.xpm"
-#include "app/vorn_icon.xpm"
+#include "ui/common/dog_picture.xpm"
+#include "ui/common/vorn_icon.xpm"
 }  // namespace
 
 QPixmap vornIcon()

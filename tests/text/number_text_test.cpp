@@ -1,5 +1,5 @@
 // The three written number forms and the reading of a typed energy, as tables of cases.
-#include "calc/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 

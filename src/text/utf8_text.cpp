@@ -1,5 +1,5 @@
 // UTF-8 repair after the Unicode practice of one U+FFFD per maximal ill-formed subpart.
-#include "data/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace vorn {
 

@@ -1,5 +1,5 @@
 // Font stand-ins for the faces the layouts name.
-#include "app/fonts.h"
+#include "ui/common/fonts.h"
 
 namespace vorn {
 

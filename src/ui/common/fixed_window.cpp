@@ -1,5 +1,5 @@
 // What the fixed-size windows share: their frame and client area, and their buttons.
-#include "app/fixed_window.h"
+#include "ui/common/fixed_window.h"
 
 #include <QPalette>
 #include <QPushButton>
