@@ -29,18 +29,6 @@ constexpr std::size_t kQuotedFieldLength = 24;
 
 using RowValues = std::array<double, kRowFields>;
 
-std::string messageText(std::string_view file, int line, std::string_view problem)
-{
-    std::string text(file);
-    if (line > 0) {
-        text += ", line ";
-        text += std::to_string(line);
-    }
-    text += ": ";
-    text += problem;
-    return text;
-}
-
 [[noreturn]] void fail(std::string_view file, int line, std::string problem)
 {
     throw MaterialFileError(std::string(file), line, std::move(problem));
@@ -483,14 +471,6 @@ auto onFile(const std::filesystem::path& path, Pass pass)
 }
 
 }  // namespace
-
-MaterialFileError::MaterialFileError(std::string file, int line, std::string problem)
-    : std::runtime_error(messageText(file, line, problem)),
-      m_file(std::move(file)),
-      m_line(line),
-      m_problem(std::move(problem))
-{
-}
 
 MaterialHeader readMaterialHeader(std::string_view content, std::string_view fileLabel)
 {

@@ -1,6 +1,8 @@
 // The in-memory table of one material and the reading of material table files.
 #pragma once
 
+#include "text/input_error.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -65,18 +67,9 @@ struct MaterialHeader {
 };
 
 // A material file that cannot be used. what() reads "<file>, line <n>: <problem>".
-class MaterialFileError : public std::runtime_error {
+class MaterialFileError : public InputError {
 public:
-    MaterialFileError(std::string file, int line, std::string problem);
-
-    const std::string& file() const { return m_file; }
-    int line() const { return m_line; }  // 0 when the problem is not on one line
-    const std::string& problem() const { return m_problem; }
-
-private:
-    std::string m_file;
-    int m_line;
-    std::string m_problem;
+    using InputError::InputError;
 };
 
 // Each operation opens the file, reads what it needs, closes it, and throws
