@@ -13,10 +13,10 @@ namespace {
 // Four-point Gauss-Legendre nodes and weights on [-1, 1]. Between two rows S is a power law of
 // the energy, so in the logarithm of the energy the integrand E rate / S^3 is an exponential
 // times the slowly varying relativistic factor: four points leave an error far below 1e-9.
-constexpr std::array<double, 4> kNodes{-0.8611363115940526, -0.3399810435848563,
-                                       0.3399810435848563, 0.8611363115940526};
-constexpr std::array<double, 4> kWeights{0.3478548451374538, 0.6521451548625461,
-                                         0.6521451548625461, 0.3478548451374538};
+constexpr std::array<double, 4> kNodes{-0.8611363115940526, -0.3399810435848563, 0.3399810435848563,
+                                       0.8611363115940526};
+constexpr std::array<double, 4> kWeights{0.3478548451374538, 0.6521451548625461, 0.6521451548625461,
+                                         0.3478548451374538};
 
 }  // namespace
 

@@ -28,7 +28,10 @@ inline BundledTable bundledTable(const std::string& fileName)
 }
 #else
 inline constexpr bool kHaveBundledTables = false;
-inline BundledTable bundledTable(const std::string&) { return {}; }
+inline BundledTable bundledTable(const std::string&)
+{
+    return {};
+}
 #endif
 
 }  // namespace vorn::test

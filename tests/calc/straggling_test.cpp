@@ -51,8 +51,8 @@ TEST_F(WaterStraggling, RangeSpreadMatchesBortfeldsFitAndTheRelativisticFactor)
         const double sigmaCm = std::sqrt(plain.rangeVariance(energy)) / water.densityGPerCm3;
         EXPECT_NEAR(sigmaCm / fitCm, 1, 0.02) << "vs Bortfeld's fit " << fitCm << " cm";
 
-        const double raised = std::sqrt(relativistic.rangeVariance(energy) /
-                                        plain.rangeVariance(energy));
+        const double raised =
+            std::sqrt(relativistic.rangeVariance(energy) / plain.rangeVariance(energy));
         EXPECT_GT(raised, lastRaised) << "the factor grows with the energy";
         EXPECT_GT(raised, 1.035);
         EXPECT_LT(raised, 1.09);
