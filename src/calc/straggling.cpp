@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 
@@ -85,6 +86,24 @@ double energySpreadAfterLayer(const StragglingTable& material, double energyInMe
     const double added = material.rangeVariance(energyInMeV) - material.rangeVariance(energyOutMeV);
     const double carried = spreadInMeV / sIn;
     return sOut * std::sqrt(carried * carried + std::max(added, 0.0));
+}
+
+std::vector<double> energySpreadsAfterLayers(const std::vector<LayerPassage>& passages,
+                                             const std::vector<const StragglingTable*>& materials,
+                                             double spreadInMeV)
+{
+    std::vector<double> spreads(passages.size(), std::numeric_limits<double>::quiet_NaN());
+    double spread = spreadInMeV;
+    for (std::size_t i = 0; i < passages.size(); ++i) {
+        const LayerPassage& passage = passages[i];
+        if (!passage.reached || passage.stopped) {
+            break;
+        }
+        spread = energySpreadAfterLayer(*materials[i], passage.energyInMeV, passage.energyOutMeV,
+                                        spread);
+        spreads[i] = spread;
+    }
+    return spreads;
 }
 
 }  // namespace vorn

@@ -2,9 +2,11 @@
 // over a table's stopping powers.
 #pragma once
 
+#include "calc/layer_stack.h"
 #include "data/material_table.h"
 
 #include <array>
+#include <vector>
 
 namespace vorn {
 
@@ -70,5 +72,12 @@ private:
 //   sigma_out^2 = S(E_out)^2 (sigma_in^2 / S(E_in)^2 + I(E_in) - I(E_out)).
 double energySpreadAfterLayer(const StragglingTable& material, double energyInMeV,
                               double energyOutMeV, double spreadInMeV);
+
+// The energy spread in MeV after each layer of a stack that passLayers went through, the beam
+// entering the first with spreadInMeV; materials[i] is layer i's. A layer that stops the
+// proton, or that it does not reach, has no spread: NaN.
+std::vector<double> energySpreadsAfterLayers(const std::vector<LayerPassage>& passages,
+                                             const std::vector<const StragglingTable*>& materials,
+                                             double spreadInMeV);
 
 }  // namespace vorn

@@ -60,5 +60,46 @@ TEST_F(WaterStraggling, RangeSpreadMatchesBortfeldsFitAndTheRelativisticFactor)
     }
 }
 
+// Through a thin layer the beam gains Bohr's thin-absorber variance, rate x thickness; through
+// a thick one the spread must not depend on how the layer is cut into slices, which holds only
+// when the incoming spread is carried through each slice with S(E_out) / S(E_in).
+TEST_F(WaterStraggling, EnergySpreadIsBohrsInAThinLayerAndAddsUpOverSlices)
+{
+    const StragglingTable table(water.table, test::kWaterZOverA);
+    const RangeTable ranges(water.table);
+
+    const double energy = 150;
+    const double thin = 0.001;  // g/cm2
+    const std::vector<LayerPassage> thinPassage = passLayers(energy, {{&ranges, thin}});
+    const double thinSpread = energySpreadsAfterLayers(thinPassage, {&table}, 0)[0];
+    const double rate = bohrStragglingRate(energy, test::kWaterZOverA);
+    // The energy loss comes from the range column (four significant digits), good to 0.2 % here.
+    EXPECT_NEAR(thinSpread / std::sqrt(rate * thin), 1, 2e-3) << "vs Bohr's thin-absorber form";
+
+    struct Case {
+        const char* name;
+        double incomingMeV;
+    };
+    for (const Case c : {Case{"monoenergetic", 0.0}, Case{"1.5 MeV spread in", 1.5}}) {
+        SCOPED_TRACE(c.name);
+        const double whole = 12.0;  // g/cm2: 150 MeV leave with about 60 MeV
+        const std::vector<LayerPassage> one = passLayers(energy, {{&ranges, whole}});
+        std::vector<Layer> slices(6, Layer{&ranges, whole / 6});
+        const std::vector<LayerPassage> six = passLayers(energy, slices);
+        const double spreadOne = energySpreadsAfterLayers(one, {&table}, c.incomingMeV)[0];
+        const std::vector<double> spreadSix = energySpreadsAfterLayers(
+            six, std::vector<const StragglingTable*>(6, &table), c.incomingMeV);
+        EXPECT_NEAR(one[0].energyOutMeV, six[5].energyOutMeV, 1e-9);
+        EXPECT_NEAR(spreadSix[5] / spreadOne, 1, 1e-6);
+        EXPECT_GT(spreadOne, c.incomingMeV);
+    }
+
+    // A layer that stops the proton leaves no beam, hence no spread.
+    const std::vector<LayerPassage> stopped = passLayers(energy, {{&ranges, 1}, {&ranges, 20}});
+    const std::vector<double> spreads = energySpreadsAfterLayers(stopped, {&table, &table}, 0);
+    EXPECT_GT(spreads[0], 0);
+    EXPECT_TRUE(std::isnan(spreads[1]));
+}
+
 }  // namespace
 }  // namespace vorn
