@@ -29,13 +29,20 @@ std::size_t firstNotBelow(const std::array<double, kTableRows>& values, double x
     return index + (*base < x ? 1 : 0);
 }
 
-// On the line through (x[j - 1], y[j - 1]) and (x[j], y[j]) in logarithms, with
-// slope = d ln y / d ln x: the y at ln x = t. Anchored at the upper row j, where t == ln x[j]
-// gives exp(0) = 1 and so exactly y[j]; below row 1 (j == 0) anchored at row 1 itself.
+// y at ln x = t on the line through rows j - 1 and j in (ln x, ln y), slope = d ln y / d ln x.
+// Anchored at the upper row j, where t == ln x[j] gives exp(0) = 1 and so exactly y[j], and
+// held between the two rows' values, which only rounding could leave (a range just beside
+// the first row's would otherwise fall outside the table's ranges). At or below row 1 (j == 0)
+// anchored at row 1 itself.
 double alongLine(const std::array<double, kTableRows>& y,
-                 const std::array<double, kTableRows>& logX, double slope, std::size_t j, double t)
+                 const std::array<double, kTableRows>& logX,
+                 const std::array<double, kTableRows>& slope, std::size_t j, double t)
 {
-    return y[j] * std::exp(slope * (t - logX[j]));
+    if (j == 0) {
+        return y[0] * std::exp(slope[0] * (t - logX[0]));
+    }
+    j = std::min(j, std::size_t{kTableRows} - 1);
+    return std::clamp(y[j] * std::exp(slope[j] * (t - logX[j])), y[j - 1], y[j]);
 }
 
 }  // namespace
@@ -112,16 +119,15 @@ RangeTable::RangeTable(const MaterialTable& table) : m_materialName(table.materi
 double RangeTable::rangeInSpan(RangeKind kind, double energyMeV) const
 {
     const Column& c = column(kind);
-    const std::size_t j = std::min(firstNotBelow(m_energy, energyMeV), std::size_t{kTableRows} - 1);
-    return alongLine(c.range, m_logEnergy, c.slope[j], j, std::log(energyMeV));
+    return alongLine(c.range, m_logEnergy, c.slope, firstNotBelow(m_energy, energyMeV),
+                     std::log(energyMeV));
 }
 
 double RangeTable::energyInSpan(RangeKind kind, double rangeGPerCm2) const
 {
     const Column& c = column(kind);
-    const std::size_t j =
-        std::min(firstNotBelow(c.range, rangeGPerCm2), std::size_t{kTableRows} - 1);
-    return alongLine(m_energy, c.logRange, c.inverseSlope[j], j, std::log(rangeGPerCm2));
+    return alongLine(m_energy, c.logRange, c.inverseSlope, firstNotBelow(c.range, rangeGPerCm2),
+                     std::log(rangeGPerCm2));
 }
 
 double RangeTable::rangeGPerCm2(RangeKind kind, double energyMeV) const

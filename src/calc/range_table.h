@@ -66,7 +66,7 @@ public:
     double energyMeV(RangeKind kind, double rangeGPerCm2) const;
 
     // The same without the span check, for callers that checked it (spansEnergy, spansRange);
-    // beyond the span the first or last interval's line continues.
+    // beyond the span the result is meaningless.
     double rangeInSpan(RangeKind kind, double energyMeV) const;
     double energyInSpan(RangeKind kind, double rangeGPerCm2) const;
 
