@@ -30,6 +30,11 @@ void appendNumber(std::string& out, const ReportColumn& column, double value, bo
     }
 }
 
+std::string figureName(const ReportFigure& figure)
+{
+    return figure.unit.empty() ? figure.name : figure.name + " [" + figure.unit + "]";
+}
+
 std::vector<std::string> provenanceLines(const Report& report, std::string_view version)
 {
     std::vector<std::string> lines;
@@ -48,6 +53,9 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
     }
     for (const std::string& note : report.notes) {
         lines.push_back(note);
+    }
+    for (const ReportFigure& figure : report.figures) {
+        lines.push_back(figureName(figure) + ": " + shortestNumberText(figure.value));
     }
     return lines;
 }
@@ -136,7 +144,26 @@ std::string json(const Report& report, std::string_view version)
         out += i == 0 ? "" : ", ";
         appendJsonString(out, report.notes[i]);
     }
-    out += "],\n  \"columns\": [";
+    out += "],\n";
+    if (!report.figures.empty()) {
+        out += "  \"figures\": [";
+        for (std::size_t i = 0; i < report.figures.size(); ++i) {
+            const ReportFigure& figure = report.figures[i];
+            out += i == 0 ? "{\"name\": " : ", {\"name\": ";
+            appendJsonString(out, figure.name);
+            out += ", \"unit\": ";
+            if (figure.unit.empty()) {
+                out += "null";
+            } else {
+                appendJsonString(out, figure.unit);
+            }
+            out += ", \"value\": ";
+            appendShortestNumber(out, figure.value);
+            out += '}';
+        }
+        out += "],\n";
+    }
+    out += "  \"columns\": [";
     for (std::size_t i = 0; i < report.columns.size(); ++i) {
         out += i == 0 ? "{\"name\": " : ", {\"name\": ";
         appendJsonString(out, report.columns[i].name);
@@ -234,6 +261,10 @@ std::string text(const Report& report)
     }
     for (const std::string& note : report.notes) {
         out += note + "\n";
+    }
+    for (const ReportFigure& figure : report.figures) {
+        out += figure.name + ": " + formatScientific(figure.value);
+        out += figure.unit.empty() ? "\n" : " " + figure.unit + "\n";
     }
     return out;
 }
