@@ -1,0 +1,278 @@
+// vorn-calc wet, straggling, bragg and slab --energy-spread: the core's numbers in every digit,
+// the model stated with them, and refusals that write nothing.
+#include "cli/calc_command.h"
+
+#include "calc/depth_dose.h"
+#include "calc/layer_stack.h"
+#include "calc/path_length.h"
+#include "calc/straggling.h"
+#include "calc/water_equivalent.h"
+#include "cli/material_nuclei.h"
+#include "data/csv.h"
+#include "data/material_table.h"
+#include "text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace vorn {
+namespace {
+
+const std::filesystem::path kFixtures = VORN_FIXTURES_DIR;
+
+CalcOutcome runIn(const std::filesystem::path& folder, std::vector<std::string> arguments,
+                  std::string input = {})
+{
+    CalcEnvironment environment;
+    environment.dataFolderCandidates = {folder};
+    environment.readStandardInput = [input] { return input; };
+    return runCalc(arguments, environment);
+}
+
+double number(const std::string& text)
+{
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+    return value;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& start)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+// The comment line "name [unit]: value" of a csv output, as a number.
+double figure(const CsvContent& csv, const std::string& name)
+{
+    for (const std::string& line : csv.comments) {
+        if (line.rfind(name + ": ", 0) == 0) {
+            return number(line.substr(name.size() + 2));
+        }
+    }
+    ADD_FAILURE() << "no figure " << name;
+    return 0;
+}
+
+#ifdef VORN_BUNDLED_DATA_DIR
+class BundledCommand : public testing::Test {
+protected:
+    CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
+    {
+        return runIn(VORN_BUNDLED_DATA_DIR, std::move(arguments), std::move(input));
+    }
+    CsvContent csvOf(const CalcOutcome& outcome)
+    {
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return readCsv(outcome.out, ',', "out");
+    }
+    MaterialTable table(const std::string& file, double& density)
+    {
+        MaterialTable t;
+        density = loadTableValues(std::filesystem::path(VORN_BUNDLED_DATA_DIR) / file, t);
+        return t;
+    }
+};
+
+TEST_F(BundledCommand, WetGivesTheCoresLayersAndTheirSumInCentimetresOfWater)
+{
+    const CsvContent csv = csvOf(run({"wet", "150", "Lead:1cm", "Aluminum:5mm", "--format=csv"}));
+    double rhoLead = 0, rhoAl = 0, rhoWater = 0;
+    const MaterialTable lead = table("Lead.ke", rhoLead);
+    const MaterialTable aluminium = table("Aluminum.ke", rhoAl);
+    const MaterialTable water = table("Water, Liquid.kem", rhoWater);
+    const PathLengthTable pl(lead), pa(aluminium), pw(water);
+    const WetMaterial ml{&pl, rhoLead}, ma{&pa, rhoAl}, mw{&pw, rhoWater};
+    const WaterEquivalentPath path =
+        waterEquivalent(150, {{&ml, 1 * rhoLead}, {&ma, 0.5 * rhoAl}}, mw);
+
+    ASSERT_EQ(csv.rows.size(), 4u);
+    EXPECT_EQ(csv.rows[0],
+              (std::vector<std::string>{"layer", "material", "thickness [cm]", "energy_in [MeV]",
+                                        "energy_out [MeV]", "wet [cm]", "thin_layer_wet [cm]",
+                                        "relative_stopping_power"}));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::vector<std::string>& cells = csv.rows[i + 1];
+        EXPECT_EQ(number(cells[4]), path.layers[i].passage.energyOutMeV);
+        EXPECT_EQ(number(cells[5]), path.layers[i].wetCm);
+        EXPECT_EQ(number(cells[6]), path.layers[i].thinLayerWetCm);
+    }
+    EXPECT_EQ(csv.rows[3][1], "WEPL (sum)");
+    EXPECT_EQ(number(csv.rows[3][2]), 1.5);
+    EXPECT_EQ(number(csv.rows[3][5]), path.weplCm);
+    EXPECT_TRUE(hasLine(csv.comments, "material: Water, Liquid"));
+    EXPECT_TRUE(hasLine(csv.comments, "water-equivalent thickness in Water, Liquid"));
+
+    // Another reference material, and another unit: lengths of that material.
+    const CsvContent pmma = csvOf(
+        run({"wet", "150", "Lead:1cm", "--water", "Polymethyl", "--unit", "mm", "--format=csv"}));
+    EXPECT_EQ(pmma.rows[0][5], "wet [mm]");
+    EXPECT_TRUE(hasLine(pmma.comments, "water-equivalent thickness in Polymethyl Methacralate"));
+    EXPECT_LT(number(pmma.rows[1][5]), 10 * path.layers[0].wetCm);
+}
+
+TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
+{
+    double rho = 0;
+    const MaterialTable water = table("Water, Liquid.kem", rho);
+    const StragglingTable straggling(water, materialNuclei("Water, Liquid")->zOverAMolPerG);
+
+    const CsvContent csv = csvOf(run({"straggling", "Water,", "150", "70", "--format=csv"}));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[0][2], "sigma_r [g/cm2]");
+    EXPECT_EQ(number(csv.rows[1][2]), std::sqrt(straggling.rangeVariance(150)));
+    EXPECT_EQ(number(csv.rows[2][2]), std::sqrt(straggling.rangeVariance(70)));
+    EXPECT_TRUE(hasLine(csv.comments, "range straggling: Bohr's rate"));
+    EXPECT_TRUE(hasLine(csv.comments, "Z/A of Water, Liquid: 0.555"));
+
+    const CsvContent slab = csvOf(
+        run({"slab", "150", "Water,:10cm", "Water,:5cm", "--energy-spread", "1%", "--format=csv"}));
+    const RangeTable ranges(water);
+    const std::vector<LayerPassage> passages = passLayers(150, {{&ranges, 10}, {&ranges, 5}});
+    const std::vector<double> spreads =
+        energySpreadsAfterLayers(passages, {&straggling, &straggling}, 1.5);
+    EXPECT_EQ(slab.rows[0].back(), "energy_spread [MeV]");
+    EXPECT_EQ(number(slab.rows[1].back()), spreads[0]);
+    EXPECT_EQ(number(slab.rows[2].back()), spreads[1]);
+}
+
+TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
+{
+    double rho = 0;
+    const MaterialTable water = table("Water, Liquid.kem", rho);
+    const RangeTable ranges(water);
+    const StragglingTable straggling(water, materialNuclei("Water, Liquid")->zOverAMolPerG);
+    DepthDoseModel model;
+    model.energySpreadMeV = 1.5;
+    const DepthDoseCurve curve = computeDepthDose(ranges, straggling, 150, 0.05, model);
+
+    // 1 % of 150 MeV is 1.5 MeV; 0.5 mm of water is 0.05 g/cm2.
+    for (const char* spread : {"1%", "1.5 MeV"}) {
+        SCOPED_TRACE(spread);
+        const CsvContent csv = csvOf(run({"bragg", "Water,", "150", "--step", "0.5 mm",
+                                          "--energy-spread", spread, "--format", "csv"}));
+        ASSERT_EQ(csv.rows.size(), curve.depthGPerCm2.size() + 1);
+        EXPECT_EQ(csv.rows[0],
+                  (std::vector<std::string>{"depth [cm]", "dose [MeV cm2/g]",
+                                            "dose_per_proton [Gy cm2]", "relative_dose"}));
+        const std::size_t i = 200;
+        EXPECT_EQ(number(csv.rows[i + 1][0]), curve.depthGPerCm2[i] / rho);
+        EXPECT_EQ(number(csv.rows[i + 1][1]), curve.doseMeVCm2PerG[i]);
+        EXPECT_EQ(number(csv.rows[i + 1][2]), curve.doseMeVCm2PerG[i] * 1.602176634e-10);
+        EXPECT_EQ(figure(csv, "r80 [cm]"), curve.figures.r80 / rho);
+        EXPECT_EQ(figure(csv, "peak_depth [cm]"), curve.figures.peakDepth / rho);
+        EXPECT_EQ(figure(csv, "distal_falloff_80_20 [cm]"), curve.figures.distalFalloff() / rho);
+        EXPECT_TRUE(hasLine(csv.comments, "depth-dose model: Bortfeld, Med. Phys. 24 (1997) 2024"));
+        EXPECT_TRUE(hasLine(csv.comments,
+                            "primary fluence falling linearly with depth: beta = "
+                            "0.012 cm2/g (water's); gamma = 0.6"));
+        EXPECT_TRUE(hasLine(csv.comments,
+                            "Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, "
+                            "sigma_E0 = 1.5 MeV"));
+    }
+
+    // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
+    const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
+    EXPECT_TRUE(
+        hasLine(lead.comments, "primary fluence falling linearly with depth: beta = 0.004"));
+}
+#endif
+
+// The fixture's TESTIUM has no known composition: what needs its Z/A asks for it.
+TEST(DoseCommand, RefusalsWriteNothingAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message;  // the start of standard error
+    };
+    const Case cases[] = {
+        {"straggling without a composition",
+         {"straggling", "testium", "100"},
+         "",
+         1,
+         "vorn-calc: Testium.ke: the composition of TESTIUM is not known, so neither is its Z/A; "
+         "give it with --z-over-a"},
+        {"energy spread without a composition",
+         {"slab", "100", "testium:1", "--energy-spread", "1%"},
+         "",
+         1,
+         "vorn-calc: Testium.ke: the composition of TESTIUM is not known"},
+        {"Z/A not a number",
+         {"straggling", "testium", "100", "--z-over-a", "half"},
+         "",
+         2,
+         "vorn-calc: --z-over-a 'half': electrons per unit mass in mol/g"},
+        {"Z/A above one",
+         {"bragg", "testium", "100", "--z-over-a", "1.2"},
+         "",
+         2,
+         "vorn-calc: --z-over-a '1.2'"},
+        {"option of another subcommand",
+         {"range", "testium", "100", "--water", "testium"},
+         "",
+         2,
+         "vorn-calc: --water applies to wet only"},
+        {"step of nothing",
+         {"bragg", "testium", "100", "--z-over-a", "0.5", "--step", "0"},
+         "",
+         2,
+         "vorn-calc: --step '0' must be above zero"},
+        {"step too fine for the curve",
+         {"bragg", "testium", "100", "--z-over-a", "0.5", "--step", "1 nm"},
+         "",
+         2,
+         "vorn-calc: --step 1 nm would give "},
+        {"energy spread of no energy",
+         {"bragg", "testium", "100", "--z-over-a", "0.5", "--energy-spread", "2 furlongs"},
+         "",
+         2,
+         "vorn-calc: --energy-spread: 2 furlongs: unknown unit 'furlongs'"},
+        {"energy spread above the energy",
+         {"bragg", "testium", "10", "--z-over-a", "0.5", "--energy-spread", "120%"},
+         "",
+         1,
+         "vorn-calc: an energy spread of 12 MeV is more than the beam's energy, 10 MeV"},
+        {"two energies for one curve",
+         {"bragg", "testium", "-", "--z-over-a", "0.5"},
+         "10\n20\n",
+         2,
+         "vorn-calc: bragg takes one energy; standard input gave 2"},
+        {"wet above the reference's table",
+         {"wet", "20000", "testium:1", "--water", "testmix"},
+         "",
+         1,
+         "vorn-calc: 20000 MeV is outside the table of TESTIUM: 0.001 to 10000 MeV"},
+        {"wet layer that is not one",
+         {"wet", "100", "testium"},
+         "",
+         2,
+         "vorn-calc: the layer 'testium' is not MATERIAL:THICKNESS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CalcOutcome outcome = runIn(kFixtures / "vorn-data", c.arguments, c.input);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.substr(0, c.message.size()), c.message) << outcome.err;
+    }
+
+    // Given Z/A, the same table answers; without a composition the fluence loss is water's.
+    const CalcOutcome given =
+        runIn(kFixtures / "vorn-data", {"bragg", "testium", "100", "--z-over-a", "0.5"});
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(given.out.find("beta = 0.012 cm2/g (water's: the composition is not known)"),
+              std::string::npos);
+    EXPECT_NE(given.out.find("Z/A of TESTIUM: 0.5 mol/g (given with --z-over-a)"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn
