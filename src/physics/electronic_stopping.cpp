@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "physics/physical_constants.h"
 
@@ -89,6 +90,17 @@ double logSlope(F f, double t)
     return (std::log(f(up)) - std::log(f(down))) / (std::log(up) - std::log(down));
 }
 
+// The Barkas term L1 of ICRU 49: the Ashley-Ritchie-Brandt function F(b / x^0.5) / (Z^0.5 x^1.5)
+// with x = u^2 / Z, scaled by kBarkasScale; for silver and for Z >= 64, ICRU 49's fits
+// coefficient * (beta^2)^power to measured Barkas terms instead.
+constexpr double kBarkasScale = 1.29;
+constexpr int kSilverZ = 47;
+constexpr double kSilverBarkasCoefficient = 0.006812;
+constexpr double kSilverBarkasPower = -0.45;
+constexpr int kHeavyBarkasFromZ = 64;
+constexpr double kHeavyBarkasCoefficient = 0.002833;
+constexpr double kHeavyBarkasPower = -0.6;
+
 // Ashley-Ritchie-Brandt screening parameter b by Z (ICRU 49's working values).
 double barkasScreening(int z)
 {
@@ -104,14 +116,14 @@ double barkasScreening(int z)
 
 double barkasFunction(const PointTable& table, double w)
 {
-    if (w <= table.front()[0]) {
-        return table.front()[1];
+    if (w <= table.front().x) {
+        return table.front().y;
     }
-    if (w >= table.back()[0]) {
-        return table.back()[1] * table.back()[0] / w;
+    if (w >= table.back().x) {
+        return table.back().y * table.back().x / w;
     }
     const auto [lo, hi] = enclosingPoints(table, w);
-    return lo[1] + (hi[1] - lo[1]) * (w - lo[0]) / (hi[0] - lo[0]);
+    return lo.y + (hi.y - lo.y) * (w - lo.x) / (hi.x - lo.x);
 }
 
 }  // namespace
@@ -166,10 +178,10 @@ double densityEffectDelta(const DensityEffectParameters& p, double betaGamma)
 {
     const double x = std::log10(betaGamma);
     if (x >= p.x1) {
-        return 2 * kLn10 * x - p.cbar;
+        return 2 * std::numbers::ln10 * x - p.cbar;
     }
     if (x >= p.x0) {
-        return 2 * kLn10 * x - p.cbar + p.a * std::pow(p.x1 - x, p.m);
+        return 2 * std::numbers::ln10 * x - p.cbar + p.a * std::pow(p.x1 - x, p.m);
     }
     return p.delta0 * std::pow(10.0, 2 * (x - p.x0));
 }
@@ -208,7 +220,7 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
     m_highSlope = logSlope(high, m_joinHighMeV);
 }
 
-double ElectronicStopping::mevCm2PerG(double tMeV) const
+double ElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
 {
     if (tMeV <= m_joinLowMeV) {
         return lowEnergyMeVCm2PerG(tMeV);
@@ -222,7 +234,7 @@ double ElectronicStopping::mevCm2PerG(double tMeV) const
 
 double ElectronicStopping::lowEnergyPartMeVCm2PerG(const LowEnergyPart& part, double tMeV) const
 {
-    const double tKeVPerU = tMeV * 1000 / kProtonMassU;
+    const double tKeVPerU = tMeV * kKeVPerMeV / kProtonMassU;
     return andersenZieglerCrossSection(part.coefficients, tKeVPerU) * kCrossSectionToMassStopping /
            part.weightGPerMol;
 }
@@ -258,14 +270,14 @@ double ElectronicStopping::barkasL1(double tMeV) const
     double sum = 0;
     for (const Constituent& c : m_material.constituents) {
         double l1 = 0;
-        if (c.z == 47) {
-            l1 = 0.006812 * std::pow(k.beta2, -0.45);
-        } else if (c.z >= 64) {
-            l1 = 0.002833 * std::pow(k.beta2, -0.6);
+        if (c.z == kSilverZ) {
+            l1 = kSilverBarkasCoefficient * std::pow(k.beta2, kSilverBarkasPower);
+        } else if (c.z >= kHeavyBarkasFromZ) {
+            l1 = kHeavyBarkasCoefficient * std::pow(k.beta2, kHeavyBarkasPower);
         } else {
             const double x = u2 / c.z;
             const double w = barkasScreening(c.z) / std::sqrt(x);
-            l1 = 1.29 * barkasFunction(m_data.barkasFunction, w) /
+            l1 = kBarkasScale * barkasFunction(m_data.barkasFunction, w) /
                  (std::sqrt(c.z) * x * std::sqrt(x));
         }
         sum += c.massFraction * c.z / c.atomicWeightGPerMol * l1;
@@ -276,7 +288,7 @@ double ElectronicStopping::barkasL1(double tMeV) const
 double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
 {
     const Kinematics k = protonKinematics(tMeV);
-    const double iMeV = m_material.facts.meanExcitationEv * 1e-6;
+    const double iMeV = m_material.facts.meanExcitationEv / kEvPerMeV;
     const double delta = m_material.densityOscillators.empty()
                              ? densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2))
                              : m_material.densityOscillators.delta(k.beta2);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/physical_constants.h"
+
 namespace vorn::physics {
 namespace {
 
@@ -34,7 +36,7 @@ constexpr double kWaterRichFraction = 0.5;
 struct MoleculeShape {
     const MoleculeFit* fit = nullptr;
     double weightGPerMol = 0;
-    std::vector<std::pair<int, double>> massFractions;  // {Z, fraction of the molecule's mass}
+    std::vector<ElementShare> massFractions;  // of the molecule's mass
 };
 
 // Molecular weights come from the atoms and the element table, not from the fit's source, so
@@ -47,8 +49,8 @@ MoleculeShape shapeOf(const MoleculeFit& fit, const PhysicsData& data)
         shape.weightGPerMol += count * data.element(z).atomicWeightGPerMol;
     }
     for (const auto& [z, count] : fit.atoms) {
-        shape.massFractions.emplace_back(
-            z, count * data.element(z).atomicWeightGPerMol / shape.weightGPerMol);
+        shape.massFractions.push_back(
+            {z, count * data.element(z).atomicWeightGPerMol / shape.weightGPerMol});
     }
     return shape;
 }
@@ -60,9 +62,9 @@ bool sameComposition(const MaterialFacts& facts, const MoleculeShape& molecule)
     }
     for (const auto& [z, w] : molecule.massFractions) {
         const auto it = std::find_if(facts.massFractions.begin(), facts.massFractions.end(),
-                                     [z = z](const auto& entry) { return entry.first == z; });
+                                     [z = z](const ElementShare& share) { return share.z == z; });
         if (it == facts.massFractions.end() ||
-            std::abs(it->second - w) > kSameCompositionTolerance) {
+            std::abs(it->massFraction - w) > kSameCompositionTolerance) {
             return false;
         }
     }
@@ -94,23 +96,23 @@ bool isOxideOf(const MoleculeShape& molecule)
 {
     return molecule.massFractions.size() == 2 &&
            std::any_of(molecule.massFractions.begin(), molecule.massFractions.end(),
-                       [](const auto& e) { return e.first == kOxygen; }) &&
+                       [](const ElementShare& share) { return share.z == kOxygen; }) &&
            std::none_of(molecule.massFractions.begin(), molecule.massFractions.end(),
-                        [](const auto& e) { return e.first == kHydrogen; });
+                        [](const ElementShare& share) { return share.z == kHydrogen; });
 }
 
 bool isWater(const MoleculeShape& molecule)
 {
     return molecule.fit->atoms.size() == 2 && molecule.massFractions.size() == 2 &&
            std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(), [](const auto& a) {
-               return (a[0] == kHydrogen && a[1] == 2) || (a[0] == kOxygen && a[1] == 1);
+               return (a.z == kHydrogen && a.count == 2) || (a.z == kOxygen && a.count == 1);
            });
 }
 
 bool isHydrocarbon(const MoleculeShape& molecule)
 {
     return std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(),
-                       [](const auto& a) { return a[0] == kHydrogen || a[0] == kCarbon; });
+                       [](const AtomCount& a) { return a.z == kHydrogen || a.z == kCarbon; });
 }
 
 // Oxide molecules of the given phase that the remaining composition holds, taken first: in a
@@ -183,8 +185,9 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
                 continue;
             }
             if (!sameComposition(facts, molecule)) {
-                throw PhysicsDataError(facts.slug + ": composition is not that of " +
-                                       facts.molecule);
+                throw PhysicsDataError(
+                    "compound_materials.tsv", 0,
+                    facts.slug + ": composition is not that of " + facts.molecule);
             }
             material.lowEnergyParts = {moleculePart(molecule, 1.0)};
             material.lowEnergyRule = "molecular fit " + material.lowEnergyParts.front().label;
@@ -231,9 +234,6 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
     }
 }
 
-// Plasma energy hbar omega_p = 28.816 sqrt(density Z/A) eV, density in g/cm3 and Z/A in mol/g.
-constexpr double kPlasmaEnergyEv = 28.816;
-
 // Sternheimer's parametrisation reproduces his oscillator model only to its fit error (up to
 // 0.1 in delta for water at 1-10 GeV), so delta is solved from the oscillators wherever our
 // oscillator data are those behind the material's row: with the row's I and plasma energy they
@@ -275,8 +275,8 @@ void assignDensityOscillators(Material& material, const PhysicsData& data)
     if (!best) {
         return;
     }
-    const double plasmaEv =
-        kPlasmaEnergyEv * std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+    const double plasmaEv = kPlasmaEnergyCoefficientEv *
+                            std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
     const std::optional<double> rho =
         sternheimerRho(*best, plasmaEv, material.facts.meanExcitationEv);
     if (rho) {
@@ -291,15 +291,12 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
     Material material;
     material.facts = facts;
     double electrons = 0;
-    double electronZ = 0;
     for (const auto& [z, w] : facts.massFractions) {
         const ElementFacts& element = data.element(z);
         material.constituents.push_back({z, w, element.atomicWeightGPerMol});
         electrons += w * z / element.atomicWeightGPerMol;
-        electronZ += w * z * z / element.atomicWeightGPerMol;
     }
     material.zOverAMolPerG = electrons;
-    material.meanZ = electronZ / electrons;
 
     // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's adopted I differs
     // from the one the row was fitted with, Cbar moves with ln I, which sets delta's high-energy
