@@ -25,10 +25,9 @@ double reducedStopping(const PointTable& table, double eps)
         return table.back().y * table.back().x / eps;
     }
     const auto [lo, hi] = enclosingPoints(table, eps);
-    // Between points, s_n follows a power of eps far better than a straight line: linear
-    // interpolation on this grid overshoots by up to 6 % between points (measured against the
-    // published nuclear columns: median worst deviation 3.2 % linear, 0.5 % log-log). Only the
-    // first interval, down to the eps = 0 end point, is linear.
+    // Between points, s_n follows a power of eps far better than a straight line, which
+    // overshoots by up to 6 % on this grid. Only the first interval, down to the eps = 0 end
+    // point, is linear.
     if (lo.x > 0) {
         return lo.y * std::pow(hi.y / lo.y, std::log(eps / lo.x) / std::log(hi.x / lo.x));
     }
@@ -57,9 +56,7 @@ NuclearStopping::Values NuclearStopping::evaluate(double tMeV) const
     // The energy given to the recoil is gamma_m T (1 - cos Theta)/2 in the centre-of-mass angle
     // Theta, so S_n,atom = gamma_m T sigma_tr,CM / 2. For the mostly small angles that matter,
     // theta_lab = Theta / (1 + M1/M2), which divides the transport cross section by
-    // (1 + M1/M2)^2 (a quarter for hydrogen). Measured on the published detour factors (median
-    // worst below 10 keV): 1.6 % with this, 4.3 % with the power 1.5, 7.3 % with 1, 11.8 % with
-    // the centre-of-mass cross section unchanged.
+    // (1 + M1/M2)^2 (a quarter for hydrogen).
     const double m1 = kProtonMassU;
     const double tEv = tMeV * kEvPerMeV;
     Values values;

@@ -18,13 +18,7 @@ constexpr double kRangeStartMeV = 1e-10;
 // Below kNuclearHeldBelowMeV, the tables' lowest energy, nuclear stopping is taken as at least
 // its value there. For heavy targets the reduced energy at 1 keV lies below the maximum of the
 // reduced stopping (eps = 0.09 for lead), and the universal curve, followed down to zero energy,
-// lets the path below 1 keV grow long; for light targets (eps of 2-16 for water's atoms) the
-// curve still rises below 1 keV and is kept. Against the published CSDA ranges (median / worst of
-// each material's worst deviation): below 10 keV 5.02 % / +11.1 % (U) -> 3.30 % / +9.2 %
-// (graphite, its electronic deficit), 58 materials better and 4 worse by under 0.05 %; at
-// 10 keV - 1 MeV 2.54 % -> 1.81 % (45 better, 3 worse). Lead at 1 keV +11.1 % -> +1.1 %,
-// aluminium +7.6 % -> +3.5 %, water +1.6 % -> +1.5 %. The nuclear stopping held constant below
-// 1 keV everywhere gives 19 % below 10 keV (hydrogen +37 %).
+// lets the path below 1 keV grow long; for light targets the curve still rises and is kept.
 constexpr double kNuclearHeldBelowMeV = 1e-3;
 // Steps in ln T per decade: ranges and detour factors are within 3.5e-5 of those with 2000 steps
 // per decade, well below the four digits the tables print.
