@@ -57,10 +57,7 @@ constexpr std::string_view kCsdaNote =
     "continuous-slowing-down approximation (CSDA): mean energies, no straggling";
 
 // One value to compute with: from an argument (line 0) or a line of standard input.
-struct Value {
-    QuantityText quantity;
-    int line;
-};
+using Value = QuantityLine;
 
 class Run {
 public:
@@ -112,11 +109,11 @@ private:
             }
             const std::string input =
                 m_environment.readStandardInput ? m_environment.readStandardInput() : "";
-            const std::vector<QuantityLine> lines =
-                readQuantityLines(input, quantity, kStandardInput);
-            result.reserve(result.size() + lines.size());
-            for (const QuantityLine& line : lines) {
-                result.push_back({line.quantity, line.line});
+            std::vector<QuantityLine> lines = readQuantityLines(input, quantity, kStandardInput);
+            if (result.empty()) {
+                result = std::move(lines);  // the usual batch: "-" alone
+            } else {
+                result.insert(result.end(), lines.begin(), lines.end());
             }
         }
         return result;
