@@ -26,14 +26,6 @@ std::vector<std::filesystem::path> dataFolderCandidates(
 std::optional<std::filesystem::path> chooseDataFolder(
     const std::vector<std::filesystem::path>& candidates);
 
-// File names (no folder, UTF-8) of the regular files in folder whose names end in extension,
-// letters compared regardless of case, sorted by case-folded name. A folder that cannot be
-// read gives an empty list. Symbolic links count when they lead to a regular file. A name that
-// is not valid UTF-8 is shown repaired (U+FFFD); materialFilePath or listMaterialFileEntries
-// give the path that still opens such a file. Case folding covers the ASCII letters only.
-std::vector<std::string> listMaterialFiles(const std::filesystem::path& folder,
-                                           std::string_view extension);
-
 // A listed file: the name to show (UTF-8, repaired where the file system's name is not valid
 // UTF-8) and the path that opens the file itself. Open files by path, never by rebuilding it
 // from the shown name: a repaired name no longer names the file.
@@ -41,14 +33,10 @@ struct MaterialFileEntry {
     std::string displayName;
     std::filesystem::path path;
 };
-// listMaterialFiles with the paths, in the same order.
+// The regular files in folder whose names end in extension, letters compared regardless of
+// case, sorted by case-folded name (ASCII letters only). A folder that cannot be read gives an
+// empty list. Symbolic links count when they lead to a regular file.
 std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
                                                        std::string_view extension);
-
-// The path of the file that listMaterialFiles shows as displayName in folder: folder /
-// displayName, except for a repaired name (one holding U+FFFD) that names no file, which is
-// looked up among the folder's files. Two names that repair alike give the first such file.
-std::filesystem::path materialFilePath(const std::filesystem::path& folder,
-                                       std::string_view displayName);
 
 }  // namespace vorn

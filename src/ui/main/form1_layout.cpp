@@ -160,7 +160,9 @@ void setupForm1Layout(QWidget& form1, Form1Layout& layout)
     addHeading(&form1, "Label19(3)", "2", twipsRect(12240, 1080, 105, 225), 9.75);
 
     // Value block: caption box, value field, unit box; neighbours overlap by one pixel so
-    // that their borders coincide.
+    // that their borders coincide. "powewr" and the tooltips " Input photon energy " and
+    // " Input μ/ρ " are the texts this window has always shown, spelling included, and what
+    // users and outside checks look for: keep them exactly as they are.
     addValueBox(&form1, "Label11", "Proton kinetic energy", twipsRect(5760, 9240, 3975, 405));
     addValueBox(&form1, "Label5", "Electronic stopping powewr", twipsRect(5760, 9720, 3975, 405));
     addValueBox(&form1, "Label12", "Nuclear stopping power", twipsRect(5760, 10200, 3975, 405));
