@@ -50,7 +50,8 @@ Options may stand anywhere; -- ends them (for a value that begins with '-').
                     directory, beside the program, or in ../share/vorn relative to it)
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges and thicknesses (range, energy, slab: g/cm2, mg/cm2, cm,
-                    mm, µm, nm, m); lengths use the material's density
+                    mm, µm, nm, m); lengths use the material's density. It sets the unit
+                    of the output: a value without a unit is still MeV or g/cm2
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
   --water MATERIAL  wet: the reference material (default: Water, Liquid)
@@ -96,10 +97,7 @@ constexpr std::string_view kBraggModelNote =
 constexpr double kMaxDepths = 1e6;
 
 // One value to compute with: from an argument (line 0) or a line of standard input.
-struct Value {
-    QuantityText quantity;
-    int line;
-};
+using Value = QuantityLine;
 
 class Run {
 public:
@@ -160,11 +158,11 @@ private:
             }
             const std::string input =
                 m_environment.readStandardInput ? m_environment.readStandardInput() : "";
-            const std::vector<QuantityLine> lines =
-                readQuantityLines(input, quantity, kStandardInput);
-            result.reserve(result.size() + lines.size());
-            for (const QuantityLine& line : lines) {
-                result.push_back({line.quantity, line.line});
+            std::vector<QuantityLine> lines = readQuantityLines(input, quantity, kStandardInput);
+            if (result.empty()) {
+                result = std::move(lines);  // the usual batch: "-" alone
+            } else {
+                result.insert(result.end(), lines.begin(), lines.end());
             }
         }
         return result;

@@ -3,6 +3,7 @@
 #include "cli/calc_command.h"
 #include "data/data_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,11 @@ namespace {
 std::string readAll(int descriptor)
 {
     std::string bytes;
+    // A file's size is known: one allocation instead of a growing string's copies.
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
     std::string block(1 << 16, '\0');
     for (;;) {
         const ssize_t count = ::read(descriptor, block.data(), block.size());

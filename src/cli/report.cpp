@@ -177,6 +177,8 @@ std::string json(const Report& report, std::string_view version)
     }
     out += "],\n  \"rows\": [";
     const std::size_t width = report.columns.size();
+    // About 22 bytes a number with its separator.
+    out.reserve(out.size() + report.cells.size() * 22);
     for (std::size_t i = 0; i < report.cells.size(); ++i) {
         const std::size_t c = i % width;
         const double cell = report.cells[i];
@@ -214,42 +216,56 @@ std::string text(const Report& report)
         out += p.fileName.empty() ? "\n" : " (" + p.fileName + ")\n";
     }
     const std::size_t width = report.columns.size();
-    std::vector<std::string> cells;
-    cells.reserve(report.cells.size() + width);
+    // Every cell's text, the header's first, in one buffer: cell k is shown[ends[k - 1],
+    // ends[k]). A million rows of strings each would cost more than the numbers.
+    std::string shown;
+    std::vector<std::size_t> ends;
+    shown.reserve((report.cells.size() + width) * 10);
+    ends.reserve(report.cells.size() + width);
     for (const ReportColumn& column : report.columns) {
-        cells.push_back(headerText(column));
+        shown += headerText(column);
+        ends.push_back(shown.size());
     }
     for (std::size_t i = 0; i < report.cells.size(); ++i) {
         const ReportColumn& column = report.columns[i % width];
         const double cell = report.cells[i];
-        std::string shown;
         if (column.text) {
-            shown = report.texts[static_cast<std::size_t>(cell)];
+            shown += report.texts[static_cast<std::size_t>(cell)];
         } else if (!std::isnan(cell)) {
             appendNumber(shown, column, cell, false);
         }
-        cells.push_back(std::move(shown));
+        ends.push_back(shown.size());
     }
+    const auto cellText = [&](std::size_t k) {
+        const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+        return std::string_view(shown).substr(begin, ends[k] - begin);
+    };
     std::vector<std::size_t> widths(width, 0);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        widths[i % width] = std::max(widths[i % width], displayWidth(cells[i]));
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        widths[k % width] = std::max(widths[k % width], displayWidth(cellText(k)));
     }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::size_t c = i % width;
-        const std::size_t pad = widths[c] - displayWidth(cells[i]);
+    std::size_t lineLength = 0;
+    for (const std::size_t w : widths) {
+        lineLength += w + 2;
+    }
+    out.reserve(out.size() + lineLength * (ends.size() / width));
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const std::size_t c = k % width;
+        const std::string_view cell = cellText(k);
+        const std::size_t pad = widths[c] - displayWidth(cell);
         const bool last = c + 1 == width;
         if (c > 0) {
             out += "  ";
         }
         // Numbers right-aligned, texts left-aligned; no spaces at the end of a line.
         if (report.columns[c].text) {
-            out += cells[i];
+            out += cell;
             if (!last) {
                 out.append(pad, ' ');
             }
         } else {
             out.append(pad, ' ');
-            out += cells[i];
+            out += cell;
         }
         if (last) {
             // An empty last cell leaves only its padding.
