@@ -12,8 +12,9 @@ namespace {
 
 // The Gaussian is cut at this many standard deviations (a weight of 6e-16 beyond).
 constexpr double kKernelSigmas = 8;
-// Bins are at most a quarter of sigma wide, so that the curve is smooth between them.
-constexpr double kBinsPerSigma = 4;
+// Bins are at most a sixteenth of sigma wide: a curve on a coarse grid then has the same
+// values as on a fine one, to about 1e-4.
+constexpr double kBinsPerSigma = 16;
 // More bins than this make the bins coarser rather than the run longer.
 constexpr double kMaxBins = 2e6;
 
@@ -22,64 +23,94 @@ double normalCdf(double x)
     return 0.5 * std::erfc(-x / std::sqrt(2.0));
 }
 
-// The un-straggled dose in bins [k h, (k+1) h) of depth for k = firstEdge, ..., as the mean
-// dose over each bin, and its convolution with the Gaussian of sigma. Taking each bin's dose
-// as its exact energy balance, rather than the dose at a point, carries the integrable
-// singularity at the end of range (the stopping power grows as the residual range to the
-// power -0.43) through the convolution without loss.
+// The un-straggled dose in bins of depth [k h + offset, (k+1) h + offset) for
+// k = firstEdge, ..., as the mean dose over each bin, and its convolution with the Gaussian of
+// sigma. Taking each bin's dose as its exact energy balance, rather than the dose at a point,
+// carries the integrable singularity at the end of range (the stopping power grows as the
+// residual range to the power -0.43) through the convolution without loss; the offset puts
+// the end of range on a bin's edge, so that no bin straddles it. Within the last bin, where the
+// dose rises without bound, a uniform dose would put its centre of mass a seventh of a bin too
+// far from the end: that bin is cut into pieces that halve towards the end (the tail).
 class BinnedDose {
 public:
-    BinnedDose(long firstEdge, double binWidth, double sigma, std::vector<double> meanDose)
-        : m_firstEdge(firstEdge), m_width(binWidth), m_sigma(sigma), m_dose(std::move(meanDose))
+    struct Piece {
+        double from;
+        double to;
+        double meanDose;
+    };
+
+    BinnedDose(long firstEdge, double binWidth, double offset, double sigma,
+               std::vector<double> meanDose, std::vector<Piece> tail)
+        : m_firstEdge(firstEdge),
+          m_width(binWidth),
+          m_offset(offset),
+          m_sigma(sigma),
+          m_dose(std::move(meanDose)),
+          m_tail(std::move(tail))
     {
-        const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / binWidth));
-        m_reach = reach;
-        // weight[d + reach] = the share of a bin starting d bins before a point that the
-        // Gaussian gives to it.
-        m_weight.resize(static_cast<std::size_t>(2 * reach + 1));
-        for (long d = -reach; d <= reach; ++d) {
-            m_weight[static_cast<std::size_t>(d + reach)] =
-                normalCdf(static_cast<double>(d) * binWidth / sigma) -
-                normalCdf(static_cast<double>(d - 1) * binWidth / sigma);
+        m_reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / binWidth)) + 1;
+        // m_weight[d + reach] = the share the Gaussian at depth k h gives to the bin that
+        // starts at edge k - d.
+        m_weight.resize(static_cast<std::size_t>(2 * m_reach + 1));
+        for (long d = -m_reach; d <= m_reach; ++d) {
+            m_weight[static_cast<std::size_t>(d + m_reach)] =
+                normalCdf((static_cast<double>(d) * binWidth - offset) / sigma) -
+                normalCdf((static_cast<double>(d - 1) * binWidth - offset) / sigma);
         }
     }
 
-    // The convolved dose at the depth of edge k (an integer number of bins).
-    double atEdge(long k) const
+    // The convolved dose at depth k h.
+    double atStep(long k) const
     {
         double sum = 0;
         const long lo = std::max(k - m_reach, m_firstEdge);
-        const long hi = std::min(k + m_reach, m_firstEdge + static_cast<long>(m_dose.size()) - 1);
+        const long hi = std::min(k + m_reach, lastBin());
         for (long start = lo; start <= hi; ++start) {
             sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] *
                    m_weight[static_cast<std::size_t>(k - start + m_reach)];
         }
-        return sum;
+        return sum + tailAt(static_cast<double>(k) * m_width);
     }
 
     // The convolved dose at any depth.
     double at(double z) const
     {
-        const auto centre = static_cast<long>(std::floor(z / m_width));
+        const auto centre = static_cast<long>(std::floor((z - m_offset) / m_width));
         const long lo = std::max(centre - m_reach, m_firstEdge);
-        const long hi =
-            std::min(centre + m_reach, m_firstEdge + static_cast<long>(m_dose.size()) - 1);
+        const long hi = std::min(centre + m_reach, lastBin());
         double sum = 0;
-        double upper = normalCdf((z - static_cast<double>(lo) * m_width) / m_sigma);
+        double upper = normalCdf((z - edge(lo)) / m_sigma);
         for (long start = lo; start <= hi; ++start) {
-            const double lower =
-                normalCdf((z - static_cast<double>(start + 1) * m_width) / m_sigma);
+            const double lower = normalCdf((z - edge(start + 1)) / m_sigma);
             sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] * (upper - lower);
             upper = lower;
+        }
+        return sum + tailAt(z);
+    }
+
+private:
+    double tailAt(double z) const
+    {
+        if (m_tail.empty() || std::abs(z - m_tail.front().from) > kKernelSigmas * m_sigma) {
+            return 0;
+        }
+        double sum = 0;
+        for (const Piece& piece : m_tail) {
+            sum += piece.meanDose *
+                   (normalCdf((z - piece.from) / m_sigma) - normalCdf((z - piece.to) / m_sigma));
         }
         return sum;
     }
 
-private:
+    double edge(long k) const { return static_cast<double>(k) * m_width + m_offset; }
+    long lastBin() const { return m_firstEdge + static_cast<long>(m_dose.size()) - 1; }
+
     long m_firstEdge;
     double m_width;
+    double m_offset;
     double m_sigma;
     std::vector<double> m_dose;
+    std::vector<Piece> m_tail;
     long m_reach = 0;
     std::vector<double> m_weight;
 };
@@ -210,7 +241,7 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     const double sigma = std::sqrt(sigmaR2 + spreadRange * spreadRange);
     curve.sigmaGPerCm2 = sigma;
 
-    // Bins: an integer number of them per output step, at most a quarter sigma wide.
+    // Bins: an integer number of them per output step, at most sigma / 16 wide.
     const double end = r0 + 6 * sigma;
     const auto outputs = static_cast<long>(std::ceil(end / stepGPerCm2)) + 1;
     double perStep = std::max(1.0, std::ceil(kBinsPerSigma * stepGPerCm2 / sigma));
@@ -220,9 +251,10 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     // Before depth 0 the bins continue the curve with the residual ranges beyond R0, so that
     // the convolution near the entrance averages over the beam's range spread like everywhere
     // else instead of seeing the dose drop to nothing in front of the material.
-    const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / width));
+    const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / width)) + 1;
     const long firstEdge = -reach;
     const auto lastEdge = static_cast<long>(std::ceil(r0 / width));
+    const double offset = r0 - static_cast<double>(lastEdge) * width;  // in (-width, 0]
 
     const auto energyAt = [&](double z) {
         const double residual = r0 - z;
@@ -235,26 +267,42 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
                                      : ranges.energyInSpan(RangeKind::Projected, residual);
     };
     const double nuclear = model.fluenceLossCm2PerG / (1 + model.fluenceLossCm2PerG * r0);
-    std::vector<double> meanDose(static_cast<std::size_t>(lastEdge - firstEdge));
-    double energyBefore = energyAt(static_cast<double>(firstEdge) * width);
-    for (long k = firstEdge; k < lastEdge; ++k) {
-        const double zMid = (static_cast<double>(k) + 0.5) * width;
-        const double energyAfter = energyAt(static_cast<double>(k + 1) * width);
-        const double fluence = std::max(0.0, 1 + model.fluenceLossCm2PerG * (r0 - zMid)) /
+    // The mean dose between depths a and b, where the mean proton has energies ea and eb.
+    const auto meanDoseOver = [&](double a, double b, double ea, double eb) {
+        const double fluence = std::max(0.0, 1 + model.fluenceLossCm2PerG * (r0 - (a + b) / 2)) /
                                (1 + model.fluenceLossCm2PerG * r0);
-        const double electronic = fluence * (energyBefore - energyAfter);
-        const double local =
-            model.localFraction * nuclear * width * (energyBefore + energyAfter) / 2;
-        meanDose[static_cast<std::size_t>(k - firstEdge)] = (electronic + local) / width;
+        const double electronic = fluence * (ea - eb);
+        const double local = model.localFraction * nuclear * (b - a) * (ea + eb) / 2;
+        return (electronic + local) / (b - a);
+    };
+    std::vector<double> meanDose(static_cast<std::size_t>(lastEdge - firstEdge));
+    const auto edge = [&](long k) { return static_cast<double>(k) * width + offset; };
+    double energyBefore = energyAt(edge(firstEdge));
+    for (long k = firstEdge; k + 1 < lastEdge; ++k) {
+        const double energyAfter = energyAt(edge(k + 1));
+        meanDose[static_cast<std::size_t>(k - firstEdge)] =
+            meanDoseOver(edge(k), edge(k + 1), energyBefore, energyAfter);
         energyBefore = energyAfter;
     }
-    const BinnedDose dose(firstEdge, width, sigma, std::move(meanDose));
+    // The last bin ends at R0 itself, where the energy is zero: in pieces of half the
+    // residual range each, the last 1/1024 of the bin whole.
+    std::vector<BinnedDose::Piece> tail;
+    double from = edge(lastEdge - 1);
+    for (int piece = 0; piece < 10; ++piece) {
+        const double to = r0 - (r0 - from) / 2;
+        const double energyTo = energyAt(to);
+        tail.push_back({from, to, meanDoseOver(from, to, energyBefore, energyTo)});
+        from = to;
+        energyBefore = energyTo;
+    }
+    tail.push_back({from, r0, meanDoseOver(from, r0, energyBefore, 0)});
+    const BinnedDose dose(firstEdge, width, offset, sigma, std::move(meanDose), std::move(tail));
 
     curve.depthGPerCm2.resize(static_cast<std::size_t>(outputs));
     curve.doseMeVCm2PerG.resize(static_cast<std::size_t>(outputs));
     for (long i = 0; i < outputs; ++i) {
         curve.depthGPerCm2[static_cast<std::size_t>(i)] = static_cast<double>(i) * stepGPerCm2;
-        curve.doseMeVCm2PerG[static_cast<std::size_t>(i)] = dose.atEdge(i * binsPerStep);
+        curve.doseMeVCm2PerG[static_cast<std::size_t>(i)] = dose.atStep(i * binsPerStep);
     }
     curve.figures = figuresOf(dose, curve);
     return curve;
