@@ -148,5 +148,29 @@ TEST_F(WaterDepthDose, EnergySpreadWidensTheFalloffAsSigmaSays)
     }
 }
 
+// The grid step only chooses where the curve is written: a coarse or odd step gives the same
+// doses at the same depths and the same figures as a fine one.
+TEST_F(WaterDepthDose, StepDoesNotChangeTheCurve)
+{
+    const DepthDoseCurve fine = computeDepthDose(*ranges, *straggling, 150, 0.001);
+    for (const double step : {0.01, 0.037, 0.5}) {
+        SCOPED_TRACE(testing::Message() << "step " << step << " g/cm2");
+        const DepthDoseCurve coarse = computeDepthDose(*ranges, *straggling, 150, step);
+        const DepthDoseFigures& a = fine.figures;
+        const DepthDoseFigures& b = coarse.figures;
+        EXPECT_NEAR(b.peakDose / a.peakDose, 1, 3e-4);
+        EXPECT_NEAR(b.peakDepth, a.peakDepth, 1e-4);
+        EXPECT_NEAR(b.r80, a.r80, 1e-4);
+        EXPECT_NEAR(b.distalFalloff(), a.distalFalloff(), 1e-4);
+        for (std::size_t i = 0; i < coarse.depthGPerCm2.size(); ++i) {
+            const auto j = static_cast<std::size_t>(std::lround(coarse.depthGPerCm2[i] / 0.001));
+            if (j < fine.depthGPerCm2.size()) {
+                EXPECT_NEAR(coarse.doseMeVCm2PerG[i], fine.doseMeVCm2PerG[j], 3e-4 * a.peakDose)
+                    << "at " << coarse.depthGPerCm2[i];
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorn
