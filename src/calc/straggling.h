@@ -32,12 +32,12 @@ double bohrStragglingRate(double energyMeV, double zOverAMolPerG, StragglingMode
 // start at E (sigma_R^2); differences of I give the spread a layer adds.
 //
 // The integral starts at the table's first row (0.001 MeV in every bundled table). The part
-// below it is not counted: the spread of a path cannot exceed the path, so it is at most the
-// square of the CSDA range at the first row (about 4e-11 (g/cm2)^2 in water), far below
-// sigma_R^2 at any energy the tool is asked about (1e-10 (g/cm2)^2 at 0.1 MeV, 3e-3 at
-// 100 MeV). Bohr's rate overestimates straggling at such low energies anyway, where the proton
-// is slower than most of the target's electrons; in water the energies below 1 MeV add less
-// than 1e-6 of sigma_R^2 at 10 MeV and above.
+// below it is left out: the spread of a path cannot exceed the path, so that part is at most
+// the square of the CSDA range at the first row, 4e-11 (g/cm2)^2 in water: under 2e-5 of
+// sigma_R^2 from 10 MeV up, under 3 % at 1 MeV. Bohr's rate, which assumes a proton faster
+// than the target's electrons, does not hold there anyway (with S growing as the square root
+// of the energy its integral would not even converge at zero). Even the energies below 1 MeV
+// give only 6e-4 of sigma_R^2 at 10 MeV and 2e-7 at 100 MeV.
 class StragglingTable {
 public:
     StragglingTable(const MaterialTable& table, double zOverAMolPerG, StragglingModel model = {});

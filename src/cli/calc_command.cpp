@@ -49,8 +49,9 @@ Options may stand anywhere; -- ends them (for a value that begins with '-').
   --data DIR        the folder of material table files (default: vorn-data in the working
                     directory, beside the program, or in ../share/vorn relative to it)
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
-                    keV/µm) or of ranges and thicknesses (range, energy, slab: g/cm2, mg/cm2, cm,
-                    mm, µm, nm, m); lengths use the material's density. It sets the unit
+                    keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
+                    straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
+                    unless told); lengths use the material's density. It sets the unit
                     of the output: a value without a unit is still MeV or g/cm2
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
