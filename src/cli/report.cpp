@@ -112,6 +112,19 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
+// Opens an object {"name": ..., "unit": ... (null for a pure number); the caller closes it.
+void appendNameAndUnit(std::string& out, std::string_view name, std::string_view unit)
+{
+    out += "{\"name\": ";
+    appendJsonString(out, name);
+    out += ", \"unit\": ";
+    if (unit.empty()) {
+        out += "null";
+    } else {
+        appendJsonString(out, unit);
+    }
+}
+
 std::string json(const Report& report, std::string_view version)
 {
     std::string out = "{\n  \"vorn_version\": ";
@@ -149,14 +162,8 @@ std::string json(const Report& report, std::string_view version)
         out += "  \"figures\": [";
         for (std::size_t i = 0; i < report.figures.size(); ++i) {
             const ReportFigure& figure = report.figures[i];
-            out += i == 0 ? "{\"name\": " : ", {\"name\": ";
-            appendJsonString(out, figure.name);
-            out += ", \"unit\": ";
-            if (figure.unit.empty()) {
-                out += "null";
-            } else {
-                appendJsonString(out, figure.unit);
-            }
+            out += i == 0 ? "" : ", ";
+            appendNameAndUnit(out, figure.name, figure.unit);
             out += ", \"value\": ";
             appendShortestNumber(out, figure.value);
             out += '}';
@@ -165,14 +172,8 @@ std::string json(const Report& report, std::string_view version)
     }
     out += "  \"columns\": [";
     for (std::size_t i = 0; i < report.columns.size(); ++i) {
-        out += i == 0 ? "{\"name\": " : ", {\"name\": ";
-        appendJsonString(out, report.columns[i].name);
-        out += ", \"unit\": ";
-        if (report.columns[i].unit.empty()) {
-            out += "null";
-        } else {
-            appendJsonString(out, report.columns[i].unit);
-        }
+        out += i == 0 ? "" : ", ";
+        appendNameAndUnit(out, report.columns[i].name, report.columns[i].unit);
         out += '}';
     }
     out += "],\n  \"rows\": [";

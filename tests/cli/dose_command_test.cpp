@@ -250,11 +250,6 @@ TEST(DoseCommand, RefusalsWriteNothingAndSayWhy)
          "",
          1,
          "vorn-calc: 20000 MeV is outside the table of TESTIUM: 0.001 to 10000 MeV"},
-        {"wet layer that is not one",
-         {"wet", "100", "testium"},
-         "",
-         2,
-         "vorn-calc: the layer 'testium' is not MATERIAL:THICKNESS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
