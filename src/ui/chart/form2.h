@@ -24,8 +24,8 @@ public:
     // tracking sets its current index, so whatever follows its selection model runs at once.
     Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent = nullptr);
 
-    // Caption, labels, the whole drawing, crosshair hidden. density in g/cm3.
-    void renderChart(const MaterialTable& table, double density);
+    // Caption, labels, the whole drawing, crosshair hidden.
+    void renderChart(const MaterialTable& table, double densityGPerCm3);
 
     // The crosshair on Picture1: Line1 vertical, Line2 horizontal, in chart units.
     LineShape* line1() const { return m_line1; }
