@@ -12,10 +12,12 @@ namespace {
 
 // The Gaussian is cut at this many standard deviations (a weight of 6e-16 beyond).
 constexpr double kKernelSigmas = 8;
-// Bins are at most a sixteenth of sigma wide: a curve on a coarse grid then has the same
-// values as on a fine one, to about 1e-4.
+// Bins are a sixteenth of sigma wide. The convolved curve is sampled at their edges and
+// interpolated between them with a cubic, which leaves an error near 1e-7 of the dose: the
+// Gaussian makes the curve smooth on the scale of sigma.
 constexpr double kBinsPerSigma = 16;
-// More bins than this make the bins coarser rather than the run longer.
+// More bins than this make the bins wider rather than the run longer (only odd tables, whose
+// straggling is tiny against their range, come near it).
 constexpr double kMaxBins = 2e6;
 
 double normalCdf(double x)
@@ -49,18 +51,25 @@ public:
           m_tail(std::move(tail))
     {
         m_reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / binWidth)) + 1;
-        // m_weight[d + reach] = the share the Gaussian at depth k h gives to the bin that
-        // starts at edge k - d.
+        // m_weight[d + reach] = the share the Gaussian at edge k gives to the bin that starts
+        // at edge k - d.
         m_weight.resize(static_cast<std::size_t>(2 * m_reach + 1));
         for (long d = -m_reach; d <= m_reach; ++d) {
             m_weight[static_cast<std::size_t>(d + m_reach)] =
-                normalCdf((static_cast<double>(d) * binWidth - offset) / sigma) -
-                normalCdf((static_cast<double>(d - 1) * binWidth - offset) / sigma);
+                normalCdf(static_cast<double>(d) * binWidth / sigma) -
+                normalCdf(static_cast<double>(d - 1) * binWidth / sigma);
         }
     }
 
-    // The convolved dose at depth k h.
-    double atStep(long k) const
+    double edge(long k) const { return static_cast<double>(k) * m_width + m_offset; }
+    // The edge at or below depth z.
+    long edgeBelow(double z) const
+    {
+        return static_cast<long>(std::floor((z - m_offset) / m_width));
+    }
+
+    // The convolved dose at edge k.
+    double atEdge(long k) const
     {
         double sum = 0;
         const long lo = std::max(k - m_reach, m_firstEdge);
@@ -69,13 +78,13 @@ public:
             sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] *
                    m_weight[static_cast<std::size_t>(k - start + m_reach)];
         }
-        return sum + tailAt(static_cast<double>(k) * m_width);
+        return sum + tailAt(edge(k));
     }
 
     // The convolved dose at any depth.
     double at(double z) const
     {
-        const auto centre = static_cast<long>(std::floor((z - m_offset) / m_width));
+        const long centre = edgeBelow(z);
         const long lo = std::max(centre - m_reach, m_firstEdge);
         const long hi = std::min(centre + m_reach, lastBin());
         double sum = 0;
@@ -102,7 +111,6 @@ private:
         return sum;
     }
 
-    double edge(long k) const { return static_cast<double>(k) * m_width + m_offset; }
     long lastBin() const { return m_firstEdge + static_cast<long>(m_dose.size()) - 1; }
 
     long m_firstEdge;
@@ -177,27 +185,69 @@ double peakDepthWithin(const BinnedDose& dose, double a, double b)
     return (a + b) / 2;
 }
 
-DepthDoseFigures figuresOf(const BinnedDose& dose, const DepthDoseCurve& curve)
+// The convolved curve at every bin edge from first on, and between edges a cubic through the
+// four nearest (Lagrange): what the output grid and the search for the figures read.
+class SampledDose {
+public:
+    SampledDose(const BinnedDose& dose, long first, long last) : m_dose(dose), m_first(first)
+    {
+        m_values.reserve(static_cast<std::size_t>(last - first + 1));
+        for (long k = first; k <= last; ++k) {
+            m_values.push_back(dose.atEdge(k));
+        }
+    }
+
+    long first() const { return m_first; }
+    long last() const { return m_first + static_cast<long>(m_values.size()) - 1; }
+    double atEdge(long k) const { return m_values[static_cast<std::size_t>(k - m_first)]; }
+
+    double at(double z) const
+    {
+        const long k = std::clamp(m_dose.edgeBelow(z), m_first + 1, last() - 2);
+        const double t = (z - m_dose.edge(k)) / (m_dose.edge(k + 1) - m_dose.edge(k));
+        const double w0 = -t * (t - 1) * (t - 2) / 6;
+        const double w1 = (t + 1) * (t - 1) * (t - 2) / 2;
+        const double w2 = -(t + 1) * t * (t - 2) / 2;
+        const double w3 = (t + 1) * t * (t - 1) / 6;
+        return w0 * atEdge(k - 1) + w1 * atEdge(k) + w2 * atEdge(k + 1) + w3 * atEdge(k + 2);
+    }
+
+private:
+    const BinnedDose& m_dose;
+    long m_first;
+    std::vector<double> m_values;
+};
+
+DepthDoseFigures figuresOf(const BinnedDose& dose, const SampledDose& sampled)
 {
     DepthDoseFigures figures;
-    const std::vector<double>& z = curve.depthGPerCm2;
-    const std::vector<double>& d = curve.doseMeVCm2PerG;
-    const auto peak = static_cast<std::size_t>(std::max_element(d.begin(), d.end()) - d.begin());
-    const double low = z[peak == 0 ? 0 : peak - 1];
-    const double high = z[std::min(peak + 1, z.size() - 1)];
+    // The highest edge at depth 0 or beyond, then the maximum between its neighbours.
+    const long start = std::max(sampled.first(), dose.edgeBelow(0) + 1);
+    long peak = start;
+    for (long k = start; k <= sampled.last(); ++k) {
+        if (sampled.atEdge(k) > sampled.atEdge(peak)) {
+            peak = k;
+        }
+    }
+    const double low = std::max(0.0, dose.edge(peak - 1));
+    const double high = dose.edge(std::min(peak + 1, sampled.last()));
     figures.peakDepth = peakDepthWithin(dose, low, high);
-    figures.peakDose = std::max(dose.at(figures.peakDepth), d[peak]);
-    figures.entranceDose = d.front();
-    // Each level is crossed between the last grid depth above it and the next one; the grid
-    // runs on far past the distal edge, where the dose is zero.
+    figures.peakDose = dose.at(figures.peakDepth);
+    if (figures.peakDose < sampled.atEdge(peak)) {
+        figures.peakDepth = std::max(0.0, dose.edge(peak));
+        figures.peakDose = dose.at(figures.peakDepth);
+    }
+    figures.entranceDose = dose.at(0);
+    // Each level is crossed between the last edge above it and the next one; the edges run on
+    // to 6 sigma past the end of range, where the dose is nil.
     const auto distal = [&](double fraction) {
         const double level = fraction * figures.peakDose;
-        std::size_t i = peak;
-        while (i + 1 < d.size() && d[i + 1] > level) {
-            ++i;
+        long k = peak;
+        while (k < sampled.last() && sampled.atEdge(k + 1) > level) {
+            ++k;
         }
-        const double from = std::max(z[i], i == peak ? figures.peakDepth : z[i]);
-        return distalDepth(dose, level, from, z[std::min(i + 1, z.size() - 1)]);
+        const double from = k == peak ? figures.peakDepth : dose.edge(k);
+        return distalDepth(dose, level, from, dose.edge(k + 1));
     };
     figures.r90 = distal(0.9);
     figures.r80 = distal(0.8);
@@ -241,21 +291,17 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     const double sigma = std::sqrt(sigmaR2 + spreadRange * spreadRange);
     curve.sigmaGPerCm2 = sigma;
 
-    // Bins: an integer number of them per output step, at most sigma / 16 wide.
+    // Bins of sigma / 16, ending on R0; before depth 0 they continue the curve with the
+    // residual ranges beyond R0, so that the convolution near the entrance averages over the
+    // beam's range spread like everywhere else instead of seeing the dose drop to nothing in
+    // front of the material.
     const double end = r0 + 6 * sigma;
-    const auto outputs = static_cast<long>(std::ceil(end / stepGPerCm2)) + 1;
-    double perStep = std::max(1.0, std::ceil(kBinsPerSigma * stepGPerCm2 / sigma));
-    perStep = std::min(perStep, std::max(1.0, std::floor(kMaxBins / static_cast<double>(outputs))));
-    const auto binsPerStep = static_cast<long>(perStep);
-    const double width = stepGPerCm2 / perStep;
-    // Before depth 0 the bins continue the curve with the residual ranges beyond R0, so that
-    // the convolution near the entrance averages over the beam's range spread like everywhere
-    // else instead of seeing the dose drop to nothing in front of the material.
+    const double width =
+        std::max(sigma / kBinsPerSigma, (r0 + 2 * kKernelSigmas * sigma) / kMaxBins);
     const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / width)) + 1;
     const long firstEdge = -reach;
     const auto lastEdge = static_cast<long>(std::ceil(r0 / width));
     const double offset = r0 - static_cast<double>(lastEdge) * width;  // in (-width, 0]
-
     const auto energyAt = [&](double z) {
         const double residual = r0 - z;
         if (residual <= 0) {
@@ -297,14 +343,17 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     }
     tail.push_back({from, r0, meanDoseOver(from, r0, energyBefore, 0)});
     const BinnedDose dose(firstEdge, width, offset, sigma, std::move(meanDose), std::move(tail));
+    const SampledDose sampled(dose, dose.edgeBelow(0) - 2, dose.edgeBelow(end) + 3);
 
-    curve.depthGPerCm2.resize(static_cast<std::size_t>(outputs));
-    curve.doseMeVCm2PerG.resize(static_cast<std::size_t>(outputs));
-    for (long i = 0; i < outputs; ++i) {
-        curve.depthGPerCm2[static_cast<std::size_t>(i)] = static_cast<double>(i) * stepGPerCm2;
-        curve.doseMeVCm2PerG[static_cast<std::size_t>(i)] = dose.atStep(i * binsPerStep);
+    const auto outputs = static_cast<std::size_t>(std::ceil(end / stepGPerCm2)) + 1;
+    curve.depthGPerCm2.resize(outputs);
+    curve.doseMeVCm2PerG.resize(outputs);
+    for (std::size_t i = 0; i < outputs; ++i) {
+        const double z = static_cast<double>(i) * stepGPerCm2;
+        curve.depthGPerCm2[i] = z;
+        curve.doseMeVCm2PerG[i] = std::max(0.0, sampled.at(z));
     }
-    curve.figures = figuresOf(dose, curve);
+    curve.figures = figuresOf(dose, sampled);
     return curve;
 }
 

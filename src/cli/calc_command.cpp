@@ -698,6 +698,14 @@ private:
                     : std::string(" (water's: the composition is not known)")) +
             "; gamma = " + shortestNumberText(model.localFraction) +
             " of the nuclear-interaction energy deposited locally; no tail of secondaries");
+        const double loss = model.fluenceLossCm2PerG * curve.projectedRangeGPerCm2;
+        if (loss > 1) {
+            report.notes.push_back(
+                "beta R0 = " + formatScientific(loss) +
+                ": most protons are lost to nuclear interactions before the end of range, where "
+                "a linear fluence loss and a local deposit are rough; the model is meant for "
+                "beta R0 below 1 (in water up to about 400 MeV)");
+        }
         report.notes.push_back(zOverANote(m));
         report.notes.push_back("Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, sigma_E0 = " +
                                shortestNumberText(model.energySpreadMeV) + " MeV");

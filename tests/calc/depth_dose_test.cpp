@@ -148,27 +148,34 @@ TEST_F(WaterDepthDose, EnergySpreadWidensTheFalloffAsSigmaSays)
     }
 }
 
-// The grid step only chooses where the curve is written: a coarse or odd step gives the same
-// doses at the same depths and the same figures as a fine one.
+// The grid step only chooses where the curve is written: a coarse or odd step, even one longer
+// than the whole curve (10 MeV: 1.2 mm), gives the same doses at the same depths and the same
+// figures as a fine one.
 TEST_F(WaterDepthDose, StepDoesNotChangeTheCurve)
 {
-    const DepthDoseCurve fine = computeDepthDose(*ranges, *straggling, 150, 0.001);
-    for (const double step : {0.01, 0.037, 0.5}) {
-        SCOPED_TRACE(testing::Message() << "step " << step << " g/cm2");
-        const DepthDoseCurve coarse = computeDepthDose(*ranges, *straggling, 150, step);
-        const DepthDoseFigures& a = fine.figures;
-        const DepthDoseFigures& b = coarse.figures;
-        EXPECT_NEAR(b.peakDose / a.peakDose, 1, 3e-4);
-        EXPECT_NEAR(b.peakDepth, a.peakDepth, 1e-4);
-        EXPECT_NEAR(b.r80, a.r80, 1e-4);
-        EXPECT_NEAR(b.distalFalloff(), a.distalFalloff(), 1e-4);
-        for (std::size_t i = 0; i < coarse.depthGPerCm2.size(); ++i) {
-            const auto j = static_cast<std::size_t>(std::lround(coarse.depthGPerCm2[i] / 0.001));
-            if (j < fine.depthGPerCm2.size()) {
-                EXPECT_NEAR(coarse.doseMeVCm2PerG[i], fine.doseMeVCm2PerG[j], 3e-4 * a.peakDose)
-                    << "at " << coarse.depthGPerCm2[i];
+    for (const double energy : {150.0, 10.0}) {
+        const DepthDoseCurve fine = computeDepthDose(*ranges, *straggling, energy, 0.0005);
+        for (const double step : {0.01, 0.037, 0.5}) {
+            SCOPED_TRACE(testing::Message() << energy << " MeV, step " << step << " g/cm2");
+            const DepthDoseCurve coarse = computeDepthDose(*ranges, *straggling, energy, step);
+            const DepthDoseFigures& a = fine.figures;
+            const DepthDoseFigures& b = coarse.figures;
+            EXPECT_NEAR(b.peakDose / a.peakDose, 1, 1e-6);
+            EXPECT_NEAR(b.peakDepth, a.peakDepth, 1e-6);
+            EXPECT_NEAR(b.r80, a.r80, 1e-6);
+            EXPECT_NEAR(b.distalFalloff(), a.distalFalloff(), 1e-6);
+            EXPECT_NEAR(b.entranceDose, a.entranceDose, 1e-9 * a.peakDose);
+            for (std::size_t i = 0; i < coarse.depthGPerCm2.size(); ++i) {
+                const auto j =
+                    static_cast<std::size_t>(std::lround(coarse.depthGPerCm2[i] / 0.0005));
+                if (j < fine.depthGPerCm2.size()) {
+                    EXPECT_NEAR(coarse.doseMeVCm2PerG[i], fine.doseMeVCm2PerG[j], 1e-9 * a.peakDose)
+                        << "at " << coarse.depthGPerCm2[i];
+                }
             }
         }
+        EXPECT_LT(fine.figures.peakDepth, fine.projectedRangeGPerCm2);
+        EXPECT_GT(fine.figures.r80, fine.figures.peakDepth);
     }
 }
 

@@ -176,6 +176,11 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
                             "sigma_E0 = 1.5 MeV"));
     }
 
+    // Beyond the nuclear interaction length the output says the model is rough there.
+    const CalcOutcome high = run({"bragg", "Water,", "1000", "--step", "1 cm"});
+    EXPECT_NE(high.out.find("beta R0 = 3.9"), std::string::npos) << high.out;
+    EXPECT_EQ(run({"bragg", "Water,", "150"}).out.find("beta R0"), std::string::npos);
+
     // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
     EXPECT_TRUE(
