@@ -188,83 +188,10 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
 }
 #endif
 
-// The fixture's TESTIUM has no known composition: what needs its Z/A asks for it.
-TEST(DoseCommand, RefusalsWriteNothingAndSayWhy)
+// The fixture's TESTIUM has no known composition: given Z/A, what needs it answers, with
+// water's fluence loss (its refusals without Z/A are among CalcCommand's).
+TEST(DoseCommand, ZOverAGivenForAnUnknownComposition)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> arguments;
-        std::string input;
-        int status;
-        std::string message;  // the start of standard error
-    };
-    const Case cases[] = {
-        {"straggling without a composition",
-         {"straggling", "testium", "100"},
-         "",
-         1,
-         "vorn-calc: Testium.ke: the composition of TESTIUM is not known, so neither is its Z/A; "
-         "give it with --z-over-a"},
-        {"energy spread without a composition",
-         {"slab", "100", "testium:1", "--energy-spread", "1%"},
-         "",
-         1,
-         "vorn-calc: Testium.ke: the composition of TESTIUM is not known"},
-        {"Z/A not a number",
-         {"straggling", "testium", "100", "--z-over-a", "half"},
-         "",
-         2,
-         "vorn-calc: --z-over-a 'half': electrons per unit mass in mol/g"},
-        {"Z/A above one",
-         {"bragg", "testium", "100", "--z-over-a", "1.2"},
-         "",
-         2,
-         "vorn-calc: --z-over-a '1.2'"},
-        {"option of another subcommand",
-         {"range", "testium", "100", "--water", "testium"},
-         "",
-         2,
-         "vorn-calc: --water applies to wet only"},
-        {"step of nothing",
-         {"bragg", "testium", "100", "--z-over-a", "0.5", "--step", "0"},
-         "",
-         2,
-         "vorn-calc: --step '0' must be above zero"},
-        {"step too fine for the curve",
-         {"bragg", "testium", "100", "--z-over-a", "0.5", "--step", "1 nm"},
-         "",
-         2,
-         "vorn-calc: --step 1 nm would give "},
-        {"energy spread of no energy",
-         {"bragg", "testium", "100", "--z-over-a", "0.5", "--energy-spread", "2 furlongs"},
-         "",
-         2,
-         "vorn-calc: --energy-spread: 2 furlongs: unknown unit 'furlongs'"},
-        {"energy spread above the energy",
-         {"bragg", "testium", "10", "--z-over-a", "0.5", "--energy-spread", "120%"},
-         "",
-         1,
-         "vorn-calc: an energy spread of 12 MeV is more than the beam's energy, 10 MeV"},
-        {"two energies for one curve",
-         {"bragg", "testium", "-", "--z-over-a", "0.5"},
-         "10\n20\n",
-         2,
-         "vorn-calc: bragg takes one energy; standard input gave 2"},
-        {"wet above the reference's table",
-         {"wet", "20000", "testium:1", "--water", "testmix"},
-         "",
-         1,
-         "vorn-calc: 20000 MeV is outside the table of TESTIUM: 0.001 to 10000 MeV"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CalcOutcome outcome = runIn(kFixtures / "vorn-data", c.arguments, c.input);
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err.substr(0, c.message.size()), c.message) << outcome.err;
-    }
-
-    // Given Z/A, the same table answers; without a composition the fluence loss is water's.
     const CalcOutcome given =
         runIn(kFixtures / "vorn-data", {"bragg", "testium", "100", "--z-over-a", "0.5"});
     EXPECT_EQ(given.status, 0) << given.err;
