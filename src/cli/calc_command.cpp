@@ -83,6 +83,9 @@ constexpr std::string_view kStandardInput = "standard input";
 constexpr std::string_view kCsdaNote =
     "continuous-slowing-down approximation (CSDA): mean energies, no straggling";
 
+constexpr std::string_view kCsdaSpreadNote =
+    "continuous-slowing-down approximation (CSDA): mean energies, their straggling only in "
+    "energy_spread";
 constexpr std::string_view kEnergySpreadNote =
     "energy spread: Bohr straggling, thick-absorber form, the incoming spread carried through "
     "each layer and added in quadrature; Gaussian";
@@ -381,7 +384,7 @@ private:
             report.texts.push_back(spec.material->table.materialName());
         }
         report.reserveRows(energies.size() * layers.size());
-        report.notes.emplace_back(kCsdaNote);
+        report.notes.emplace_back(spread ? kCsdaSpreadNote : kCsdaNote);
         if (spread) {
             report.notes.emplace_back(kEnergySpreadNote);
             addZOverANotes(report, specs);
