@@ -261,8 +261,10 @@ TEST(MaterialRulesTest, AllBundledMaterialsAreThere)
     for (const Material& m : bundledMaterials()) {
         elements += m.facts.isElement ? 1 : 0;
     }
-    EXPECT_EQ(bundledMaterials().size(), 74u);
-    EXPECT_EQ(elements, 26);
+    // 26 published element materials (carbon twice), the 65 other elements of Z = 1..92 with a
+    // known I (all but At and Fr), and 48 published compounds and mixtures.
+    EXPECT_EQ(bundledMaterials().size(), 139u);
+    EXPECT_EQ(elements, 91);
     // Electron density of water: 10/18.01528 mol/g.
     EXPECT_NEAR(material("water_liquid").zOverAMolPerG, 10 / 18.01528, 1e-4);
 }
