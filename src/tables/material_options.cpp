@@ -79,6 +79,13 @@ physics::MaterialFacts elementFacts(const CompositionOptions& options,
         (facts.densityGPerCm3 > 0 &&
          std::abs(*options.densityGPerCm3 / facts.densityGPerCm3 - 1) <= kSameDensityTolerance);
     const bool ownPhase = !options.phase || *options.phase == facts.phase;
+    if (options.meanExcitationEv) {
+        facts.meanExcitationEv = *options.meanExcitationEv;
+        facts.excitationSource = physics::ExcitationSource::Given;
+    } else if (facts.meanExcitationEv <= 0) {
+        throw MaterialOptionError(element.symbol +
+                                  " has no known mean excitation energy: give --I");
+    }
     if (options.densityGPerCm3) {
         facts.densityGPerCm3 = *options.densityGPerCm3;
     } else if (facts.densityGPerCm3 <= 0) {
@@ -86,13 +93,6 @@ physics::MaterialFacts elementFacts(const CompositionOptions& options,
     }
     if (options.phase) {
         facts.phase = *options.phase;
-    }
-    if (options.meanExcitationEv) {
-        facts.meanExcitationEv = *options.meanExcitationEv;
-        facts.excitationSource = physics::ExcitationSource::Given;
-    } else if (facts.meanExcitationEv <= 0) {
-        throw MaterialOptionError(element.symbol +
-                                  " has no known mean excitation energy: give --I");
     }
     // Sternheimer's row and the published table describe the element as it is; another density
     // or phase makes another material, which takes the general method.
@@ -272,8 +272,8 @@ std::string materialFactsText(const ComputedMaterial& computed)
     text += "density: " + shortNumber(facts.densityGPerCm3) + " g/cm3\n";
     text +=
         std::string("phase: ") + (facts.phase == physics::Phase::Gas ? "gas" : "condensed") + "\n";
-    text += "I: " + shortNumber(facts.meanExcitationEv) + " eV (" +
-            excitationSourceText(facts.excitationSource) + ")\n";
+    text += "I: " + shortNumber(facts.meanExcitationEv) + " eV, " +
+            excitationSourceText(facts.excitationSource) + "\n";
     text += "Z/A: " + shortNumber(material.zOverAMolPerG) + " mol/g\n";
     text += "density effect: " + material.densityEffectMethod + "\n";
     text += "low-energy stopping: " + material.lowEnergyRule + "\n";
