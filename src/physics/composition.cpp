@@ -108,9 +108,12 @@ public:
             fail(shown(m_formula[m_pos]) + " at position " + std::to_string(m_pos + 1) +
                  " closes no group");
         }
+        // Counts multiplied through groups and added up keep to the bounds of a written count,
+        // so that the formula written back without groups reads as the same counts.
         for (const ElementCount& entry : counts) {
-            if (!std::isfinite(entry.count)) {
-                fail("the counts are too large");
+            if (!(entry.count >= kMinCount && entry.count <= kMaxCount)) {
+                fail("the count of " + m_data.element(entry.z).symbol +
+                     " is not between 0.000001 and 1000000");
             }
         }
         return counts;

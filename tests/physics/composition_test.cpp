@@ -69,6 +69,8 @@ TEST(FormulaTest, EveryRefusalSaysWhatAndWhere)
         {"H0O", "H0O: the count 0 at position 2 is not between 0.000001 and 1000000"},
         {"H2000000O", "H2000000O: the count 2000000 at position 2 is not between"},
         {"H2.O", "H2.O: '.' at position 3 is not an element symbol"},
+        // Counts multiplied through a group keep to the same bounds as written ones.
+        {"(H1000)2000", "(H1000)2000: the count of H is not between 0.000001 and 1000000"},
         {"2H2O", "2H2O: '2' at position 1 is not an element symbol"},
         {"((((((((((((((((((H))))))))))))))))))", "groups nested deeper than 16"},
     };
