@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         if (const auto options = vorn::takeCompositionOptions(arguments)) {
             return writeComputed(*options, arguments);
         }
-        const std::string_view command = arguments.empty() ? "" : arguments.front();
+        const std::string command = arguments.empty() ? std::string() : arguments.front();
         if (command == "--out" && arguments.size() == 2) {
             const auto paths = vorn::writeBundledTables(arguments[1], VORN_VERSION);
             std::cout << "wrote " << paths.size() << " tables into " << arguments[1] << "\n";
