@@ -36,6 +36,17 @@ bool endsWithFolded(std::string_view name, std::string_view extension)
 
 }  // namespace
 
+std::vector<std::filesystem::path> dataFolderCandidates(
+    const std::filesystem::path& workingDirectory, const std::filesystem::path& executableDirectory)
+{
+    const std::filesystem::path folder{kDataFolderName};
+    return {
+        workingDirectory / folder,
+        executableDirectory / folder,
+        (executableDirectory / ".." / "share" / "vorn" / folder).lexically_normal(),
+    };
+}
+
 std::optional<std::filesystem::path> chooseDataFolder(
     const std::vector<std::filesystem::path>& candidates)
 {
@@ -86,38 +97,6 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::pa
         entries.push_back(std::move(k.entry));
     }
     return entries;
-}
-
-std::vector<std::string> listMaterialFiles(const std::filesystem::path& folder,
-                                           std::string_view extension)
-{
-    std::vector<std::string> names;
-    for (MaterialFileEntry& entry : listMaterialFileEntries(folder, extension)) {
-        names.push_back(std::move(entry.displayName));
-    }
-    return names;
-}
-
-std::filesystem::path materialFilePath(const std::filesystem::path& folder,
-                                       std::string_view displayName)
-{
-    const std::filesystem::path direct = folder / std::filesystem::path(std::string(displayName));
-    // Only a repaired name differs from the file's own; it holds U+FFFD.
-    if (displayName.find(kReplacementCharacter) == std::string_view::npos) {
-        return direct;
-    }
-    std::error_code error;
-    if (std::filesystem::exists(direct, error)) {
-        return direct;
-    }
-    std::filesystem::directory_iterator it(folder, error);
-    const std::filesystem::directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        if (repairedUtf8(it->path().filename().string()) == displayName) {
-            return it->path();
-        }
-    }
-    return direct;
 }
 
 }  // namespace vorn

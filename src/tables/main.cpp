@@ -27,7 +27,8 @@ constexpr std::string_view kUsage =
     "                   [--out DIR] [--force] [--show]\n"
     "       vorn-tables --mass-fractions SYMBOL:W,... --density D [same options]\n"
     "                                    write one computed table into DIR (default: here),\n"
-    "                                    or with --show print its facts without writing\n";
+    "                                    or with --show print its facts without writing\n"
+    "       vorn-tables --help | --version\n";
 
 int listMaterials()
 {
@@ -125,6 +126,14 @@ int compare(std::vector<std::string>& arguments)
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::cout << "vorn-tables " << VORN_VERSION << "\n";
+        return 0;
+    }
     try {
         if (const auto options = vorn::takeCompositionOptions(arguments)) {
             return writeComputed(*options, arguments);

@@ -53,6 +53,20 @@ void appendExponent(std::string& text, int exponent)
     text += std::to_string(magnitude);
 }
 
+// Adds one to the last place of a string of decimal digits; false when the carry runs out of
+// the front (every digit was 9 and is now 0).
+bool incrementDigits(std::string& digits)
+{
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+        if (*digit != '9') {
+            ++*digit;
+            return true;
+        }
+        *digit = '0';
+    }
+    return false;
+}
+
 // Rounds the decimal's fixed notation to fractionDigits decimals, a dropped part of one half
 // or more rounding up. Returns the integer digits (no leading zeros, "0" for none) and exactly
 // fractionDigits fraction digits.
@@ -83,32 +97,9 @@ std::pair<std::string, std::string> roundFixed(const Decimal15& decimal, int fra
     const bool roundUp = static_cast<int>(fraction.size()) > fractionDigits &&
                          fraction[static_cast<std::size_t>(fractionDigits)] >= '5';
     fraction.resize(static_cast<std::size_t>(fractionDigits), '0');
-    if (roundUp) {
-        int i = fractionDigits - 1;
-        for (; i >= 0; --i) {
-            char& digit = fraction[static_cast<std::size_t>(i)];
-            if (digit == '9') {
-                digit = '0';
-            } else {
-                ++digit;
-                break;
-            }
-        }
-        if (i < 0) {  // the carry reaches the integer part
-            int j = static_cast<int>(integerPart.size()) - 1;
-            for (; j >= 0; --j) {
-                char& digit = integerPart[static_cast<std::size_t>(j)];
-                if (digit == '9') {
-                    digit = '0';
-                } else {
-                    ++digit;
-                    break;
-                }
-            }
-            if (j < 0) {
-                integerPart = std::string(1, '1').append(integerPart);
-            }
-        }
+    // A carry out of the fraction goes on into the integer part, and may lengthen it.
+    if (roundUp && !incrementDigits(fraction) && !incrementDigits(integerPart)) {
+        integerPart.insert(integerPart.begin(), '1');
     }
     return {integerPart, fraction};
 }

@@ -90,18 +90,4 @@ std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters)
     return text;
 }
 
-bool isCleanUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t consumed = 0;
-        const std::size_t length = sequenceLength(bytes.substr(i), &consumed);
-        if (length == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 }  // namespace vorn

@@ -14,7 +14,4 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+
 // as one character. NUL is replaced because windows and C strings would end the text there.
 std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters = std::string::npos);
 
-// True when bytes are valid UTF-8 without NUL, so that repairedUtf8 would not change them.
-bool isCleanUtf8(std::string_view bytes);
-
 }  // namespace vorn

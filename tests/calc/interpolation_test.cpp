@@ -35,15 +35,21 @@ MaterialTable inverseTable()
     return table;
 }
 
-// The formula on rows lower and lower + 1, anchored at the upper row, step by step.
-double expectedBetween(const MaterialTable& table, int lower, StoppingKind kind, double energy)
+// Stopping powers that zigzag by a factor 10 from row to row: 1, 10, 1, ... MeV cm2/g
+// (electronic; nuclear and total are 0.5 and 1.5 times that), on the fixture's energy grid
+// times energyScale. Every interval has its own power law, so a wrong interval shows.
+MaterialTable zigzagTable(double energyScale = 1)
 {
-    const double u = std::log(table.energy(lower + 1));
-    const double l = std::log(table.energy(lower));
-    const double e = std::log(energy);
-    const double a = std::log(table.stopping(kind, lower + 1));
-    const double b = std::log(table.stopping(kind, lower));
-    return std::exp(a - ((a - b) * (u - e)) / (u - l));
+    MaterialTable table;
+    const std::array<double, 3> factors{1, 0.5, 1.5};
+    for (int row = 1; row <= kTableRows; ++row) {
+        table.setEnergy(row,
+                        energyScale * std::pow(10.0, -3.0 + 7.0 * (row - 1) / (kTableRows - 1)));
+        for (std::size_t k = 0; k < 3; ++k) {
+            table.setStopping(kKinds[k], row, factors[k] * (row % 2 == 1 ? 1 : 10));
+        }
+    }
+    return table;
 }
 
 TEST(Interpolation, AtARowsEnergyGivesThatRow)
@@ -66,18 +72,26 @@ TEST(Interpolation, AtARowsEnergyGivesThatRow)
 
 TEST(Interpolation, ChoosesTheIntervalAboveARow)
 {
-    const MaterialTable table = loadedTable(test::validContent());
-    for (const int row : {1, 7, 64, 131}) {
-        SCOPED_TRACE(testing::Message() << "row " << row);
-        // Just above row m the interval is m, m + 1; at row m itself it is m - 1, m.
-        const double above = table.energy(row) * (1 + 1e-6);
-        const auto result = interpolateStopping(table, above);
-        for (std::size_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(result[k], expectedBetween(table, row, kKinds[k], above));
-        }
-        const double between = std::sqrt(table.energy(row) * table.energy(row + 1));
-        EXPECT_EQ(interpolateStopping(table, between)[1],
-                  expectedBetween(table, row, StoppingKind::Nuclear, between));
+    // A quarter of the way (in log energy) from row m to row m + 1 the answer is
+    // S(m)^(3/4) S(m + 1)^(1/4): 10^(1/4) = 1.77827941 above an odd row, 10 * 10^(-1/4) =
+    // 5.62341325 above an even one. The interval m - 1, m would give 10^(-1/4) or 10^(5/4).
+    const MaterialTable table = zigzagTable();
+    struct Case {
+        int row;
+        double electronic;
+    };
+    for (const Case c : {Case{1, 1.7782794100389228}, Case{7, 1.7782794100389228},
+                         Case{64, 5.623413251903491}, Case{131, 1.7782794100389228}}) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
+        const double quarter = std::exp(0.75 * std::log(table.energy(c.row)) +
+                                        0.25 * std::log(table.energy(c.row + 1)));
+        const auto result = interpolateStopping(table, quarter);
+        EXPECT_NEAR(result[0], c.electronic, 1e-12 * c.electronic);
+        EXPECT_NEAR(result[1], 0.5 * c.electronic, 1e-12 * c.electronic);
+        EXPECT_NEAR(result[2], 1.5 * c.electronic, 1e-12 * c.electronic);
+        // At row m + 1 itself the interval is m, m + 1: exactly that row's value.
+        EXPECT_NEAR(interpolateStopping(table, table.energy(c.row + 1))[0],
+                    table.stopping(StoppingKind::Electronic, c.row + 1), 1e-14 * 10);
     }
 }
 
@@ -95,23 +109,18 @@ TEST(Interpolation, FollowsAPowerLawBetweenRows)
 
 TEST(Interpolation, TablesNotSpanningTheQueryRangeExtendTheirEndIntervals)
 {
-    MaterialFileContent content = test::validContent();
-    for (auto& row : content.rows) {
-        row[0] *= 0.5;  // 0.0005 to 5000 MeV
-    }
-    MaterialTable low = loadedTable(content);
-    for (auto& row : content.rows) {
-        row[0] *= 4;  // 0.002 to 20000 MeV
-    }
-    MaterialTable high = loadedTable(content);
-    // Above the last row the line of rows 131 and 132 continues; nothing past row 132 is read.
+    // Rows 0.0005 to 5000 MeV: 10000 MeV lies a factor 2 above row 132, so the line of rows
+    // 131 (1) and 132 (10) continues to 10 * 10^(131 log10(2) / 7) = 4.30092e6.
+    const MaterialTable low = zigzagTable(0.5);
     std::array<double, 3> result{};
     ASSERT_NO_THROW(result = interpolateStopping(low, kQueryEnergyMax));
-    EXPECT_EQ(result[2], expectedBetween(low, 131, StoppingKind::Total, kQueryEnergyMax));
+    EXPECT_NEAR(result[0], 4300919.831305323, 4300919.831305323 * 1e-11);
     EXPECT_FALSE(tableSpans(low, kQueryEnergyMax));
-    // Below row 1 that of rows 1 and 2.
+    // Rows 0.002 to 20000 MeV: 0.001 MeV lies a factor 2 below row 1, on the line of rows 1
+    // (1) and 2 (10): 10^(-131 log10(2) / 7) = 2.32508e-6.
+    const MaterialTable high = zigzagTable(2);
     result = interpolateStopping(high, kQueryEnergyMin);
-    EXPECT_EQ(result[0], expectedBetween(high, 1, StoppingKind::Electronic, kQueryEnergyMin));
+    EXPECT_NEAR(result[0], 2.325084026726677e-06, 2.325084026726677e-06 * 1e-11);
     EXPECT_FALSE(tableSpans(high, kQueryEnergyMin));
     EXPECT_TRUE(tableSpans(high, 0.002));
     EXPECT_TRUE(tableSpans(high, 20000));

@@ -16,6 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The names a file list shows, in its order.
+std::vector<std::string> listedNames(const fs::path& folder, std::string_view extension)
+{
+    std::vector<std::string> names;
+    for (const MaterialFileEntry& entry : listMaterialFileEntries(folder, extension)) {
+        names.push_back(entry.displayName);
+    }
+    return names;
+}
+
 std::string readBytes(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -157,8 +167,8 @@ TEST(MaterialFile, KeptFixtures)
     // tests/fixtures/broken holds files that must be refused.
     const fs::path fixtures = VORN_FIXTURES_DIR;
     const fs::path data = fixtures / "vorn-data";
-    EXPECT_EQ(listMaterialFiles(data, kElementExtension), std::vector<std::string>{"Testium.ke"});
-    EXPECT_EQ(listMaterialFiles(data, kCompoundExtension), std::vector<std::string>{"Testmix.kem"});
+    EXPECT_EQ(listedNames(data, kElementExtension), std::vector<std::string>{"Testium.ke"});
+    EXPECT_EQ(listedNames(data, kCompoundExtension), std::vector<std::string>{"Testmix.kem"});
     EXPECT_EQ(readBytes(data / "Testium.ke"), test::validText()) << "the writer's output";
     const MaterialHeader mixture = readMaterialHeader(data / "Testmix.kem");
     EXPECT_EQ(mixture.name, "TEST MIXTURE");
@@ -221,11 +231,11 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
     fs::create_symlink(f / "Loop1.ke", f / "Loop2.ke");
     const std::vector<std::string> elements{".ke", "aluminum.KE", "Boron.Ke", "Linked.ke",
                                             "Zinc.ke"};
-    EXPECT_EQ(listMaterialFiles(f, kElementExtension), elements);
-    EXPECT_EQ(listMaterialFiles(f, kCompoundExtension),
+    EXPECT_EQ(listedNames(f, kElementExtension), elements);
+    EXPECT_EQ(listedNames(f, kCompoundExtension),
               (std::vector<std::string>{"Air.KEM", "Water.kem"}));
-    EXPECT_TRUE(listMaterialFiles(f / "missing", kElementExtension).empty());
-    EXPECT_TRUE(listMaterialFiles(f / "notes.txt", kElementExtension).empty());
+    EXPECT_TRUE(listedNames(f / "missing", kElementExtension).empty());
+    EXPECT_TRUE(listedNames(f / "notes.txt", kElementExtension).empty());
 }
 
 TEST(DataFolder, RepairedNamesStillOpenTheirFile)
@@ -233,15 +243,12 @@ TEST(DataFolder, RepairedNamesStillOpenTheirFile)
     test::TempFolder folder;
     const std::string rawName = "Caf\xE9.ke";  // Latin-1, not UTF-8
     writeMaterialFile(folder.path() / rawName, test::validContent());
-    const std::vector<std::string> names = listMaterialFiles(folder.path(), kElementExtension);
-    ASSERT_EQ(names, std::vector<std::string>{"Caf\xEF\xBF\xBD.ke"});
     const std::vector<MaterialFileEntry> entries =
         listMaterialFileEntries(folder.path(), kElementExtension);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].path.filename().string(), rawName);
-    EXPECT_EQ(materialFilePath(folder.path(), names[0]), folder.path() / rawName);
-    EXPECT_EQ(readMaterialHeader(materialFilePath(folder.path(), names[0])).name, "TESTIUM");
-    EXPECT_EQ(materialFilePath(folder.path(), "Plain.ke"), folder.path() / "Plain.ke");
+    EXPECT_EQ(entries[0].displayName, "Caf\xEF\xBF\xBD.ke");
+    EXPECT_EQ(entries[0].path, folder.path() / rawName);
+    EXPECT_EQ(readMaterialHeader(entries[0].path).name, "TESTIUM");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
 #include "ui/common/twips.h"
+#include "ui/common/widgets.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -78,13 +79,8 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
 
     const auto makeLabel = [this](const char* name, const QString& text, int leftTwips,
                                   int topTwips, double points) {
-        auto* label = new QLabel(text, this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setTextFormat(Qt::PlainText);  // a material's name is never markup
-        label->setFont(layoutFont(kTimesNewRoman, points));
-        label->move(twipsToPixels(leftTwips), twipsToPixels(topTwips));
-        label->adjustSize();
-        return label;
+        return addTextLabel(this, name, text, layoutFont(kTimesNewRoman, points),
+                            QPoint(twipsToPixels(leftTwips), twipsToPixels(topTwips)));
     };
     makeLabel("Label3", QStringLiteral("Proton Stopping Power"), 840, 240, 18);
     m_label1 = makeLabel("Label1", QStringLiteral("Label1"), 840, 960, 18);

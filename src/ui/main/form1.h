@@ -3,6 +3,7 @@
 
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
+#include "ui/main/form1_layout.h"
 #include "ui/reference/form3.h"
 
 #include <QPointer>
@@ -13,10 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace vorn {
 
@@ -69,7 +66,6 @@ private:
 
     class Nesting;
 
-    void buildLayout();
     void connectHandlers();
     // One table command: the load of the file picked last into the store, list and chart.
     void runTableCommand();
@@ -98,20 +94,7 @@ private:
     bool m_ended = false;
     int m_nesting = 0;  // pauses and modal boxes running inside this window's handlers
 
-    ListBox* m_file1 = nullptr;
-    ListBox* m_file2 = nullptr;
-    ListBox* m_list1 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QLineEdit* m_text3 = nullptr;
-    QLineEdit* m_text4 = nullptr;
-    QLineEdit* m_text5 = nullptr;
-    QLineEdit* m_text6 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QPushButton* m_command3 = nullptr;
-    QPushButton* m_command4 = nullptr;
-    QLabel* m_picture1 = nullptr;
+    Form1Layout m_ui;
 };
 
 }  // namespace vorn

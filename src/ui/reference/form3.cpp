@@ -4,8 +4,8 @@
 #include "ui/common/fixed_window.h"
 #include "ui/common/fonts.h"
 #include "ui/common/twips.h"
+#include "ui/common/widgets.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace vorn {
@@ -37,11 +37,8 @@ Form3::Form3(QWidget* parent) : QWidget(parent)
         {"Label6", "Bundled tables: computed by Vorn", 480, 3180},
     };
     for (const Line& line : lines) {
-        auto* label = new QLabel(QString::fromUtf8(line.text), this);
-        label->setObjectName(QString::fromLatin1(line.name));
-        label->setFont(font);
-        label->move(twipsToPixels(line.left), twipsToPixels(line.top));
-        label->adjustSize();
+        addTextLabel(this, line.name, QString::fromUtf8(line.text), font,
+                     QPoint(twipsToPixels(line.left), twipsToPixels(line.top)));
     }
 
     m_command1 = addButton(this, "Command1", "Close", twipsRect(5640, 3120, 1095, 495), font);

@@ -50,7 +50,7 @@ private:
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public test::MainWindowDriver {
     Q_OBJECT
 
 private slots:
@@ -79,10 +79,6 @@ private slots:
     void exitDuringAPauseStopsTheTableCommand();
 
 private:
-    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
-    QPushButton* button(const char* name) const { return control<QPushButton>(m_form, name); }
-    QStringList valueTexts() const;
     void start(const std::vector<std::filesystem::path>& candidates);
     void clickEntry(QListWidget* view, const QString& text);
     void pickAndLoad(const char* listName, const QString& fileName);
@@ -90,7 +86,6 @@ private:
 
     QTemporaryDir m_dir;
     std::filesystem::path m_data;
-    QPointer<Form1> m_form;
 };
 
 void MainWindowTest::initTestCase()
@@ -127,12 +122,6 @@ void MainWindowTest::cleanup()
 void MainWindowTest::start(const std::vector<std::filesystem::path>& candidates)
 {
     test::startMainWindow(m_form, candidates);
-}
-
-QStringList MainWindowTest::valueTexts() const
-{
-    return {field("Text3")->text(), field("Text5")->text(), field("Text6")->text(),
-            field("Text4")->text()};
 }
 
 void MainWindowTest::clickEntry(QListWidget* view, const QString& text)

@@ -123,7 +123,7 @@ private:
 
 }  // namespace
 
-class EventStormTest : public QObject {
+class EventStormTest : public test::MainWindowDriver {
     Q_OBJECT
 
 private slots:
@@ -137,14 +137,8 @@ private slots:
     void okClickedAgainAndAgainDuringLoads();
 
 private:
-    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
-    void pick(const char* listName, const QString& entry) { test::pick(list(listName), entry); }
-    void clickOk() { control<QPushButton>(m_form, "Command2")->click(); }
-
     QTemporaryDir m_dir;
     fs::path m_data;
-    QPointer<Form1> m_form;
 };
 
 void EventStormTest::initTestCase()

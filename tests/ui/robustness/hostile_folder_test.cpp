@@ -50,7 +50,7 @@ bool isValidShownText(const QString& text)
 
 }  // namespace
 
-class HostileFolderTest : public QObject {
+class HostileFolderTest : public test::MainWindowDriver {
     Q_OBJECT
 
 private slots:
@@ -65,20 +65,10 @@ private slots:
     void crowdedFolderListsEveryFileAndNothingElse();
 
 private:
-    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
-    QStringList valueTexts() const
-    {
-        return {field("Text3")->text(), field("Text5")->text(), field("Text6")->text(),
-                field("Text4")->text()};
-    }
     void start(const fs::path& folder);
-    void pick(const char* listName, const QString& entry) { test::pick(list(listName), entry); }
-    void clickOk() { control<QPushButton>(m_form, "Command2")->click(); }
 
     QTemporaryDir m_dir;
     fs::path m_root;
-    QPointer<Form1> m_form;
 };
 
 void HostileFolderTest::initTestCase()

@@ -46,6 +46,12 @@ void pick(QListWidget* view, const QString& entry)
     view->setCurrentItem(items.first());
 }
 
+QStringList MainWindowDriver::valueTexts() const
+{
+    return {field("Text3")->text(), field("Text5")->text(), field("Text6")->text(),
+            field("Text4")->text()};
+}
+
 void closeMainWindow(QPointer<Form1>& form)
 {
     if (form != nullptr) {

@@ -1,9 +1,13 @@
 // Driving the main window in window tests: finding its controls, reading its lists, starting it.
 #pragma once
 
+#include "ui/main/form1.h"
+
+#include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +18,6 @@ class QTemporaryDir;
 
 namespace vorn {
 
-class Form1;
 class MaterialTable;
 
 namespace test {
@@ -45,6 +48,22 @@ std::filesystem::path pathOf(const QTemporaryDir& dir);
 
 // Picks the one entry of view that reads entry, as a click on it would.
 void pick(QListWidget* view, const QString& entry);
+
+// The base of a window test class driving the main window m_form through its controls.
+class MainWindowDriver : public QObject {
+protected:
+    QListWidget* list(const char* name) const { return control<QListWidget>(m_form, name); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(m_form, name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(m_form, name); }
+    // The energy and the three stopping powers as shown: Text3, Text5, Text6, Text4.
+    QStringList valueTexts() const;
+    // Picks the entry of the list listName, as test::pick does.
+    void pick(const char* listName, const QString& entry) { test::pick(list(listName), entry); }
+    // "OK".
+    void clickOk() { button("Command2")->click(); }
+
+    QPointer<Form1> m_form;
+};
 
 // Closes form if it is open and waits until it is destroyed.
 void closeMainWindow(QPointer<Form1>& form);

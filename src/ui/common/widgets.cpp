@@ -1,0 +1,39 @@
+// The controls every window makes the same way.
+#include "ui/common/widgets.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+namespace vorn {
+
+QPushButton* addButton(QWidget* parent, const char* name, const char* caption, QRect box,
+                       const QFont& font, const char* toolTip)
+{
+    auto* button = addControl<QPushButton>(parent, name, box, font);
+    button->setText(QString::fromUtf8(caption));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, kLightYellow);
+    button->setPalette(palette);
+    if (toolTip != nullptr) {
+        button->setToolTip(QString::fromUtf8(toolTip));
+    }
+    return button;
+}
+
+QLabel* addTextLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                     QPoint topLeft)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->move(topLeft);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace vorn
