@@ -20,6 +20,19 @@ std::string countsText(const std::vector<ElementCount>& counts)
     return text;
 }
 
+// read must throw CompositionError whose message holds message.
+template <typename Read>
+void expectRefusal(Read read, const char* text, const char* message)
+{
+    SCOPED_TRACE(text);
+    try {
+        read();
+        ADD_FAILURE() << "accepted";
+    } catch (const CompositionError& error) {
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+}
+
 TEST(FormulaTest, CountsDecimalsAndGroups)
 {
     struct Case {
@@ -75,13 +88,7 @@ TEST(FormulaTest, EveryRefusalSaysWhatAndWhere)
         {"((((((((((((((((((H))))))))))))))))))", "groups nested deeper than 16"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.formula);
-        try {
-            parseFormula(c.formula, physicsData());
-            ADD_FAILURE() << "accepted";
-        } catch (const CompositionError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
+        expectRefusal([&] { parseFormula(c.formula, physicsData()); }, c.formula, c.message);
     }
 }
 
@@ -138,13 +145,7 @@ TEST(MassFractionsTest, EveryRefusal)
         {"H:0,O:0", "the mass fractions add up to 0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.list);
-        try {
-            parseMassFractions(c.list, physicsData());
-            ADD_FAILURE() << "accepted";
-        } catch (const CompositionError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
+        expectRefusal([&] { parseMassFractions(c.list, physicsData()); }, c.list, c.message);
     }
 }
 

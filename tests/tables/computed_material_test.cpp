@@ -56,6 +56,19 @@ CompositionOptions options(std::vector<std::string> arguments)
     return *taken;
 }
 
+// run must throw MaterialOptionError whose message holds message.
+template <typename Run>
+void expectRefusal(Run run, const char* message)
+{
+    SCOPED_TRACE(message);
+    try {
+        run();
+        ADD_FAILURE() << "accepted";
+    } catch (const MaterialOptionError& error) {
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+}
+
 TEST(CompositionOptionsTest, TakesItsOptionsAnywhereAndLeavesTheRest)
 {
     std::vector<std::string> arguments = {"range", "--formula=H2O", "100", "--density",
@@ -92,14 +105,8 @@ TEST(CompositionOptionsTest, RefusalsNameTheOptionAndTheProblem)
         {{"--density", "1"}, "--density needs --element, --formula or --mass-fractions"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
         std::vector<std::string> arguments = c.arguments;
-        try {
-            takeCompositionOptions(arguments);
-            ADD_FAILURE() << "accepted";
-        } catch (const MaterialOptionError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
+        expectRefusal([&] { takeCompositionOptions(arguments); }, c.message);
     }
 }
 
@@ -120,13 +127,7 @@ TEST(ComputedMaterialTest, RefusesWhatCannotMakeAMaterial)
         {{"--formula", "AtH", "--density", "5"}, "At has no known mean excitation energy"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        try {
-            computeMaterial(options(c.arguments), "test");
-            ADD_FAILURE() << "accepted";
-        } catch (const MaterialOptionError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
+        expectRefusal([&] { computeMaterial(options(c.arguments), "test"); }, c.message);
     }
 }
 
