@@ -83,20 +83,22 @@ bool writeMaterialFile(const std::filesystem::path& path, const MaterialFileCont
     }
     if (existing == ExistingFile::Keep) {
         // A hard link is made only where no file is: the check and the write are one step.
+        // File systems without hard links get the check, then the rename.
         std::filesystem::create_hard_link(temporary, path, error);
-        const bool exists = error == std::errc::file_exists;
-        std::filesystem::remove(temporary);
-        if (exists) {
-            return false;
+        const bool linked = !error;
+        std::error_code probe;
+        const bool exists =
+            error == std::errc::file_exists || (error && std::filesystem::exists(path, probe));
+        if (linked || exists) {
+            std::filesystem::remove(temporary, probe);
+            return !exists;
         }
-        if (error) {
-            throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
-        }
-        return true;
     }
+    error.clear();
     std::filesystem::rename(temporary, path, error);
     if (error) {
-        std::filesystem::remove(temporary);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
         throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
     }
     return true;
