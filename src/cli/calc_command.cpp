@@ -57,7 +57,7 @@ Options may stand anywhere; -- ends them (for a value that begins with '-').
   --projected       energy: the range given is the projected range
   --water MATERIAL  wet: the reference material (default: Water, Liquid)
   --z-over-a X      straggling, bragg, slab: Z/A in mol/g of materials whose composition is
-                    not known (the bundled materials' is)
+                    not known (that of the bundled tables and of tables Vorn computed is)
   --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
                     ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
   --step S          bragg: the depth step (default 0.1 mm)
@@ -426,11 +426,11 @@ private:
         return report;
     }
 
-    // Z/A and A of a material from its composition; for a table of unknown composition Z/A
-    // only as --z-over-a gives it, and then water's nuclear fluence loss (see bragg).
+    // Z/A and A of a material from its composition (material_nuclei.h); for a table of unknown
+    // composition Z/A only as --z-over-a gives it, and then water's nuclear fluence loss.
     std::optional<MaterialNuclei> knownNuclei(const LoadedMaterial& m) const
     {
-        return materialNuclei(m.table.materialName());
+        return materialNuclei(m.table.materialName(), m.source);
     }
 
     double zOverA(const LoadedMaterial& m) const

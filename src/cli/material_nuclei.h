@@ -13,10 +13,12 @@ struct MaterialNuclei {
     double meanInverseCubeRootA = 0;
 };
 
-// The nuclei of the material named materialName (line 2 of its table file), when its
-// composition is known: today the bundled materials'. The one place that maps a table to its
-// composition, so that materials computed from a formula can join here.
-std::optional<MaterialNuclei> materialNuclei(std::string_view materialName);
+// The nuclei of a material table, when its composition is known: a bundled material's by its
+// name (line 2 of its file), or the composition that line 1 of a table Vorn computed states
+// ("Computed by Vorn 0.1.0 from Ca10(PO4)6(OH)2 (Z/A ..."). The one place that maps a table to
+// its composition.
+std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
+                                             std::string_view firstLine);
 
 // Liquid water's, the reference of the nuclear fluence loss.
 MaterialNuclei waterNuclei();

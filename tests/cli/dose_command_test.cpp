@@ -120,7 +120,7 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
 {
     double rho = 0;
     const MaterialTable water = table("Water, Liquid.kem", rho);
-    const StragglingTable straggling(water, materialNuclei("Water, Liquid")->zOverAMolPerG);
+    const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
 
     const CsvContent csv = csvOf(run({"straggling", "Water,", "150", "70", "--format=csv"}));
     ASSERT_EQ(csv.rows.size(), 3u);
@@ -146,7 +146,7 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     double rho = 0;
     const MaterialTable water = table("Water, Liquid.kem", rho);
     const RangeTable ranges(water);
-    const StragglingTable straggling(water, materialNuclei("Water, Liquid")->zOverAMolPerG);
+    const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
     DepthDoseModel model;
     model.energySpreadMeV = 1.5;
     const DepthDoseCurve curve = computeDepthDose(ranges, straggling, 150, 0.05, model);
@@ -199,6 +199,43 @@ TEST(DoseCommand, ZOverAGivenForAnUnknownComposition)
               std::string::npos);
     EXPECT_NE(given.out.find("Z/A of TESTIUM: 0.5 mol/g (given with --z-over-a)"),
               std::string::npos);
+}
+
+// A table's composition: a bundled material's by its name, else what line 1 of a table Vorn
+// computed says it was computed from; hand values from the atomic weights 1.008 (H),
+// 15.999 (O) and 65.38 (Zn).
+TEST(MaterialNuclei, FromTheNameOrTheCompositionOnLineOne)
+{
+    const double waterZOverA = (2 * 1 + 8) / (2 * 1.008 + 15.999);
+    struct Case {
+        const char* name;
+        const char* firstLine;
+        bool known;
+        double zOverA;
+        double meanInverseCubeRootA;
+    };
+    const double waterMean =
+        (2 * 1.008 / std::cbrt(1.008) + 15.999 / std::cbrt(15.999)) / (2 * 1.008 + 15.999);
+    const Case cases[] = {
+        {"Water, Liquid", "anything", true, waterZOverA, waterMean},
+        {"My water", "Computed by Vorn 0.1.0 from H2O (Z/A 0.55508 mol/g, I 78 eV given)", true,
+         waterZOverA, waterMean},
+        {"My water", "Computed by Vorn 0.1.0 from H:0.111894,O:0.888106 (Z/A 0.55508 mol/g)", true,
+         waterZOverA, waterMean},
+        {"Zinc", "Computed by Vorn 0.1.0 from Zn (Z/A 0.45886 mol/g)", true, 30 / 65.38,
+         1 / std::cbrt(65.38)},
+        {"Mine", "Measured at our lab", false, 0, 0},
+        {"Mine", "Computed by Vorn 0.1.0 from Qq2 (Z/A 0.5 mol/g)", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        const std::optional<MaterialNuclei> nuclei = materialNuclei(c.name, c.firstLine);
+        ASSERT_EQ(nuclei.has_value(), c.known);
+        if (c.known) {
+            EXPECT_NEAR(nuclei->zOverAMolPerG / c.zOverA, 1, 2e-4);
+            EXPECT_NEAR(nuclei->meanInverseCubeRootA / c.meanInverseCubeRootA, 1, 2e-4);
+        }
+    }
 }
 
 }  // namespace
