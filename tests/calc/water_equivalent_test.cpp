@@ -123,7 +123,7 @@ TEST_F(WaterEquivalent, ThinLayerValueApproachesTheWet)
         EXPECT_LT(off, lastOff);
         lastOff = off;
     }
-    EXPECT_LT(lastOff, 2e-3);
+    EXPECT_LT(lastOff, 1e-4) << "10 um of lead";
 }
 
 // The WEPL adds the layers' WETs, each what the layer alone gives at the energy it is entered
