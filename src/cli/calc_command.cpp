@@ -11,7 +11,7 @@
 #include "calc/value_lines.h"
 #include "calc/water_equivalent.h"
 #include "cli/calc_options.h"
-#include "cli/material_nuclei.h"
+#include "tables/material_nuclei.h"
 #include "cli/material_source.h"
 #include "cli/report.h"
 #include "data/material_lookup.h"

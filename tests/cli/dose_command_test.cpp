@@ -7,7 +7,7 @@
 #include "calc/path_length.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
-#include "cli/material_nuclei.h"
+#include "tables/material_nuclei.h"
 #include "data/csv.h"
 #include "data/material_table.h"
 #include "text/number_text.h"

@@ -1,5 +1,5 @@
 // Z/A and mean A^(-1/3) from the compositions the physics knows or a computed table states.
-#include "cli/material_nuclei.h"
+#include "tables/material_nuclei.h"
 
 #include "physics/composition.h"
 #include "physics/physics_data.h"
