@@ -2,6 +2,9 @@
 // Gaussian convolution.
 #include "calc/depth_dose.h"
 
+#include "calc/units.h"
+#include "text/decimal_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -257,6 +260,41 @@ DepthDoseFigures figuresOf(const BinnedDose& dose, const SampledDose& sampled)
 }
 
 }  // namespace
+
+double parseEnergySpread(std::string_view text, double beamEnergyMeV)
+{
+    std::string_view number = text;
+    const auto trimEnd = [&number] {
+        while (!number.empty() && number.back() == ' ') {
+            number.remove_suffix(1);
+        }
+    };
+    trimEnd();
+    double spread = 0;
+    if (!number.empty() && number.back() == '%') {
+        number.remove_suffix(1);
+        trimEnd();
+        while (!number.empty() && number.front() == ' ') {
+            number.remove_prefix(1);
+        }
+        double percent = 0;
+        if (readDecimal(number, percent) != DecimalRead::Number) {
+            throw QuantityError(std::string(text) + ": not a percentage");
+        }
+        spread = percent / 100 * beamEnergyMeV;
+    } else {
+        try {
+            const QuantityText q = parseQuantity(text, Quantity::Energy);
+            spread = toBase(q.value, *q.unit, 0);
+        } catch (const QuantityError& error) {
+            throw QuantityError(std::string(error.what()) + "; or a percentage such as 1%");
+        }
+    }
+    if (!(spread >= 0)) {
+        throw QuantityError(std::string(text) + ": below zero");
+    }
+    return spread;
+}
 
 double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCubeRootA)
 {

@@ -4,6 +4,7 @@
 #include "calc/range_table.h"
 #include "calc/straggling.h"
 
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -21,6 +22,11 @@ inline constexpr double kGrayCm2PerMeVCm2PerG = 1.602176634e-10;
 // and a nucleus's geometric cross section as A^(2/3)). An estimate: it knows nothing of the
 // nuclear cross sections' energy dependence or of the nuclei's structure.
 double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCubeRootA);
+
+// An energy spread as users write it: an energy ("1.5 MeV", "1500 keV", a plain number in MeV)
+// or a percentage of the beam's energy ("1%", "1.5 %"). Returns MeV. Throws QuantityError
+// (calc/units.h) naming the text for anything else or a spread below zero.
+double parseEnergySpread(std::string_view text, double beamEnergyMeV);
 
 struct DepthDoseModel {
     double fluenceLossCm2PerG = kWaterFluenceLossCm2PerG;  // beta

@@ -11,11 +11,10 @@
 #include "calc/value_lines.h"
 #include "calc/water_equivalent.h"
 #include "cli/calc_options.h"
-#include "tables/material_nuclei.h"
 #include "cli/material_source.h"
 #include "cli/report.h"
 #include "data/material_lookup.h"
-#include "text/decimal_text.h"
+#include "tables/material_nuclei.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
 
@@ -473,39 +472,17 @@ private:
                " mol/g" + (knownNuclei(m) ? " (from its composition)" : " (given with --z-over-a)");
     }
 
-    // The beam's initial energy spread in MeV for a beam of energyMeV: --energy-spread as an
-    // energy ("1.5 MeV", a plain number in MeV) or as a percentage of the beam's energy ("1%").
+    // The beam's initial energy spread in MeV for a beam of energyMeV (--energy-spread).
     double energySpreadMeV(const Value& value, double energyMeV) const
     {
         if (!m_options.energySpread) {
             return 0;
         }
-        const std::string& text = *m_options.energySpread;
         double spread = 0;
-        std::string_view number = text;
-        while (!number.empty() && number.back() == ' ') {
-            number.remove_suffix(1);
-        }
-        if (!number.empty() && number.back() == '%') {
-            number.remove_suffix(1);
-            while (!number.empty() && number.back() == ' ') {
-                number.remove_suffix(1);
-            }
-            double percent = 0;
-            if (readDecimal(number, percent) != DecimalRead::Number) {
-                throw UsageError("--energy-spread '" + text + "': not a percentage");
-            }
-            spread = percent / 100 * energyMeV;
-        } else {
-            try {
-                const QuantityText q = parseQuantity(text, Quantity::Energy);
-                spread = toBase(q.value, *q.unit, 0);
-            } catch (const QuantityError& error) {
-                throw UsageError("--energy-spread: " + std::string(error.what()) + ", or a '%'");
-            }
-        }
-        if (!(spread >= 0)) {
-            throw UsageError("--energy-spread '" + text + "' is below zero");
+        try {
+            spread = parseEnergySpread(*m_options.energySpread, energyMeV);
+        } catch (const QuantityError& error) {
+            throw UsageError("--energy-spread: " + std::string(error.what()));
         }
         if (spread > energyMeV) {
             refuseValue(value, "an energy spread of " + shortestNumberText(spread) +
@@ -671,10 +648,7 @@ private:
 
         DepthDoseModel model;
         model.energySpreadMeV = energySpreadMeV(given[0], energy);
-        const MaterialNuclei water = waterNuclei();
-        model.fluenceLossCm2PerG =
-            nuclei ? scaledFluenceLoss(nuclei->meanInverseCubeRootA, water.meanInverseCubeRootA)
-                   : kWaterFluenceLossCm2PerG;
+        model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
         const DepthDoseCurve curve = computeDepthDose(ranges, table, energy, step, model);
 
         Report report = started({{"depth", u},

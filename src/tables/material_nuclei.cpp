@@ -1,6 +1,7 @@
 // Z/A and mean A^(-1/3) from the compositions the physics knows or a computed table states.
 #include "tables/material_nuclei.h"
 
+#include "calc/depth_dose.h"
 #include "physics/composition.h"
 #include "physics/physics_data.h"
 
@@ -78,6 +79,13 @@ MaterialNuclei waterNuclei()
     }
     // Without the bundled facts: H2O, 2 x 1.008 and 15.999 g/mol.
     return {10 / 18.015, (2 * 1.008 / std::cbrt(1.008) + 15.999 / std::cbrt(15.999)) / 18.015};
+}
+
+double fluenceLossOf(const std::optional<MaterialNuclei>& nuclei)
+{
+    return nuclei
+               ? scaledFluenceLoss(nuclei->meanInverseCubeRootA, waterNuclei().meanInverseCubeRootA)
+               : kWaterFluenceLossCm2PerG;
 }
 
 }  // namespace vorn

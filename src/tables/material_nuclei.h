@@ -23,4 +23,8 @@ std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
 // Liquid water's, the reference of the nuclear fluence loss.
 MaterialNuclei waterNuclei();
 
+// The depth-dose model's primary fluence loss in cm2/g (calc/depth_dose.h): water's scaled by
+// the nuclei's mean A^(-1/3), or water's own where the composition is not known.
+double fluenceLossOf(const std::optional<MaterialNuclei>& nuclei);
+
 }  // namespace vorn
