@@ -5,6 +5,7 @@
 #include "data/material_table.h"
 #include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
+#include "ui/chart/depth_dose_window.h"
 #include "ui/chart/line_shape.h"
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
@@ -18,6 +19,8 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 namespace vorn {
 
@@ -207,6 +210,36 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
 
     m_line1->setVisible(false);
     m_line2->setVisible(false);
+    m_drawn = true;
+    m_density = densityGPerCm3;
+    m_drawnFile = m_module.selectedFilePath;
+}
+
+DepthDoseWindow* Form2::depthDoseWindow() const
+{
+    return m_depthDose;
+}
+
+void Form2::openDepthDoseCurve()
+{
+    if (!m_drawn) {
+        return;
+    }
+    if (m_depthDose == nullptr) {
+        // Line 1 of the file says what a table Vorn computed was computed from; a file that
+        // cannot be read again leaves only the material's name to find its composition by.
+        std::string firstLine;
+        std::ifstream file(m_drawnFile, std::ios::binary);
+        std::getline(file, firstLine);
+        while (!firstLine.empty() && (firstLine.back() == '\r' || firstLine.back() == '\n')) {
+            firstLine.pop_back();
+        }
+        // A window of its own, closed with the chart window that opened it.
+        m_depthDose = new DepthDoseWindow(m_module.table, m_density, firstLine, this);
+    }
+    m_depthDose->show();
+    m_depthDose->raise();
+    m_depthDose->activateWindow();
 }
 
 void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifiers /*shift*/,

@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
+
 class QAbstractItemView;
 class QLabel;
 
 namespace vorn {
 
 class ChartSurface;
+class DepthDoseWindow;
 class LineShape;
 class MaterialTable;
 struct Module1;
@@ -33,6 +36,11 @@ public:
     QWidget* picture1() const;
     ChartSurface* surface() const { return m_picture1; }
 
+    // The depth-dose window of the material drawn last (the table as it was then), opened or
+    // brought to the front; nothing before the first drawing.
+    void openDepthDoseCurve();
+    DepthDoseWindow* depthDoseWindow() const;
+
     // Cursor tracking: x, y in chart units. The buttons and modifiers are not used.
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
 
@@ -48,6 +56,11 @@ private:
     LineShape* m_line1 = nullptr;
     LineShape* m_line2 = nullptr;
     LineShape* m_legendLines[3] = {};  // Line3 to Line5, in twips
+    // What the depth-dose window needs of the material drawn last.
+    bool m_drawn = false;
+    double m_density = 0;
+    std::filesystem::path m_drawnFile;
+    QPointer<DepthDoseWindow> m_depthDose;
 };
 
 }  // namespace vorn

@@ -1,0 +1,265 @@
+// The depth-dose window: its fields, the drawing of the curve and the crosshair read-out.
+#include "ui/chart/depth_dose_window.h"
+
+#include "calc/units.h"
+#include "text/input_error.h"
+#include "text/number_text.h"
+#include "ui/chart/chart_surface.h"
+#include "ui/chart/line_shape.h"
+#include "ui/common/fonts.h"
+#include "ui/common/widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vorn {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kGrey(128, 128, 128);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kWhite(255, 255, 255);
+
+// The curve's depth step: 0.1 mm of the material.
+constexpr double kStepCm = 0.01;
+
+// A number with four significant digits for the figures and the read-out ("15.75", "0.2225").
+QString fourDigits(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return QString::fromLatin1(text);
+}
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
+                                 const std::string& firstLine, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_table(table),
+      m_density(densityGPerCm3),
+      m_nuclei(materialNuclei(table.materialName(), firstLine)),
+      m_ranges(table)
+{
+    registerFontSubstitutes();
+    setObjectName(QStringLiteral("DepthDoseWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()));
+    setFixedSize(657, 761);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, kNavy);
+    colors.setColor(QPalette::WindowText, kWhite);
+    setPalette(colors);
+    setAutoFillBackground(true);
+
+    const QFont font = layoutFont(kTimesNewRoman, 12);
+    addTextLabel(this, "materialLabel",
+                 qText(table.materialName()) + QStringLiteral(", ") +
+                     qText(plainNumberText(densityGPerCm3)) + QStringLiteral(" g/cm3"),
+                 layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
+    addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
+    m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);
+    m_energy->setText(QStringLiteral("150 MeV"));
+    m_energy->setToolTip(QStringLiteral("The beam's energy: 150, 150 MeV, 0.15 GeV"));
+    addTextLabel(this, "spreadLabel", QStringLiteral("Energy spread"), font, QPoint(205, 40));
+    m_spread = addControl<QLineEdit>(this, "spreadField", QRect(310, 36, 120, 26), font);
+    m_spread->setText(QStringLiteral("0"));
+    m_spread->setToolTip(QStringLiteral(
+        "One standard deviation of the beam's energy: 1.5 MeV, or 1% of the energy"));
+    m_draw = addButton(this, "drawButton", "Draw", QRect(445, 34, 80, 30), font);
+    m_figures = addTextLabel(this, "figuresLabel", QString(), font, QPoint(8, 72));
+    m_readout = addTextLabel(this, "readoutLabel", QString(), font, QPoint(8, 116));
+
+    m_surface = new ChartSurface(this);
+    m_surface->setObjectName(QStringLiteral("depthDoseSurface"));
+    m_surface->move(8, 144);
+    m_line1 = new LineShape(QStringLiteral("Line1"), kYellow, 1, m_surface);
+    m_line2 = new LineShape(QStringLiteral("Line2"), kYellow, 1, m_surface);
+    m_line1->setVisible(false);
+    m_line2->setVisible(false);
+    m_surface->trackLine(m_line1);
+    m_surface->trackLine(m_line2);
+
+    connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_spread, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_surface, &ChartSurface::mouseMoved, this,
+            [this](Qt::MouseButtons, Qt::KeyboardModifiers, ChartPoint point) {
+                surface_MouseMove(point);
+            });
+
+    try {
+        checkRangeColumn(table, RangeKind::Csda, table.materialName());
+        checkRangeColumn(table, RangeKind::Projected, table.materialName());
+    } catch (const InputError& error) {
+        m_draw->setEnabled(false);
+        say(QString::fromStdString(error.what()));
+        return;
+    }
+    if (!m_nuclei) {
+        m_draw->setEnabled(false);
+        say(QStringLiteral("The composition of ") + qText(table.materialName()) +
+            QStringLiteral(" is not known, so neither is its Z/A: no straggling, no curve."));
+        return;
+    }
+    m_straggling = std::make_unique<StragglingTable>(table, m_nuclei->zOverAMolPerG);
+    if (m_ranges.spansEnergy(150)) {
+        drawButton_Click();
+    }
+}
+
+DepthDoseWindow::~DepthDoseWindow() = default;
+
+void DepthDoseWindow::say(const QString& message)
+{
+    m_readout->setText(message);
+    m_readout->adjustSize();
+}
+
+void DepthDoseWindow::drawButton_Click()
+{
+    if (!m_straggling) {
+        return;
+    }
+    double energy = 0;
+    DepthDoseModel model;
+    try {
+        const QuantityText q = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
+        energy = toBase(q.value, *q.unit, 0);
+        if (!m_ranges.spansEnergy(energy) || !(energy > m_ranges.firstEnergyMeV())) {
+            throw OutOfSpanError(outOfSpanMessage(
+                m_energy->text().trimmed().toStdString(), "the table", m_table.materialName(),
+                m_ranges.firstEnergyMeV(), m_ranges.lastEnergyMeV(), "MeV"));
+        }
+        model.energySpreadMeV = parseEnergySpread(m_spread->text().toStdString(), energy);
+        if (model.energySpreadMeV > energy) {
+            throw QuantityError("an energy spread above the beam's energy");
+        }
+    } catch (const std::exception& error) {
+        say(QString::fromStdString(error.what()));
+        return;
+    }
+    model.fluenceLossCm2PerG = fluenceLossOf(m_nuclei);
+    m_curve = computeDepthDose(m_ranges, *m_straggling, energy, kStepCm * m_density, model);
+    drawCurve(*m_curve);
+    say(QString());
+}
+
+void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
+{
+    const DepthDoseFigures& f = curve.figures;
+    const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
+    m_frame = depthDoseFrame(cm(curve.depthGPerCm2.back()));
+    const auto at = [this](double depthCm, double relative) {
+        return depthDosePoint(m_frame, depthCm, relative);
+    };
+
+    ChartCanvas canvas(*m_surface);
+    canvas.clear();
+    canvas.setLineWidth(1);
+    for (double x = 0; x <= m_frame.depth.max * (1 + 1e-9); x += m_frame.depth.step) {
+        canvas.line(at(x, 0), at(x, m_frame.dose.max), kGrey);
+    }
+    for (double y = 0; y <= m_frame.dose.max * (1 + 1e-9); y += m_frame.dose.step) {
+        canvas.line(at(0, y), at(m_frame.depth.max, y), kGrey);
+    }
+
+    canvas.setLineWidth(2);
+    canvas.point(at(0, curve.doseMeVCm2PerG.front() / f.peakDose));
+    for (std::size_t i = 1; i < curve.depthGPerCm2.size(); ++i) {
+        canvas.lineTo(at(cm(curve.depthGPerCm2[i]), curve.doseMeVCm2PerG[i] / f.peakDose), kWhite);
+    }
+
+    // The peak and R80, each marked by a line up to its dose and named beside it.
+    canvas.setFontSize(11);
+    const ChartPoint peakTop = at(cm(f.peakDepth), 1);
+    canvas.line(at(cm(f.peakDepth), 0), peakTop, kYellow);
+    canvas.setTextPosition({std::max(0.2f, peakTop.x - 4.2f), peakTop.y + 0.75f});
+    canvas.drawText(QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm"),
+                    TextEnd::LineEnds);
+    const ChartPoint r80Top = at(cm(f.r80), 0.8);
+    canvas.line(at(cm(f.r80), 0), r80Top, kRed);
+    const float r80TextX = r80Top.x + 3.3f < kPlotRight ? r80Top.x + 0.2f : r80Top.x - 3.5f;
+    canvas.setTextPosition({r80TextX, r80Top.y + 0.3f});
+    canvas.drawText(QStringLiteral("R80 ") + fourDigits(cm(f.r80)) + QStringLiteral(" cm"),
+                    TextEnd::LineEnds);
+
+    canvas.setLineWidth(1);
+    canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
+    canvas.setFontSize(11);
+    for (double x = 0; x <= m_frame.depth.max * (1 + 1e-9); x += m_frame.depth.step) {
+        canvas.setTextPosition({at(x, 0).x - 0.25f, -0.1f});
+        canvas.drawText(qText(axisLabel(x)), TextEnd::LineEnds);
+    }
+    for (double y = 0; y <= m_frame.dose.max * (1 + 1e-9); y += 2 * m_frame.dose.step) {
+        canvas.setTextPosition({-1.2f, at(0, y).y + 0.3f});
+        canvas.drawText(qText(axisLabel(100 * y)), TextEnd::LineEnds);
+    }
+    canvas.setFontSize(14);
+    canvas.setTextPosition({6.0f, -0.9f});
+    canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
+    canvas.setFontSize(12);
+    canvas.setTextPosition({-1.5f, 19.05f});
+    canvas.drawText(QStringLiteral("Dose,   % of the peak"), TextEnd::LineEnds);
+
+    m_figures->setText(fourDigits(curve.energyMeV) + QStringLiteral(" MeV:  peak at ") +
+                       fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm,  R90 ") +
+                       fourDigits(cm(f.r90)) + QStringLiteral(" cm,  R80 ") +
+                       fourDigits(cm(f.r80)) + QStringLiteral(" cm,  R50 ") +
+                       fourDigits(cm(f.r50)) + QStringLiteral(" cm\ndistal fall-off 80-20 % ") +
+                       fourDigits(cm(f.distalFalloff())) + QStringLiteral(" cm,  peak/entrance ") +
+                       fourDigits(f.peakToEntrance()) + QStringLiteral(",  sigma ") +
+                       fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
+    m_figures->adjustSize();
+    m_line1->setVisible(false);
+    m_line2->setVisible(false);
+}
+
+void DepthDoseWindow::surface_MouseMove(ChartPoint position)
+{
+    if (!m_curve || !insidePlotArea(position)) {
+        m_surface->unsetCursor();
+        m_line1->setVisible(false);
+        m_line2->setVisible(false);
+        return;
+    }
+    m_surface->setCursor(Qt::CrossCursor);
+    const DepthDoseCurve& curve = *m_curve;
+    const double depthCm = depthDoseValue(m_frame, position).depthCm;
+    // The curve's dose at that depth, linear between its steps.
+    const double step = curve.depthGPerCm2[1] - curve.depthGPerCm2[0];
+    const double index = depthCm * m_density / step;
+    const auto i = std::min(static_cast<std::size_t>(index), curve.depthGPerCm2.size() - 2);
+    const double t = std::min(1.0, index - static_cast<double>(i));
+    const double dose = (1 - t) * curve.doseMeVCm2PerG[i] + t * curve.doseMeVCm2PerG[i + 1];
+    const double relative = dose / curve.figures.peakDose;
+
+    m_line1->setX1(position.x);
+    m_line1->setY1(0);
+    m_line1->setX2(position.x);
+    m_line1->setY2(kPlotTop);
+    const float y = depthDosePoint(m_frame, depthCm, relative).y;
+    m_line2->setX1(0);
+    m_line2->setY1(y);
+    m_line2->setX2(kPlotRight);
+    m_line2->setY2(y);
+    m_line1->setVisible(true);
+    m_line2->setVisible(true);
+    say(QStringLiteral("depth ") + fourDigits(depthCm) + QStringLiteral(" cm:  dose ") +
+        fourDigits(100 * relative) + QStringLiteral(" % of the peak, ") + fourDigits(dose) +
+        QStringLiteral(" MeV cm2/g per proton/cm2"));
+}
+
+}  // namespace vorn
