@@ -159,21 +159,48 @@ void DepthDoseWindow::drawButton_Click()
 
 void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
 {
+    m_frame = depthDoseFrame(curve.depthGPerCm2.back() / m_density);
+    {
+        ChartCanvas canvas(*m_surface);
+        paintCurve(canvas);
+    }
     const DepthDoseFigures& f = curve.figures;
     const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
-    m_frame = depthDoseFrame(cm(curve.depthGPerCm2.back()));
+    m_figures->setText(fourDigits(curve.energyMeV) + QStringLiteral(" MeV:  peak at ") +
+                       fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm,  R90 ") +
+                       fourDigits(cm(f.r90)) + QStringLiteral(" cm,  R80 ") +
+                       fourDigits(cm(f.r80)) + QStringLiteral(" cm,  R50 ") +
+                       fourDigits(cm(f.r50)) + QStringLiteral(" cm\ndistal fall-off 80-20 % ") +
+                       fourDigits(cm(f.distalFalloff())) + QStringLiteral(" cm,  peak/entrance ") +
+                       fourDigits(f.peakToEntrance()) + QStringLiteral(",  sigma ") +
+                       fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
+    m_figures->adjustSize();
+    m_line1->setVisible(false);
+    m_line2->setVisible(false);
+}
+
+void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
+{
+    const DepthDoseCurve& curve = *m_curve;
+    const DepthDoseFigures& f = curve.figures;
+    const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
     const auto at = [this](double depthCm, double relative) {
         return depthDosePoint(m_frame, depthCm, relative);
     };
 
-    ChartCanvas canvas(*m_surface);
+    // The axes' steps by count, so that no sum of steps falls short of the last.
+    const long depthSteps = std::lround(m_frame.depth.max / m_frame.depth.step);
+    const long doseSteps = std::lround(m_frame.dose.max / m_frame.dose.step);
+    const auto depthTick = [this](long k) { return static_cast<double>(k) * m_frame.depth.step; };
+    const auto doseTick = [this](long k) { return static_cast<double>(k) * m_frame.dose.step; };
+
     canvas.clear();
     canvas.setLineWidth(1);
-    for (double x = 0; x <= m_frame.depth.max * (1 + 1e-9); x += m_frame.depth.step) {
-        canvas.line(at(x, 0), at(x, m_frame.dose.max), kGrey);
+    for (long k = 0; k <= depthSteps; ++k) {
+        canvas.line(at(depthTick(k), 0), at(depthTick(k), m_frame.dose.max), kGrey);
     }
-    for (double y = 0; y <= m_frame.dose.max * (1 + 1e-9); y += m_frame.dose.step) {
-        canvas.line(at(0, y), at(m_frame.depth.max, y), kGrey);
+    for (long k = 0; k <= doseSteps; ++k) {
+        canvas.line(at(0, doseTick(k)), at(m_frame.depth.max, doseTick(k)), kGrey);
     }
 
     canvas.setLineWidth(2);
@@ -199,13 +226,13 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
     canvas.setLineWidth(1);
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
     canvas.setFontSize(11);
-    for (double x = 0; x <= m_frame.depth.max * (1 + 1e-9); x += m_frame.depth.step) {
-        canvas.setTextPosition({at(x, 0).x - 0.25f, -0.1f});
-        canvas.drawText(qText(axisLabel(x)), TextEnd::LineEnds);
+    for (long k = 0; k <= depthSteps; ++k) {
+        canvas.setTextPosition({at(depthTick(k), 0).x - 0.25f, -0.1f});
+        canvas.drawText(qText(axisLabel(depthTick(k))), TextEnd::LineEnds);
     }
-    for (double y = 0; y <= m_frame.dose.max * (1 + 1e-9); y += 2 * m_frame.dose.step) {
-        canvas.setTextPosition({-1.2f, at(0, y).y + 0.3f});
-        canvas.drawText(qText(axisLabel(100 * y)), TextEnd::LineEnds);
+    for (long k = 0; k <= doseSteps; k += 2) {
+        canvas.setTextPosition({-1.2f, at(0, doseTick(k)).y + 0.3f});
+        canvas.drawText(qText(axisLabel(100 * doseTick(k))), TextEnd::LineEnds);
     }
     canvas.setFontSize(14);
     canvas.setTextPosition({6.0f, -0.9f});
@@ -213,18 +240,6 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
     canvas.setFontSize(12);
     canvas.setTextPosition({-1.5f, 19.05f});
     canvas.drawText(QStringLiteral("Dose,   % of the peak"), TextEnd::LineEnds);
-
-    m_figures->setText(fourDigits(curve.energyMeV) + QStringLiteral(" MeV:  peak at ") +
-                       fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm,  R90 ") +
-                       fourDigits(cm(f.r90)) + QStringLiteral(" cm,  R80 ") +
-                       fourDigits(cm(f.r80)) + QStringLiteral(" cm,  R50 ") +
-                       fourDigits(cm(f.r50)) + QStringLiteral(" cm\ndistal fall-off 80-20 % ") +
-                       fourDigits(cm(f.distalFalloff())) + QStringLiteral(" cm,  peak/entrance ") +
-                       fourDigits(f.peakToEntrance()) + QStringLiteral(",  sigma ") +
-                       fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
-    m_figures->adjustSize();
-    m_line1->setVisible(false);
-    m_line2->setVisible(false);
 }
 
 void DepthDoseWindow::surface_MouseMove(ChartPoint position)

@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace vorn {
 
+class ChartCanvas;
 class ChartSurface;
 class LineShape;
 
@@ -56,6 +57,8 @@ public:
 
 private:
     void drawCurve(const DepthDoseCurve& curve);
+    // The drawing of the curve drawn last, on the surface or through another canvas.
+    void paintCurve(ChartCanvas& canvas) const;
     void say(const QString& message);
 
     MaterialTable m_table;
