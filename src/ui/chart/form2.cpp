@@ -207,6 +207,7 @@ void Form2::renderChart(const MaterialTable& table, double density)
 
     m_line1->setVisible(false);
     m_line2->setVisible(false);
+    m_rendered = true;
 }
 
 void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifiers /*shift*/,

@@ -26,6 +26,8 @@ public:
 
     // Caption, labels, the whole drawing, crosshair hidden. density in g/cm3.
     void renderChart(const MaterialTable& table, double density);
+    // Whether renderChart has drawn this window.
+    bool isRendered() const { return m_rendered; }
 
     // The crosshair on Picture1: Line1 vertical, Line2 horizontal, in chart units.
     LineShape* line1() const { return m_line1; }
@@ -48,6 +50,7 @@ private:
     LineShape* m_line1 = nullptr;
     LineShape* m_line2 = nullptr;
     LineShape* m_legendLines[3] = {};  // Line3 to Line5, in twips
+    bool m_rendered = false;
 };
 
 }  // namespace vorn

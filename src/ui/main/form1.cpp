@@ -5,6 +5,7 @@
 #include "calc/chart_coordinates.h"
 #include "calc/energy_query.h"
 #include "data/data_folder.h"
+#include "data/table_text.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
@@ -13,9 +14,12 @@
 #include "ui/main/list_box.h"
 #include "ui/reference/form3.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +67,7 @@ Form1::Form1(std::vector<std::filesystem::path> dataFolderCandidates, QWidget* p
     registerFontSubstitutes();
     setupForm1Layout(*this, m_ui);
     connectHandlers();
+    setUpActions();
 }
 
 Form1::~Form1()
@@ -81,6 +86,29 @@ void Form1::connectHandlers()
     connect(m_ui.File2, &ListBox::picked, this, &Form1::File2_Click);
     connect(m_ui.List1, &ListBox::picked, this, &Form1::List1_Click);
     m_ui.Text3->installEventFilter(this);
+}
+
+void Form1::setUpActions()
+{
+    // Actions belong to this window; the list shows them as its context menu (right click and
+    // the Menu key), and Ctrl+C works while the list has the focus.
+    const auto addListAction = [this](const char* name, const QString& text, auto handler) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        m_ui.List1->addAction(action);
+        return action;
+    };
+    QAction* copyRows = addListAction("actionCopyRows", QStringLiteral("Copy Rows"), [this] {
+        const QString text = copyRowsText();
+        if (!text.isEmpty()) {
+            QGuiApplication::clipboard()->setText(text);
+        }
+    });
+    copyRows->setShortcut(QKeySequence::Copy);
+    copyRows->setShortcutContext(Qt::WidgetShortcut);
+    addListAction("actionShowChart", QStringLiteral("Show Chart"), &Form1::showChart);
+    m_ui.List1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void Form1::focusFirstControl()
@@ -358,6 +386,7 @@ void Form1::runTableCommand()
         return;
     }
     m_module.table = std::move(scratch);
+    m_loadedDensity = density;
 
     QStringList entries;
     entries.reserve(kTableRows);
@@ -372,6 +401,35 @@ void Form1::runTableCommand()
     Form2& form2 = chart();
     form2.renderChart(m_module.table, density);
     form2.show();
+}
+
+void Form1::showChart()
+{
+    if (!m_loadedDensity || m_ended) {
+        return;
+    }
+    Form2& form2 = chart();
+    if (!form2.isRendered()) {
+        form2.renderChart(m_module.table, *m_loadedDensity);
+    }
+    form2.show();
+    form2.raise();
+    form2.activateWindow();
+}
+
+QString Form1::copyRowsText() const
+{
+    if (!m_loadedDensity) {
+        return {};
+    }
+    std::vector<int> rows;
+    for (const int position : m_ui.List1->selectedPositions()) {
+        rows.push_back(position + 1);
+    }
+    if (rows.empty()) {
+        return {};
+    }
+    return QString::fromStdString(tabSeparatedRows(m_module.table, rows));
 }
 
 Form2& Form1::chart()

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ public:
     // Puts the keyboard focus on the first control of the focus order (File1).
     void focusFirstControl();
 
+    // The table list's selected rows as tab-separated text under a heading line of column
+    // names and units; empty when no table is loaded. "Copy Rows" puts it on the clipboard.
+    QString copyRowsText() const;
+    // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
+    void showChart();
+
     const Module1& module1() const { return m_module; }
     // The chart and reference windows, or null where they do not exist.
     Form2* chartWindow() const { return m_form2; }
@@ -67,6 +74,8 @@ private:
     class Nesting;
 
     void connectHandlers();
+    // The context menus' entries and their shortcuts.
+    void setUpActions();
     // One table command: the load of the file picked last into the store, list and chart.
     void runTableCommand();
     ShownState shownState() const;
@@ -86,6 +95,8 @@ private:
     Module1 m_module;
     std::vector<std::filesystem::path> m_dataFolderCandidates;
     bool m_dataFolderFound = false;
+    // The density (g/cm3) of the table loaded last; empty until a load succeeds.
+    std::optional<double> m_loadedDensity;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
 

@@ -1,0 +1,198 @@
+// The main window's context menus and shortcuts: copying rows, showing the chart again.
+#include "data/material_table.h"
+#include "data/table_text.h"
+#include "ui/chart/chart_surface.h"
+#include "ui/chart/form2.h"
+#include "ui/main/form1.h"
+#include "ui/support/context_menu.h"
+#include "ui/support/main_window_driver.h"
+#include "ui/support/test_tables.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The rows (1 to 132) that copied text holds, each checked against the table's numbers.
+QList<int> copiedRows(const QString& text, const MaterialTable& table)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() < 2 || !lines.last().isEmpty()) {
+        qWarning("copied text does not end with a line end");
+        return {};
+    }
+    lines.removeLast();
+    if (lines.takeFirst().split(QLatin1Char('\t')).size() != 6) {
+        qWarning("heading line without six columns");
+        return {};
+    }
+    QList<int> rows;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        int found = 0;
+        for (int row = 1; row <= kTableRows && fields.size() == 6; ++row) {
+            const std::array<double, 6> values = rowValues(table, row);
+            bool same = true;
+            for (int column = 0; column < 6; ++column) {
+                same = same && fields[column].toDouble() == values[std::size_t(column)];
+            }
+            found = same ? row : found;
+        }
+        rows << found;
+    }
+    return rows;
+}
+
+}  // namespace
+
+class MainWindowMenusTest : public MainWindowDriver {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void shiftAndCtrlClicksSelectRowsToCopy();
+    void ctrlCAndTheMenuCopyRows();
+    void listMenuByRightClickAndMenuKey_data();
+    void listMenuByRightClickAndMenuKey();
+    void showChartBringsBackTheClosedChart();
+    void actionsAreNamedChildrenOfTheirWindow();
+
+private:
+    void load();
+    QString rowEntry(int row) const { return list("List1")->item(row - 1)->text(); }
+
+    QTemporaryDir m_dir;
+    std::filesystem::path m_data;
+};
+
+void MainWindowMenusTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_data = pathOf(m_dir) / "vorn-data";
+    writeTestTable(m_data, "Carbon.ke", testMaterial("Carbon (Amorphous)", 2.0));
+}
+
+void MainWindowMenusTest::init()
+{
+    startMainWindow(m_form, {m_data});
+}
+
+void MainWindowMenusTest::cleanup()
+{
+    closeMainWindow(m_form);
+}
+
+void MainWindowMenusTest::load()
+{
+    pick("File1", "Carbon.ke");
+    clickOk();
+    QCOMPARE(list("List1")->count(), kTableRows);
+}
+
+void MainWindowMenusTest::shiftAndCtrlClicksSelectRowsToCopy()
+{
+    QCOMPARE(m_form->copyRowsText(), QString());  // nothing loaded
+    load();
+    const MaterialTable& table = m_form->module1().table;
+    QListWidget* list1 = list("List1");
+    QCOMPARE(m_form->copyRowsText(), QString());  // nothing selected
+
+    struct Step {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> copied;
+    };
+    const Step steps[] = {{3, Qt::NoModifier, {3}},
+                          {6, Qt::ShiftModifier, {3, 4, 5, 6}},
+                          {10, Qt::ControlModifier, {3, 4, 5, 6, 10}},
+                          {4, Qt::ControlModifier, {3, 5, 6, 10}},
+                          {8, Qt::NoModifier, {8}}};
+    for (const Step& step : steps) {
+        clickEntry(list1, rowEntry(step.row), step.modifiers);
+        QCOMPARE(copiedRows(m_form->copyRowsText(), table), step.copied);
+        if (!step.modifiers.testFlag(Qt::ControlModifier)) {
+            // The row display shows the row clicked.
+            QCOMPARE(valueTexts().first(), scientific(table.energy(step.row)));
+        }
+    }
+}
+
+void MainWindowMenusTest::ctrlCAndTheMenuCopyRows()
+{
+    load();
+    QListWidget* list1 = list("List1");
+    clickEntry(list1, rowEntry(20));
+    clickEntry(list1, rowEntry(22), Qt::ShiftModifier);
+    auto* copyRows = control<QAction>(m_form, "actionCopyRows");
+    QSignalSpy triggered(copyRows, &QAction::triggered);
+    QApplication::clipboard()->clear();
+    list1->setFocus();
+    QTest::keyClick(list1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(QApplication::clipboard()->text(), m_form->copyRowsText());
+    QCOMPARE(copiedRows(QApplication::clipboard()->text(), m_form->module1().table),
+             QList<int>({20, 21, 22}));
+}
+
+void MainWindowMenusTest::listMenuByRightClickAndMenuKey_data()
+{
+    QTest::addColumn<MenuRequest>("request");
+    QTest::newRow("right click") << MenuRequest::RightClick;
+    QTest::newRow("Menu key") << MenuRequest::MenuKey;
+}
+
+void MainWindowMenusTest::listMenuByRightClickAndMenuKey()
+{
+    QFETCH(MenuRequest, request);
+    load();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(contextMenuActions(list("List1"), request),
+             QStringList({"actionCopyRows", "actionShowChart"}));
+}
+
+void MainWindowMenusTest::showChartBringsBackTheClosedChart()
+{
+    auto* showChart = control<QAction>(m_form, "actionShowChart");
+    showChart->trigger();
+    QVERIFY(m_form->chartWindow() == nullptr);  // nothing loaded, nothing to show
+
+    load();
+    const QImage drawn = m_form->chartWindow()->surface()->image();
+    const QString caption = m_form->chartWindow()->windowTitle();
+    m_form->chartWindow()->close();
+    QTRY_VERIFY(m_form->chartWindow() == nullptr);
+    // A row selection makes a hidden, blank chart window; "Show Chart" draws and shows it.
+    list("List1")->setCurrentRow(3);
+    QVERIFY(!m_form->chartWindow()->isVisible());
+    showChart->trigger();
+    Form2* chart = m_form->chartWindow();
+    QVERIFY(chart != nullptr && chart->isVisible());
+    QCOMPARE(chart->windowTitle(), caption);
+    QCOMPARE(chart->surface()->image(), drawn);
+}
+
+void MainWindowMenusTest::actionsAreNamedChildrenOfTheirWindow()
+{
+    load();
+    for (QWidget* window : std::initializer_list<QWidget*>{m_form, m_form->chartWindow()}) {
+        for (const QAction* action : window->findChildren<QAction*>()) {
+            QVERIFY2(action->objectName().startsWith(QLatin1String("action")),
+                     qPrintable(action->text()));
+            QCOMPARE(action->parent(), window);
+        }
+    }
+    QVERIFY(m_form->findChild<QAction*>("actionCopyRows") != nullptr);
+}
+
+QTEST_MAIN(MainWindowMenusTest)
+#include "main_window_menus_test.moc"

@@ -1,0 +1,18 @@
+// Opening a widget's context menu in headless window tests and reading what it offers.
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+
+class QWidget;
+
+namespace vorn::test {
+
+// How the menu is asked for: a right click at a point, or the Menu key on the focused widget.
+enum class MenuRequest { RightClick, MenuKey };
+
+// Asks widget for its context menu, then closes the menu and returns the object names of its
+// actions, top to bottom; empty when no menu opened.
+QStringList contextMenuActions(QWidget* widget, MenuRequest request, QPoint at = {5, 5});
+
+}  // namespace vorn::test
