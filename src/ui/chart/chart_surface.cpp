@@ -48,11 +48,22 @@ QPen linePen(QColor color, int widthPixels)
     return pen;
 }
 
+// The pixel a line shape's end point stands in.
+QPoint shapePixel(ChartPoint point)
+{
+    const PixelPoint pixel = boundedPixel(point);
+    return {crosshairPixel(pixel.x), crosshairPixel(pixel.y)};
+}
+
 void paintLine(QPainter& painter, const LineShape& line)
 {
-    painter.setPen(linePen(line.color(), line.widthPixels()));
-    painter.drawLine(lineCoordinate(boundedPixel({line.x1(), line.y1()}), line.widthPixels()),
-                     lineCoordinate(boundedPixel({line.x2(), line.y2()}), line.widthPixels()));
+    const int width = line.widthPixels();
+    // As lineCoordinate places it, from the pixel the end point stands in.
+    const double offset = width % 2 == 1 ? 0.5 : 0.0;
+    const QPointF shift(offset, offset);
+    painter.setPen(linePen(line.color(), width));
+    painter.drawLine(QPointF(shapePixel({line.x1(), line.y1()})) + shift,
+                     QPointF(shapePixel({line.x2(), line.y2()})) + shift);
 }
 
 }  // namespace
@@ -91,7 +102,7 @@ QRect ChartSurface::coveredPixels(const LineShape& line)
     }
     // A pixel of margin beyond the pen's half width on every side, for the square caps.
     const int margin = line.widthPixels() / 2 + 1;
-    const QRect ends(surfacePixel({line.x1(), line.y1()}), surfacePixel({line.x2(), line.y2()}));
+    const QRect ends(shapePixel({line.x1(), line.y1()}), shapePixel({line.x2(), line.y2()}));
     return ends.normalized().adjusted(-margin, -margin, margin, margin);
 }
 

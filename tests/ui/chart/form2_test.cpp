@@ -185,6 +185,7 @@ private slots:
     void noCrosshairAfterRendering();
     void secondRenderingReplacesTheFirst();
     void crosshairMovesRepaintOnlyItsStrips();
+    void crosshairStandsOnThePointersPixel();
     void mouseMoves_data();
     void mouseMoves();
     void outsideKeepsTheSelection_data();
@@ -501,6 +502,47 @@ void Form2Test::crosshairMovesRepaintOnlyItsStrips()
     moveMouse(m_form->picture1(), QPointF(2, 2));
     QCOMPARE(m_form->surface()->image(), drawn);
     QCOMPARE(m_form->picture1()->grab().toImage(), drawn);
+}
+
+void Form2Test::crosshairStandsOnThePointersPixel()
+{
+    // Without a row display, so that the vertical line stays at the pointer.
+    Form2 chart(m_module, nullptr);
+    chart.renderChart(m_module.table, 1.0);
+    QWidget* surface = chart.picture1();
+    const auto isYellow = [](const QImage& image, int x, int y) {
+        return image.pixelColor(x, y) == kYellow;
+    };
+    // Line1 checked on row 100, Line2 on column 560: there the drawing has nothing yellow.
+    constexpr int kCheckRow = 100;
+    constexpr int kCheckColumn = 560;
+    int columns = 0;
+    for (int x = 0; x < kSurfaceWidthPixels; ++x) {
+        moveMouse(surface, QPointF(x, 300));
+        if (!chart.line1()->isVisible()) {
+            continue;
+        }
+        ++columns;
+        const QImage shown = surface->grab().toImage();
+        QVERIFY2(isYellow(shown, x, kCheckRow) && !isYellow(shown, x - 1, kCheckRow) &&
+                     !isYellow(shown, x + 1, kCheckRow),
+                 qPrintable(QStringLiteral("column %1").arg(x)));
+    }
+    int rows = 0;
+    for (int y = 0; y < kSurfaceHeightPixels; ++y) {
+        moveMouse(surface, QPointF(300, y));
+        if (!chart.line2()->isVisible()) {
+            continue;
+        }
+        ++rows;
+        const QImage shown = surface->grab().toImage();
+        QVERIFY2(isYellow(shown, kCheckColumn, y) && !isYellow(shown, kCheckColumn, y - 1) &&
+                     !isYellow(shown, kCheckColumn, y + 1),
+                 qPrintable(QStringLiteral("row %1").arg(y)));
+    }
+    // The plot area's columns 53 to 619 and rows 21 to 550.
+    QCOMPARE(columns, 567);
+    QCOMPARE(rows, 530);
 }
 
 void Form2Test::mouseMoves_data()
