@@ -1,6 +1,8 @@
 // The controls every window makes the same way.
 #include "ui/common/widgets.h"
 
+#include "ui/common/push_button.h"
+
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -11,12 +13,15 @@ namespace vorn {
 QPushButton* addButton(QWidget* parent, const char* name, const char* caption, QRect box,
                        const QFont& font, const char* toolTip)
 {
-    auto* button = addControl<QPushButton>(parent, name, box, font);
+    auto* button = addControl<PushButton>(parent, name, box, font);
     button->setText(QString::fromUtf8(caption));
     button->setAutoDefault(false);
     button->setDefault(false);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, kLightYellow);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Button, kLightYellow);
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+    }
     button->setPalette(palette);
     if (toolTip != nullptr) {
         button->setToolTip(QString::fromUtf8(toolTip));

@@ -27,7 +27,8 @@ Widget* addControl(QWidget* parent, const char* name, QRect box, const QFont& fo
     return widget;
 }
 
-// A push button with a light yellow face that answers no window-wide Enter or Escape.
+// A push button with a light yellow face in every style (PushButton) that answers no
+// window-wide Enter or Escape.
 QPushButton* addButton(QWidget* parent, const char* name, const char* caption, QRect box,
                        const QFont& font, const char* toolTip = nullptr);
 
