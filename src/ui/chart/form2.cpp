@@ -12,10 +12,12 @@
 #include "ui/common/widgets.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -54,6 +56,32 @@ void drawTickLabel(ChartCanvas& canvas, const TickLabel& label)
     canvas.setFontSize(10);
     canvas.drawText(QString::fromUtf8(label.exponent.data(), qsizetype(label.exponent.size())),
                     TextEnd::LineEnds);
+}
+
+// The plot area's right edge on the window, in pixels from its left: the first pixel column
+// right of the frame.
+int plotRightEdge(const QWidget& picture1)
+{
+    return picture1.x() + surfacePixel({kPlotRight, 0}).x() + 1;
+}
+
+// The material's name on one line that ends at the plot area's right edge: a longer name is
+// cut there. The label gets only the beginning of the name that reaches the edge, since a
+// text far wider than any screen is broken into several lines by Qt's text layout.
+void showNameLine(QLabel& label, const QString& name, int rightEdge)
+{
+    const int width = rightEdge - label.x();
+    const QFontMetrics metrics(label.font());
+    qsizetype length = 16;
+    while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= width) {
+        length *= 2;
+    }
+    if (length < name.size() && name.at(length - 1).isHighSurrogate()) {
+        ++length;  // a character outside the BMP stays whole
+    }
+    label.setText(name.left(length));
+    label.adjustSize();
+    label.resize(std::min(label.width(), width), label.height());
 }
 
 }  // namespace
@@ -142,8 +170,7 @@ void Form2::renderChart(const MaterialTable& table, double density)
     const QString densityText = QString::fromStdString(formatDensity(density));
     setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
                    QStringLiteral(" [g/cm3]"));
-    m_label1->setText(name);
-    m_label1->adjustSize();
+    showNameLine(*m_label1, name, plotRightEdge(*m_picture1));
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();
 

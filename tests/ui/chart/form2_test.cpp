@@ -177,6 +177,8 @@ private slots:
     void windowFrame();
     void captionAndLabels_data();
     void captionAndLabels();
+    void longNameIsOneLineCutAtThePlotsEdge_data();
+    void longNameIsOneLineCutAtThePlotsEdge();
     void drawing_data();
     void drawing();
     void stripsMask();
@@ -323,6 +325,32 @@ void Form2Test::captionAndLabels()
     QCOMPARE(label2->text(), "Density = " + densityText + " [g/cm3]");
     QCOMPARE(label2->size(), label2->sizeHint());
     QCOMPARE(label1->textFormat(), Qt::PlainText);
+}
+
+void Form2Test::longNameIsOneLineCutAtThePlotsEdge_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("two million letters") << QString(2'000'000, QLatin1Char('W'));
+    QTest::newRow("spaces to break at") << QStringLiteral("Water Liquid ").repeated(5000);
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\U0001D54E").repeated(100000);
+}
+
+void Form2Test::longNameIsOneLineCutAtThePlotsEdge()
+{
+    QFETCH(QString, name);
+    auto* label1 = m_form->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* label2 = m_form->findChild<QLabel*>(QStringLiteral("Label2"));
+    m_form->renderChart(lineTable("Water"), 1.0);
+    const int oneLine = label1->height();
+    m_form->renderChart(lineTable(name.toStdString()), 1.0);
+    QCOMPARE(label1->height(), oneLine);
+    QVERIFY(label1->geometry().bottom() < label2->geometry().bottom());
+    // It reaches the frame's right edge (picture x 8, frame column 619) and stops there.
+    QCOMPARE(label1->geometry().right(), 8 + 619);
+    QVERIFY(name.startsWith(label1->text()));
+    QVERIFY(!label1->text().back().isHighSurrogate());
+    // The caption keeps the whole name.
+    QVERIFY(m_form->windowTitle().contains(name));
 }
 
 void Form2Test::drawing_data()
