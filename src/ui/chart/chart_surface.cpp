@@ -149,22 +149,45 @@ void ChartSurface::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(event->buttons(), event->modifiers(), fromPixel({position.x(), position.y()}));
 }
 
-ChartCanvas::ChartCanvas(ChartSurface& surface) : m_surface(surface), m_font(surface.font())
+ChartCanvas::ChartCanvas(ChartSurface& surface)
+    : m_painter(m_ownPainter),
+      m_repainted(&surface),
+      m_backgroundColor(surface.backgroundColor()),
+      m_foregroundColor(surface.foregroundColor()),
+      m_font(surface.font())
 {
-    m_painter.begin(&m_surface.m_image);
+    m_ownPainter.begin(&surface.m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setFont(m_font);
+}
+
+ChartCanvas::ChartCanvas(QPainter& painter, const ChartSurface& surface)
+    : m_painter(painter),
+      m_repainted(nullptr),
+      m_backgroundColor(surface.backgroundColor()),
+      m_foregroundColor(surface.foregroundColor()),
+      m_font(surface.font())
+{
+    m_painter.save();
+    m_painter.setClipRect(QRect(0, 0, kSurfaceWidthPixels, kSurfaceHeightPixels),
+                          Qt::IntersectClip);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setFont(m_font);
 }
 
 ChartCanvas::~ChartCanvas()
 {
-    m_painter.end();
-    m_surface.update();
+    if (m_repainted != nullptr) {
+        m_ownPainter.end();
+        m_repainted->update();
+    } else {
+        m_painter.restore();
+    }
 }
 
 void ChartCanvas::clear()
 {
-    m_painter.fillRect(m_surface.m_image.rect(), m_surface.m_backgroundColor);
+    m_painter.fillRect(QRect(0, 0, kSurfaceWidthPixels, kSurfaceHeightPixels), m_backgroundColor);
 }
 
 void ChartCanvas::setLineWidth(int pixels)
@@ -212,7 +235,7 @@ void ChartCanvas::point(ChartPoint position)
     const QPoint pixel = surfacePixel(position);
     const int half = m_lineWidth / 2;
     m_painter.fillRect(QRect(pixel.x() - half, pixel.y() - half, m_lineWidth, m_lineWidth),
-                       m_surface.m_foregroundColor);
+                       m_foregroundColor);
 }
 
 void ChartCanvas::setTextPosition(ChartPoint position)
@@ -228,8 +251,8 @@ void ChartCanvas::setFontSize(double points)
 
 void ChartCanvas::drawText(const QString& text, TextEnd end)
 {
-    const QFontMetricsF metrics(m_font, &m_surface.m_image);
-    m_painter.setPen(m_surface.m_foregroundColor);
+    const QFontMetricsF metrics(m_font, m_painter.device());
+    m_painter.setPen(m_foregroundColor);
     m_painter.drawText(QPointF(m_current.x, m_current.y + metrics.ascent()), text);
     if (end == TextEnd::LineContinues) {
         m_current.x += metrics.horizontalAdvance(text);

@@ -1,17 +1,23 @@
 // The chart window: the log-log chart of the loaded material and its crosshair.
 #pragma once
 
+#include "data/material_table.h"
+
+#include <QImage>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QAbstractItemView;
 class QLabel;
+class QPainter;
 
 namespace vorn {
 
 class ChartSurface;
 class LineShape;
-class MaterialTable;
 struct Module1;
 
 // A top-level window with no task bar entry; its close box destroys it (WA_DeleteOnClose).
@@ -35,6 +41,18 @@ public:
     QWidget* picture1() const;
     ChartSurface* surface() const { return m_picture1; }
 
+    // The window's picture as drawn (name, density, legend and the surface's drawing, the
+    // crosshair left out) at scale times its size: at scale 1 the pixels of the window.
+    QImage chartImage(int scale = 1) const;
+    // Saves chartImage(scale) as a PNG file, or the same picture as an SVG drawing whose
+    // curves, grid, texts and legend are vectors; whole or not at all. The message for the
+    // user when it fails.
+    std::optional<QString> saveChartImage(const QString& path, int scale = 1) const;
+    std::optional<QString> saveChartSvg(const QString& path) const;
+    // "Copy Chart": chartImage() on the clipboard. "Save Chart As…": asks where, then saves.
+    void copyChart();
+    void saveChartAs();
+
     // Cursor tracking: x, y in chart units. The buttons and modifiers are not used.
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
 
@@ -42,6 +60,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Paints the picture of chartImage through painter, in the window's pixels.
+    void paintPicture(QPainter& painter) const;
+    void paintLegend(QPainter& painter) const;
+    void setUpActions();
+    void warn(const QString& text);
+
     const Module1& m_module;
     QPointer<QAbstractItemView> m_mainList;
     QLabel* m_label1 = nullptr;
@@ -51,6 +75,7 @@ private:
     LineShape* m_line2 = nullptr;
     LineShape* m_legendLines[3] = {};  // Line3 to Line5, in twips
     bool m_rendered = false;
+    MaterialTable m_table;  // the table drawn, for drawing it again elsewhere
 };
 
 }  // namespace vorn
