@@ -17,17 +17,17 @@ double curveX(double energyMeV)
 {
     return std::numbers::ln10 * 3.0 + std::log(energyMeV);
 }
-double curveY(double stoppingMevCm2PerG)
+double curveY(double stoppingMeVCm2PerG)
 {
-    return std::numbers::ln10 * 4.0 + std::log(stoppingMevCm2PerG);
+    return std::numbers::ln10 * 4.0 + std::log(stoppingMeVCm2PerG);
 }
 double markerX(double energyMeV)
 {
     return std::log(energyMeV) + kMarkerXOffset;
 }
-double markerY(double stoppingMevCm2PerG)
+double markerY(double stoppingMeVCm2PerG)
 {
-    return std::log(stoppingMevCm2PerG) + kMarkerYOffset;
+    return std::log(stoppingMeVCm2PerG) + kMarkerYOffset;
 }
 
 double gridLinePosition(int decade, int step)

@@ -42,10 +42,10 @@ inline constexpr double kRowMarkerMaxEnergy = 100;
 
 // Curve mapping: 0.001 MeV and 0.0001 MeV cm2/g fall on the plot area's lower left corner.
 double curveX(double energyMeV);
-double curveY(double stoppingMevCm2PerG);
+double curveY(double stoppingMeVCm2PerG);
 // Marker mapping for the crosshair and the nearest-row search.
 double markerX(double energyMeV);
-double markerY(double stoppingMevCm2PerG);
+double markerY(double stoppingMeVCm2PerG);
 // Grid line of step (1 to 10) within decade (from 0): ln(10) * decade + ln(step).
 double gridLinePosition(int decade, int step);
 

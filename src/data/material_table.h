@@ -39,9 +39,9 @@ public:
 
     void setMaterialName(std::string name) { m_materialName = std::move(name); }
     void setEnergy(int row, double energyMeV) { m_energy.at(index(row)) = energyMeV; }
-    void setStopping(StoppingKind kind, int row, double mevCm2PerG)
+    void setStopping(StoppingKind kind, int row, double stoppingMeVCm2PerG)
     {
-        m_stopping.at(static_cast<std::size_t>(kind) - 1).at(index(row)) = mevCm2PerG;
+        m_stopping.at(static_cast<std::size_t>(kind) - 1).at(index(row)) = stoppingMeVCm2PerG;
     }
     void setRanges(RangeKind kind, int row, double gPerCm2)
     {

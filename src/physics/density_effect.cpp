@@ -13,6 +13,12 @@ constexpr double kRhoHigh = 1e3;
 constexpr int kMaxIterations = 200;
 constexpr double kRelativeTolerance = 1e-12;
 
+// The dispersion equation's left side less its right side, and its slope in L^2.
+struct Excess {
+    double value = 0;
+    double slope = 0;
+};
+
 }  // namespace
 
 std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const PhysicsData& data,
@@ -37,10 +43,11 @@ std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const Phy
         set.conductionFraction += free * perElectron;
         for (auto shell = it->second.subshells.rbegin(); shell != it->second.subshells.rend();
              ++shell) {
-            const int taken = std::min(shell->first, free);
+            const int taken = std::min(shell->electrons, free);
             free -= taken;
-            if (shell->first > taken) {
-                set.bound.push_back({(shell->first - taken) * perElectron, shell->second});
+            if (shell->electrons > taken) {
+                set.bound.push_back(
+                    {(shell->electrons - taken) * perElectron, shell->bindingEnergyEv});
             }
         }
     }
@@ -98,9 +105,9 @@ double SternheimerDensityEffect::delta(double beta2) const
             sum += m_strength[i] / d;
             slope -= m_strength[i] / (d * d);
         }
-        return std::array<double, 2>{sum - target, slope};
+        return Excess{sum - target, slope};
     };
-    if (m_conduction == 0 && excess(0)[0] <= 0) {
+    if (m_conduction == 0 && excess(0).value <= 0) {
         return 0;  // below an insulator's threshold
     }
     // The root lies where the left side, falling in L^2, meets the target: above f_c / target

@@ -2,7 +2,6 @@
 // each proton speed rather than read from the three-part parametrisation.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -10,11 +9,16 @@
 
 namespace vorn::physics {
 
+struct BoundOscillator {
+    double electronFraction = 0;  // of all the material's electrons
+    double bindingEnergyEv = 0;
+};
+
 // A material's electrons as oscillators: bound ones with their free-atom binding energies, and
 // conduction electrons (condensed elements only) with none.
 struct OscillatorSet {
-    std::vector<std::array<double, 2>> bound;  // {fraction of all electrons, binding energy eV}
-    double conductionFraction = 0;             // fraction of all electrons that are free
+    std::vector<BoundOscillator> bound;
+    double conductionFraction = 0;  // fraction of all electrons that are free
 };
 
 // The set for a material of these facts, or nothing where an element has no oscillator data.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "physics/physical_constants.h"
 
@@ -14,50 +15,23 @@ namespace {
 // The join of fit and Bethe formula: a cubic Hermite curve in (ln T, ln S) that meets both in
 // value and slope, over a factor kJoinHalfWidth either side of the energy where the two meet:
 // the first energy of kJoinSearchFromMeV to kJoinSearchToMeV at which they come within
-// kJoinMeetTolerance of each other or the fit falls through the Bethe value. A fixed join over
-// 0.3-2 MeV was worse (median worst deviation 2.8 % at 10 keV - 1 MeV against 2.1 % when the
-// meeting point was first chosen): the molecular fits leave their range of validity by 0.3 MeV,
-// while heavy elements' fits hold to about 1 MeV.
-// Meeting within 1 % rather than only by a crossing matters where the fit dips below the Bethe
-// value and comes back (liquid water from 0.2 MeV): a crossing from above is then found only
-// past the dip, where the fit is already 5 % off. Measured with the K-shell binding of
-// shell_correction.cpp, against the published tables (median of each material's worst
-// electronic deviation at 10 keV - 1 MeV and at 1 - 10 MeV): tolerance 0.5 / 0.75 / 1 / 1.5 %
-// at half-width 2: 1.91 / 1.77 / 1.69 / 1.75 % and 0.57 / 0.57 / 0.48 / 0.44 %; half-width
-// 1.75 / 2 / 2.25 / 2.5 at 1 %: 1.73 / 1.69 / 1.76 / 1.99 % and 0.48 / 0.48 / 0.47 / 0.46 %;
-// 2.5 below and 2 above the meeting point: 1.75 % and 0.44 %, CSDA range at 1 - 10 MeV 0.75 %
-// against 0.65 %.
+// kJoinMeetTolerance of each other or the fit falls through the Bethe value. The molecular fits
+// leave their range by 0.3 MeV, heavy elements' hold to about 1 MeV, so the join follows the
+// material (docs/physics-notes.md has the joins measured).
 constexpr double kJoinSearchFromMeV = 0.2;
 constexpr double kJoinSearchToMeV = 2.0;
 constexpr double kJoinSearchStep = 1.02;
 constexpr double kJoinMeetTolerance = 0.01;
 constexpr double kJoinHalfWidth = 2.0;
-// The join hands over to the Bethe formula by kBetheFromMeV at the latest. Where fit and Bethe
-// never meet in the search range (the heavy materials: Ag, CsI, NaI, Gd, W, Pb, U) the window
-// around their closest approach would reach 5 MeV, and a cubic from the fit's slope at 0.8 MeV
-// to Bethe's at 5 MeV overshoots by 3-4 % at 1.5-2 MeV (CsI +4.6 %). Measured against the 62
-// published tables (median / worst of each material's worst electronic deviation): 10 keV-1 MeV
-// 1.96 -> 1.87 %, 1-10 MeV 0.78 % / +4.61 % (CsI) -> 0.74 % / -3.84 % (Gd, the Bethe formula's
-// own deficit there); 8 materials better and 1 worse at 10 keV-1 MeV, 11 and 4 at 1-10 MeV.
-// 2 and 3 MeV do about as well (1-10 MeV: 0.73 % and 0.75 %).
+// The join hands over to the Bethe formula by kBetheFromMeV at the latest: where fit and Bethe
+// never meet (the heavy materials) a window around their closest approach would reach 5 MeV, and
+// the cubic across it overshoots by 3-4 % at 1.5-2 MeV.
 constexpr double kBetheFromMeV = 2.5;
 constexpr double kJoinMinimumRatio = 1.5;
-// Other joins measured against the same tables (median worst electronic deviation at 10 keV -
-// 1 MeV, materials better : worse), none kept:
-// * the join's lower end at most 0.2 / 0.25 / 0.3 / 0.4 MeV for every material (the light
-//   elements' fits hold to about 0.2-0.3 MeV): 2.62 / 2.08 / 2.15 / 2.03 % (uranium +11 % at 0.2);
-// * meeting also where the gap stops shrinking: 2.5-2.7 % (krypton +11.7 %);
-// * a smooth-step blend of ln S of fit and Bethe across the same window instead of the cubic
-//   from the end values: 2.06 % (11 : 21), and 2.4 % with the lower end capped at 0.2-0.3 MeV;
-// * where they never meet, preferring later energies among near-equal closest approaches
-//   (0.5 / 1.5 % apart): 1.78 / 1.92 %;
-// * meeting at the search start where the fit already lies below Bethe there: 2.38 %.
 
 // The Andersen-Ziegler form switches from A1 sqrt(T) to the two-term form at 10 keV/u. Where
 // the two branches disagree there (carbon: 14 %), the curve is bridged by a cubic in
 // (ln T, ln S) over a factor kFitBridgeFactor on either side of the switch instead of jumping.
-// Measured on the published tables (median worst electronic deviation at 10 keV - 1 MeV):
-// no bridge 2.6 %, factor 2: 2.3 %, 4: 2.0 %, 8: 2.4 %.
 constexpr double kFitSwitchKeVPerU = 10.0;
 constexpr double kFitBridgeFactor = 4.0;
 constexpr double kFitBranchTolerance = 0.01;
@@ -89,6 +63,17 @@ double logSlope(F f, double t)
     return (std::log(f(up)) - std::log(f(down))) / (std::log(up) - std::log(down));
 }
 
+// The Barkas term L1 of ICRU 49: the Ashley-Ritchie-Brandt function F(b / x^0.5) / (Z^0.5 x^1.5)
+// with x = u^2 / Z, scaled by kBarkasScale; for silver and for Z >= 64, ICRU 49's fits
+// coefficient * (beta^2)^power to measured Barkas terms instead.
+constexpr double kBarkasScale = 1.29;
+constexpr int kSilverZ = 47;
+constexpr double kSilverBarkasCoefficient = 0.006812;
+constexpr double kSilverBarkasPower = -0.45;
+constexpr int kHeavyBarkasFromZ = 64;
+constexpr double kHeavyBarkasCoefficient = 0.002833;
+constexpr double kHeavyBarkasPower = -0.6;
+
 // Ashley-Ritchie-Brandt screening parameter b by Z (ICRU 49's working values).
 double barkasScreening(int z)
 {
@@ -104,14 +89,14 @@ double barkasScreening(int z)
 
 double barkasFunction(const PointTable& table, double w)
 {
-    if (w <= table.front()[0]) {
-        return table.front()[1];
+    if (w <= table.front().x) {
+        return table.front().y;
     }
-    if (w >= table.back()[0]) {
-        return table.back()[1] * table.back()[0] / w;
+    if (w >= table.back().x) {
+        return table.back().y * table.back().x / w;
     }
     const auto [lo, hi] = enclosingPoints(table, w);
-    return lo[1] + (hi[1] - lo[1]) * (w - lo[0]) / (hi[0] - lo[0]);
+    return lo.y + (hi.y - lo.y) * (w - lo.x) / (hi.x - lo.x);
 }
 
 }  // namespace
@@ -166,10 +151,10 @@ double densityEffectDelta(const DensityEffectParameters& p, double betaGamma)
 {
     const double x = std::log10(betaGamma);
     if (x >= p.x1) {
-        return 2 * kLn10 * x - p.cbar;
+        return 2 * std::numbers::ln10 * x - p.cbar;
     }
     if (x >= p.x0) {
-        return 2 * kLn10 * x - p.cbar + p.a * std::pow(p.x1 - x, p.m);
+        return 2 * std::numbers::ln10 * x - p.cbar + p.a * std::pow(p.x1 - x, p.m);
     }
     return p.delta0 * std::pow(10.0, 2 * (x - p.x0));
 }
@@ -208,7 +193,7 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
     m_highSlope = logSlope(high, m_joinHighMeV);
 }
 
-double ElectronicStopping::mevCm2PerG(double tMeV) const
+double ElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
 {
     if (tMeV <= m_joinLowMeV) {
         return lowEnergyMeVCm2PerG(tMeV);
@@ -222,7 +207,7 @@ double ElectronicStopping::mevCm2PerG(double tMeV) const
 
 double ElectronicStopping::lowEnergyPartMeVCm2PerG(const LowEnergyPart& part, double tMeV) const
 {
-    const double tKeVPerU = tMeV * 1000 / kProtonMassU;
+    const double tKeVPerU = tMeV * kKeVPerMeV / kProtonMassU;
     return andersenZieglerCrossSection(part.coefficients, tKeVPerU) * kCrossSectionToMassStopping /
            part.weightGPerMol;
 }
@@ -238,10 +223,8 @@ double ElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
 
 double ElectronicStopping::shellCorrectionOverZ(double tMeV) const
 {
-    // ICRU 49's shell-by-shell construction at every energy. The ICRU 37 formula of Barkas and
-    // Berger (above 4-8 MeV for light materials) was measured against it: with the L-shell table
-    // ending at eta = 5 it is no better anywhere (mean electronic deviation of the light
-    // materials at 1-10 MeV 0.30 % with it, 0.25 % without).
+    // ICRU 49's shell-by-shell construction at every energy; ICRU 37's formula of Barkas and
+    // Berger at high energy was measured and is no better anywhere.
     const Kinematics k = protonKinematics(tMeV);
     const double u2 = k.beta2 / (kFineStructure * kFineStructure);
     double sum = 0;
@@ -258,14 +241,14 @@ double ElectronicStopping::barkasL1(double tMeV) const
     double sum = 0;
     for (const Constituent& c : m_material.constituents) {
         double l1 = 0;
-        if (c.z == 47) {
-            l1 = 0.006812 * std::pow(k.beta2, -0.45);
-        } else if (c.z >= 64) {
-            l1 = 0.002833 * std::pow(k.beta2, -0.6);
+        if (c.z == kSilverZ) {
+            l1 = kSilverBarkasCoefficient * std::pow(k.beta2, kSilverBarkasPower);
+        } else if (c.z >= kHeavyBarkasFromZ) {
+            l1 = kHeavyBarkasCoefficient * std::pow(k.beta2, kHeavyBarkasPower);
         } else {
             const double x = u2 / c.z;
             const double w = barkasScreening(c.z) / std::sqrt(x);
-            l1 = 1.29 * barkasFunction(m_data.barkasFunction, w) /
+            l1 = kBarkasScale * barkasFunction(m_data.barkasFunction, w) /
                  (std::sqrt(c.z) * x * std::sqrt(x));
         }
         sum += c.massFraction * c.z / c.atomicWeightGPerMol * l1;
@@ -276,13 +259,12 @@ double ElectronicStopping::barkasL1(double tMeV) const
 double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
 {
     const Kinematics k = protonKinematics(tMeV);
-    const double iMeV = m_material.facts.meanExcitationEv * 1e-6;
+    const double iMeV = m_material.facts.meanExcitationEv / kEvPerMeV;
     const double delta = m_material.densityOscillators.empty()
                              ? densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2))
                              : m_material.densityOscillators.delta(k.beta2);
     // ICRU 49's form of the logarithm, ln(2 m c^2 beta^2 gamma^2 / I): for protons it differs
-    // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV), and against the
-    // published tables it is the closer of the two by 0.01-0.04 % in the 1-10 MeV median.
+    // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV).
     const double l0 = std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 / iMeV) - k.beta2 -
                       shellCorrectionOverZ(tMeV) - delta / 2;
     const double l = l0 + barkasL1(tMeV) + blochL2(k.beta2);

@@ -31,7 +31,7 @@ public:
                        const ShellCorrectionTables& shells);
 
     // The value used in the tables: fit below the join, Bethe above, a smooth join between.
-    double mevCm2PerG(double tMeV) const;
+    double stoppingMeVCm2PerG(double tMeV) const;
 
     // The pieces, each in MeV cm2/g at proton kinetic energy tMeV.
     double lowEnergyMeVCm2PerG(double tMeV) const;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/physical_constants.h"
+
 namespace vorn::physics {
 namespace {
 
@@ -20,21 +22,15 @@ constexpr double kHydrocarbonRatioTolerance = 0.02;
 // NIST's compositions of pure compounds carry six digits, so real mixtures differ by far more.
 constexpr double kSameCompositionTolerance = 2e-3;
 
-// A condensed material counts as water-rich when water could make up at least half its mass.
-// The solutions and muscles reach 0.8-0.97; the bones, at 0.42-0.46, stay Bragg sums: taking
-// their water too moves them from +3 % to -9 % at 10 keV against the published tables, and the
-// solutions and muscles from +10..+25 % (all Bragg) to -2..-8 %.
-// Measured alternatives for the water part (deviation at 10 keV, the two muscle liquids, skeletal
-// muscle, the two dosimeter solutions; now -6.8 / -5.3 / -3.5 / -2.7 / -2.2 %): the water
-// vapour fit gives +3.2 / +5.3 / +7.6 / +10.5 / +11.1 %; the liquid-water fit scaled by the
-// ratio of the material's Bragg sum to water's gives -11.5 / -9.3 / -7.1 / -3.2 / -2.6 % (and
-// -18 % for the bones). Neither is kept.
+// A condensed material counts as water-rich when water could make up at least half its mass:
+// solutions and soft tissues (0.8-0.97) do, bones (0.42-0.46) stay Bragg sums. The threshold and
+// the other water parts measured are in docs/physics-notes.md.
 constexpr double kWaterRichFraction = 0.5;
 
 struct MoleculeShape {
     const MoleculeFit* fit = nullptr;
     double weightGPerMol = 0;
-    std::vector<std::pair<int, double>> massFractions;  // {Z, fraction of the molecule's mass}
+    std::vector<ElementShare> massFractions;  // of the molecule's mass
 };
 
 // Molecular weights come from the atoms and the element table, not from the fit's source, so
@@ -47,8 +43,8 @@ MoleculeShape shapeOf(const MoleculeFit& fit, const PhysicsData& data)
         shape.weightGPerMol += count * data.element(z).atomicWeightGPerMol;
     }
     for (const auto& [z, count] : fit.atoms) {
-        shape.massFractions.emplace_back(
-            z, count * data.element(z).atomicWeightGPerMol / shape.weightGPerMol);
+        shape.massFractions.push_back(
+            {z, count * data.element(z).atomicWeightGPerMol / shape.weightGPerMol});
     }
     return shape;
 }
@@ -60,9 +56,9 @@ bool sameComposition(const MaterialFacts& facts, const MoleculeShape& molecule)
     }
     for (const auto& [z, w] : molecule.massFractions) {
         const auto it = std::find_if(facts.massFractions.begin(), facts.massFractions.end(),
-                                     [z = z](const auto& entry) { return entry.first == z; });
+                                     [z = z](const ElementShare& share) { return share.z == z; });
         if (it == facts.massFractions.end() ||
-            std::abs(it->second - w) > kSameCompositionTolerance) {
+            std::abs(it->massFraction - w) > kSameCompositionTolerance) {
             return false;
         }
     }
@@ -94,23 +90,23 @@ bool isOxideOf(const MoleculeShape& molecule)
 {
     return molecule.massFractions.size() == 2 &&
            std::any_of(molecule.massFractions.begin(), molecule.massFractions.end(),
-                       [](const auto& e) { return e.first == kOxygen; }) &&
+                       [](const ElementShare& share) { return share.z == kOxygen; }) &&
            std::none_of(molecule.massFractions.begin(), molecule.massFractions.end(),
-                        [](const auto& e) { return e.first == kHydrogen; });
+                        [](const ElementShare& share) { return share.z == kHydrogen; });
 }
 
 bool isWater(const MoleculeShape& molecule)
 {
     return molecule.fit->atoms.size() == 2 && molecule.massFractions.size() == 2 &&
            std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(), [](const auto& a) {
-               return (a[0] == kHydrogen && a[1] == 2) || (a[0] == kOxygen && a[1] == 1);
+               return (a.z == kHydrogen && a.count == 2) || (a.z == kOxygen && a.count == 1);
            });
 }
 
 bool isHydrocarbon(const MoleculeShape& molecule)
 {
     return std::all_of(molecule.fit->atoms.begin(), molecule.fit->atoms.end(),
-                       [](const auto& a) { return a[0] == kHydrogen || a[0] == kCarbon; });
+                       [](const AtomCount& a) { return a.z == kHydrogen || a.z == kCarbon; });
 }
 
 // Oxide molecules of the given phase that the remaining composition holds, taken first: in a
@@ -183,8 +179,9 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
                 continue;
             }
             if (!sameComposition(facts, molecule)) {
-                throw PhysicsDataError(facts.slug + ": composition is not that of " +
-                                       facts.molecule);
+                throw PhysicsDataError(
+                    "compound_materials.tsv", 0,
+                    facts.slug + ": composition is not that of " + facts.molecule);
             }
             material.lowEnergyParts = {moleculePart(molecule, 1.0)};
             material.lowEnergyRule = "molecular fit " + material.lowEnergyParts.front().label;
@@ -231,23 +228,12 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
     }
 }
 
-// Plasma energy hbar omega_p = 28.816 sqrt(density Z/A) eV, density in g/cm3 and Z/A in mol/g.
-constexpr double kPlasmaEnergyEv = 28.816;
-
 // Sternheimer's parametrisation reproduces his oscillator model only to its fit error (up to
-// 0.1 in delta for water at 1-10 GeV), so delta is solved from the oscillators wherever our
-// oscillator data are those behind the material's row: with the row's I and plasma energy they
-// must give Sternheimer's own adjustment factor rho to within kOscillatorRhoTolerance.
-// A condensed element is a conductor in his model, and its number of conduction electrons is
-// part of what rho reflects: it is the number from 0 to kMaxConductionElectrons whose rho comes
-// closest. That gives the lowest valence for Be, C, Al, Si, Ti, Fe, Cu, Ge, Ag, Sn, Pt, Au, Pb
-// (his stated rule), 6 for Mo and W, 4 for U and 1 for Gd, each within 0.2 % of his rho.
-// Our data reproduce rho to 0.3 % for 71 of the 74 materials; aluminium oxide, lithium
-// tetraborate and polypropylene miss it by 0.6-4 % and keep the parametrisation. The
-// material's own I and density then set rho and the plasma energy, so an adopted I that
-// differs from the row's needs no further rule. Against the published tables the median worst
-// electronic deviation at 10 MeV - 10 GeV falls from 0.26 % to 0.09 %; at 1-10 GeV the
-// materials with oscillators come within 0.1 %.
+// 0.1 in delta), so delta is solved from the oscillators wherever ours are those behind the
+// material's row: with the row's I and plasma energy they must give his adjustment factor rho to
+// within kOscillatorRhoTolerance (Sternheimer, Berger and Seltzer 1984). A condensed element is a
+// conductor, with the number of conduction electrons (0 to kMaxConductionElectrons) whose rho
+// comes closest. The material's own I and density then set rho and the plasma energy.
 constexpr double kOscillatorRhoTolerance = 0.005;
 constexpr int kMaxConductionElectrons = 8;
 
@@ -275,8 +261,8 @@ void assignDensityOscillators(Material& material, const PhysicsData& data)
     if (!best) {
         return;
     }
-    const double plasmaEv =
-        kPlasmaEnergyEv * std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+    const double plasmaEv = kPlasmaEnergyCoefficientEv *
+                            std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
     const std::optional<double> rho =
         sternheimerRho(*best, plasmaEv, material.facts.meanExcitationEv);
     if (rho) {
@@ -291,24 +277,17 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
     Material material;
     material.facts = facts;
     double electrons = 0;
-    double electronZ = 0;
     for (const auto& [z, w] : facts.massFractions) {
         const ElementFacts& element = data.element(z);
         material.constituents.push_back({z, w, element.atomicWeightGPerMol});
         electrons += w * z / element.atomicWeightGPerMol;
-        electronZ += w * z * z / element.atomicWeightGPerMol;
     }
     material.zOverAMolPerG = electrons;
-    material.meanZ = electronZ / electrons;
 
-    // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's adopted I differs
-    // from the one the row was fitted with, Cbar moves with ln I, which sets delta's high-energy
-    // asymptote. Near x0, delta is set by the outermost electrons and the plasma energy, not by
-    // I, so x0, x1 and m stay and a takes up the change: delta keeps its value at x0 (0 for
-    // insulators, delta0 for conductors) and so stays continuous there. This serves materials
-    // without oscillators (among the bundled ones polypropylene, 56.5 eV against 59.2): against
-    // the published tables its worst electronic deviation at 10 MeV - 10 GeV is +0.27 %, where
-    // shifting the whole curve gave -0.56 %.
+    // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's I differs from the
+    // one the row was fitted with, Cbar moves with ln I (delta's high-energy asymptote). Near x0
+    // delta is set by the outer electrons and the plasma energy, not by I, so x0, x1 and m stay
+    // and a takes up the change, keeping delta continuous at x0.
     material.densityEffect = data.densityEffect.at(facts.densityEffectKey);
     DensityEffectParameters& de = material.densityEffect;
     if (de.fittedForIEv > 0 && std::abs(de.fittedForIEv - facts.meanExcitationEv) > 0.05) {

@@ -30,7 +30,6 @@ struct Material {
     MaterialFacts facts;
     std::vector<Constituent> constituents;
     double zOverAMolPerG = 0;  // electrons per unit mass: sum of w Z / A
-    double meanZ = 0;          // electron-weighted mean atomic number
     DensityEffectParameters densityEffect;
     // The oscillator model of the density effect where it applies (see makeMaterial), else empty
     // and delta comes from the parametrisation densityEffect.

@@ -10,22 +10,28 @@
 namespace vorn::physics {
 namespace {
 
+// The universal potential's reduced energy and stopping (Ziegler, Biersack and Littmark 1985):
+// eps = kReducedEnergyPerKeV M2 T / (Z1 Z2 (M1 + M2) (Z1^0.23 + Z2^0.23)) with T in keV and masses
+// in u, and S_n = kNuclearCrossSectionEv Z1 Z2 M1 s_n(eps) / ((M1 + M2)(Z1^0.23 + Z2^0.23)) in
+// eV/(1e15 atoms/cm2). Here the screening sum is Z2^(1/3).
+constexpr double kReducedEnergyPerKeV = 32.536;
+constexpr double kNuclearCrossSectionEv = 8.462;
+
 double reducedStopping(const PointTable& table, double eps)
 {
     // Beyond the table s_n eps tends to a constant (the table's tail is 1/eps to 0.1 %), so it
     // is continued as 1/eps.
-    if (eps >= table.back()[0]) {
-        return table.back()[1] * table.back()[0] / eps;
+    if (eps >= table.back().x) {
+        return table.back().y * table.back().x / eps;
     }
     const auto [lo, hi] = enclosingPoints(table, eps);
-    // Between points, s_n follows a power of eps far better than a straight line: linear
-    // interpolation on this grid overshoots by up to 6 % between points (measured against the
-    // published nuclear columns: median worst deviation 3.2 % linear, 0.5 % log-log). Only the
-    // first interval, down to the eps = 0 end point, is linear.
-    if (lo[0] > 0) {
-        return lo[1] * std::pow(hi[1] / lo[1], std::log(eps / lo[0]) / std::log(hi[0] / lo[0]));
+    // Between points, s_n follows a power of eps far better than a straight line, which
+    // overshoots by up to 6 % on this grid. Only the first interval, down to the eps = 0 end
+    // point, is linear.
+    if (lo.x > 0) {
+        return lo.y * std::pow(hi.y / lo.y, std::log(eps / lo.x) / std::log(hi.x / lo.x));
     }
-    return lo[1] + (hi[1] - lo[1]) * (eps - lo[0]) / (hi[0] - lo[0]);
+    return lo.y + (hi.y - lo.y) * (eps - lo.x) / (hi.x - lo.x);
 }
 
 }  // namespace
@@ -35,13 +41,14 @@ NuclearStopping::NuclearStopping(const Material& material, const PhysicsData& da
 {
 }
 
-double NuclearStopping::atomCrossSection(int z, double a2, double tMeV) const
+double NuclearStopping::atomCrossSection(int z, double targetMassU, double tMeV) const
 {
     // Proton screening length: (M1 + M2) Z2^(1/3), masses in u; reduced energy with T in keV.
     const double m1 = kProtonMassU;
-    const double screening = (m1 + a2) * std::cbrt(static_cast<double>(z));
-    const double eps = 32.536 * a2 * tMeV * 1000 / (z * screening);
-    return 8.462 * z * m1 * reducedStopping(m_data.nuclearReduced, eps) / screening;
+    const double screening = (m1 + targetMassU) * std::cbrt(static_cast<double>(z));
+    const double eps = kReducedEnergyPerKeV * targetMassU * tMeV * kKeVPerMeV / (z * screening);
+    return kNuclearCrossSectionEv * z * m1 * reducedStopping(m_data.nuclearReduced, eps) /
+           screening;
 }
 
 NuclearStopping::Values NuclearStopping::evaluate(double tMeV) const
@@ -49,18 +56,16 @@ NuclearStopping::Values NuclearStopping::evaluate(double tMeV) const
     // The energy given to the recoil is gamma_m T (1 - cos Theta)/2 in the centre-of-mass angle
     // Theta, so S_n,atom = gamma_m T sigma_tr,CM / 2. For the mostly small angles that matter,
     // theta_lab = Theta / (1 + M1/M2), which divides the transport cross section by
-    // (1 + M1/M2)^2 (a quarter for hydrogen). Measured on the published detour factors (median
-    // worst below 10 keV): 1.6 % with this, 4.3 % with the power 1.5, 7.3 % with 1, 11.8 % with
-    // the centre-of-mass cross section unchanged.
+    // (1 + M1/M2)^2 (a quarter for hydrogen).
     const double m1 = kProtonMassU;
-    const double tEv = tMeV * 1e6;
+    const double tEv = tMeV * kEvPerMeV;
     Values values;
     for (const Constituent& c : m_material.constituents) {
         const double m2 = c.atomicWeightGPerMol;
         const double atom = atomCrossSection(c.z, m2, tMeV);  // eV/(1e15 atoms/cm2)
         values.stoppingMeVCm2PerG += c.massFraction * atom * kCrossSectionToMassStopping / m2;
         const double gammaM = 4 * m1 * m2 / ((m1 + m2) * (m1 + m2));
-        const double sigmaCmCm2 = 2 * atom * 1e-15 / (gammaM * tEv);
+        const double sigmaCmCm2 = 2 * atom * kCm2PerFitCrossSectionUnit / (gammaM * tEv);
         const double sigmaLabCm2 = sigmaCmCm2 / ((1 + m1 / m2) * (1 + m1 / m2));
         values.transportCm2PerG += c.massFraction * kAvogadroPerMol / m2 * sigmaLabCm2;
     }

@@ -11,7 +11,7 @@ public:
     NuclearStopping(const Material& material, const PhysicsData& data);
 
     // Mass nuclear stopping power in MeV cm2/g at proton kinetic energy tMeV.
-    double mevCm2PerG(double tMeV) const { return evaluate(tMeV).stoppingMeVCm2PerG; }
+    double stoppingMeVCm2PerG(double tMeV) const { return evaluate(tMeV).stoppingMeVCm2PerG; }
 
     // N sigma_tr in cm2/g: atoms per gram times the laboratory transport cross section
     // 2 pi int (1 - cos theta) dsigma, summed over the constituents, at tMeV.
@@ -25,8 +25,8 @@ public:
     Values evaluate(double tMeV) const;
 
     // One atom: stopping cross section in eV/(1e15 atoms/cm2) for an atom of atomic number z
-    // and atomic weight a2 (u) at tMeV.
-    double atomCrossSection(int z, double a2, double tMeV) const;
+    // and mass targetMassU (u) at tMeV.
+    double atomCrossSection(int z, double targetMassU, double tMeV) const;
 
 private:
     const Material& m_material;

@@ -15,6 +15,15 @@ inline constexpr double kBetheKMeVCm2PerMol = 0.307075;
 // divide by the atomic (or molecular) weight in g/mol. It is N_A * 1e-15 * 1e-6.
 inline constexpr double kCrossSectionToMassStopping = 602.214076;
 inline constexpr double kAvogadroPerMol = 6.02214076e23;
-inline constexpr double kLn10 = 2.302585092994046;
+
+inline constexpr double kKeVPerMeV = 1e3;
+inline constexpr double kEvPerMeV = 1e6;
+// The low-energy fits' cross sections are per 1e15 atoms/cm2.
+inline constexpr double kCm2PerFitCrossSectionUnit = 1e-15;
+
+// Plasma energy hbar omega_p = kPlasmaEnergyCoefficientEv sqrt(density Z/A) eV with the density
+// in g/cm3 and Z/A in mol/g: hbar sqrt(4 pi N_A r_e) c, 28.816 eV (Sternheimer, Berger and
+// Seltzer 1984). A coefficient, not an energy: its unit is eV per sqrt(mol/cm3).
+inline constexpr double kPlasmaEnergyCoefficientEv = 28.816;
 
 }  // namespace vorn::physics

@@ -3,11 +3,11 @@
 #include "physics/physics_data.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "physics/embedded_data.h"
+#include "text/decimal_text.h"
 
 namespace vorn::physics {
 namespace {
@@ -32,7 +32,7 @@ public:
     {
         const std::string_view text = embeddedPhysicsFile(m_name);
         if (text.empty()) {
-            throw PhysicsDataError(m_name + ": not embedded");
+            throw PhysicsDataError(m_name, 0, "not embedded");
         }
         int lineNumber = 0;
         std::size_t start = 0;
@@ -80,25 +80,18 @@ public:
         return toNumber(row, text(row, column));
     }
 
-    // The text must look like a decimal number: from_chars alone would also take "inf"/"nan".
     double toNumber(std::size_t row, std::string_view field) const
     {
-        const bool shapeOk =
-            !field.empty() && field.find_first_not_of("+-0123456789.eE") == std::string_view::npos;
         double value = 0;
-        const char* begin = field.data() + (field.front() == '+' ? 1 : 0);
-        const auto result = std::from_chars(begin, field.data() + field.size(), value);
-        if (!shapeOk || result.ec != std::errc() || result.ptr != field.data() + field.size() ||
-            !std::isfinite(value)) {
+        if (readDecimal(field, value) != DecimalRead::Number) {
             throw error(row, "'" + std::string(field) + "' is not a number");
         }
         return value;
     }
 
-    PhysicsDataError error(std::size_t row, const std::string& problem) const
+    PhysicsDataError error(std::size_t row, std::string problem) const
     {
-        return PhysicsDataError(m_name + ", line " + std::to_string(m_lineNumbers.at(row)) + ": " +
-                                problem);
+        return PhysicsDataError(m_name, m_lineNumbers.at(row), std::move(problem));
     }
 
 private:
@@ -129,18 +122,22 @@ int toInt(const TsvFile& file, std::size_t row, std::string_view field)
     return static_cast<int>(value);
 }
 
-// "Z:value;Z:value"
-std::vector<std::pair<int, double>> toPairs(const TsvFile& file, std::size_t row,
-                                            std::string_view column)
+struct KeyedValue {
+    int key = 0;
+    double value = 0;
+};
+
+// "key:value;key:value", the key a whole number
+std::vector<KeyedValue> toKeyedValues(const TsvFile& file, std::size_t row, std::string_view column)
 {
-    std::vector<std::pair<int, double>> pairs;
+    std::vector<KeyedValue> pairs;
     for (std::string_view item : splitFields(file.text(row, column), ';')) {
         const std::size_t colon = item.find(':');
         if (colon == std::string_view::npos) {
-            throw file.error(row, "'" + std::string(item) + "' is not Z:value");
+            throw file.error(row, "'" + std::string(item) + "' is not key:value");
         }
-        pairs.emplace_back(toInt(file, row, item.substr(0, colon)),
-                           file.toNumber(row, item.substr(colon + 1)));
+        pairs.push_back(
+            {toInt(file, row, item.substr(0, colon)), file.toNumber(row, item.substr(colon + 1))});
     }
     return pairs;
 }
@@ -151,18 +148,17 @@ LowEnergyCoefficients toCoefficients(const TsvFile& file, std::size_t row)
             file.number(row, "A4"), file.number(row, "A5")};
 }
 
-std::vector<std::array<double, 2>> readPairs(const std::string& name, std::string_view x,
-                                             std::string_view y)
+PointTable readPoints(const std::string& name, std::string_view x, std::string_view y)
 {
     const TsvFile file(name);
-    std::vector<std::array<double, 2>> pairs;
+    PointTable points;
     for (std::size_t row = 0; row < file.rowCount(); ++row) {
-        pairs.push_back({file.number(row, x), file.number(row, y)});
-        if (row > 0 && pairs[row][0] <= pairs[row - 1][0]) {
+        points.push_back({file.number(row, x), file.number(row, y)});
+        if (row > 0 && points[row].x <= points[row - 1].x) {
             throw file.error(row, std::string(x) + " must rise");
         }
     }
-    return pairs;
+    return points;
 }
 
 PhysicsData readAll()
@@ -197,7 +193,7 @@ PhysicsData readAll()
             data.elementFits.push_back(toCoefficients(file, row));
         }
         if (data.elementFits.size() != data.elements.size()) {
-            throw PhysicsDataError("lowenergy_elements.tsv: not one row per element");
+            throw PhysicsDataError("lowenergy_elements.tsv", 0, "not one row per element");
         }
     }
     {
@@ -205,7 +201,7 @@ PhysicsData readAll()
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             MoleculeFit fit;
             fit.molecule = file.text(row, "molecule");
-            for (const auto& [z, count] : toPairs(file, row, "atoms")) {
+            for (const auto& [z, count] : toKeyedValues(file, row, "atoms")) {
                 fit.atoms.push_back({z, static_cast<int>(count)});
             }
             fit.phase = toPhase(file, row);
@@ -234,12 +230,12 @@ PhysicsData readAll()
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             const int z = toInt(file, row, file.text(row, "Z"));
             AtomOscillators atom;
-            atom.subshells = toPairs(file, row, "subshells");
             int electrons = 0;
-            for (const auto& [n, energyEv] : atom.subshells) {
+            for (const auto& [n, energyEv] : toKeyedValues(file, row, "subshells")) {
                 if (n <= 0 || energyEv <= 0) {
                     throw file.error(row, "a subshell needs electrons and a binding energy");
                 }
+                atom.subshells.push_back({n, energyEv});
                 electrons += n;
             }
             if (z < 1 || z > static_cast<int>(data.elements.size()) || electrons != z) {
@@ -275,7 +271,9 @@ PhysicsData readAll()
         const TsvFile file("compound_materials.tsv");
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             MaterialFacts m = readMaterial(file, row);
-            m.massFractions = toPairs(file, row, "composition");
+            for (const auto& [z, w] : toKeyedValues(file, row, "composition")) {
+                m.massFractions.push_back({z, w});
+            }
             m.molecule = file.text(row, "molecule");
             double sum = 0;
             for (const auto& [z, w] : m.massFractions) {
@@ -288,14 +286,14 @@ PhysicsData readAll()
                 throw file.error(row, "mass fractions do not add up to 1");
             }
             // Normalised so that Bragg sums are exact mass averages.
-            for (auto& entry : m.massFractions) {
-                entry.second /= sum;
+            for (ElementShare& share : m.massFractions) {
+                share.massFraction /= sum;
             }
             data.materials.push_back(m);
         }
     }
-    data.barkasFunction = readPairs("barkas_function.tsv", "W", "F");
-    data.nuclearReduced = readPairs("nuclear_reduced.tsv", "eps", "s_n");
+    data.barkasFunction = readPoints("barkas_function.tsv", "W", "F");
+    data.nuclearReduced = readPoints("nuclear_reduced.tsv", "eps", "s_n");
     {
         const TsvFile file("energy_grid.tsv");
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
@@ -328,7 +326,7 @@ const std::vector<std::vector<double>>& ShellTables::rows(const std::string& nam
 {
     const auto it = tables.find(name);
     if (it == tables.end()) {
-        throw PhysicsDataError("shell_corrections.tsv: no table " + name);
+        throw PhysicsDataError("shell_corrections.tsv", 0, "no table " + name);
     }
     return it->second;
 }

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "text/input_error.h"
 
 namespace vorn::physics {
 
@@ -38,20 +39,35 @@ struct DensityEffectParameters {
     double sternheimerRho = 0;  // Sternheimer's adjustment factor of the binding energies
 };
 
+struct Subshell {
+    int electrons = 0;
+    double bindingEnergyEv = 0;
+};
+
 // A free atom as Sternheimer's oscillator model of the density effect sees it.
 struct AtomOscillators {
-    // {electrons, binding energy eV} of each subshell, outermost last
-    std::vector<std::pair<int, double>> subshells;
+    std::vector<Subshell> subshells;  // outermost last
 };
 
 // Andersen-Ziegler coefficients A1..A5: S in eV/(1e15 atoms or molecules/cm2) of T in keV/u.
 using LowEnergyCoefficients = std::array<double, 5>;
 
+struct AtomCount {
+    int z = 0;
+    int count = 0;
+};
+
 struct MoleculeFit {
-    std::string molecule;                   // e.g. "H2O", "polyethylene" (per monomer)
-    std::vector<std::array<int, 2>> atoms;  // {Z, count} per molecule
+    std::string molecule;          // e.g. "H2O", "polyethylene" (per monomer)
+    std::vector<AtomCount> atoms;  // per molecule
     Phase phase = Phase::Condensed;
     LowEnergyCoefficients coefficients{};
+};
+
+// One element's share of a material's mass.
+struct ElementShare {
+    int z = 0;
+    double massFraction = 0;
 };
 
 struct MaterialFacts {
@@ -62,7 +78,7 @@ struct MaterialFacts {
     double densityGPerCm3 = 0;
     double meanExcitationEv = 0;
     Phase phase = Phase::Condensed;
-    std::vector<std::pair<int, double>> massFractions;  // {Z, mass fraction}
+    std::vector<ElementShare> massFractions;
     std::string densityEffectKey;
     std::string molecule;  // the substance's molecule where it has its own fit, else empty
 };
@@ -74,17 +90,21 @@ struct ShellTables {
     const std::vector<std::vector<double>>& rows(const std::string& name) const;
 };
 
-// A table of points {x, y} with x rising.
-using PointTable = std::vector<std::array<double, 2>>;
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+// A table of points with x rising.
+using PointTable = std::vector<Point>;
 
 // The two neighbouring points whose x values enclose x (first.x <= x < second.x), for x from
 // the first point's up to, not including, the last point's.
-inline std::pair<const std::array<double, 2>&, const std::array<double, 2>&> enclosingPoints(
-    const PointTable& table, double x)
+inline std::pair<const Point&, const Point&> enclosingPoints(const PointTable& table, double x)
 {
     const auto upper =
         std::upper_bound(table.begin(), table.end(), x,
-                         [](double value, const auto& row) { return value < row[0]; });
+                         [](double value, const Point& point) { return value < point.x; });
     return {*(upper - 1), *upper};
 }
 
@@ -95,8 +115,8 @@ struct PhysicsData {
     std::map<std::string, DensityEffectParameters> densityEffect;
     std::map<int, AtomOscillators> atomOscillators;  // by Z; not every element has them
     std::vector<MaterialFacts> materials;            // the 26 element materials, then the 48 others
-    PointTable barkasFunction;                       // {W, F(W)}, W rising
-    PointTable nuclearReduced;                       // {eps, s_n(eps)}, eps rising
+    PointTable barkasFunction;                       // F(W) against W
+    PointTable nuclearReduced;                       // s_n(eps) against eps
     std::vector<double> energyGridMeV;               // the 132 table energies
     ShellTables shells;
 
@@ -107,9 +127,9 @@ struct PhysicsData {
 };
 
 // A data file that does not hold what the code needs; what() names file, line and problem.
-class PhysicsDataError : public std::runtime_error {
+class PhysicsDataError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 // Parsed once, on first use; throws PhysicsDataError if a data file is malformed.

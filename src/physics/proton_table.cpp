@@ -2,7 +2,6 @@
 #include "physics/proton_table.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -19,20 +18,19 @@ constexpr double kRangeStartMeV = 1e-10;
 // Below kNuclearHeldBelowMeV, the tables' lowest energy, nuclear stopping is taken as at least
 // its value there. For heavy targets the reduced energy at 1 keV lies below the maximum of the
 // reduced stopping (eps = 0.09 for lead), and the universal curve, followed down to zero energy,
-// lets the path below 1 keV grow long; for light targets (eps of 2-16 for water's atoms) the
-// curve still rises below 1 keV and is kept. Against the published CSDA ranges (median / worst of
-// each material's worst deviation): below 10 keV 5.02 % / +11.1 % (U) -> 3.30 % / +9.2 %
-// (graphite, its electronic deficit), 58 materials better and 4 worse by under 0.05 %; at
-// 10 keV - 1 MeV 2.54 % -> 1.81 % (45 better, 3 worse). Lead at 1 keV +11.1 % -> +1.1 %,
-// aluminium +7.6 % -> +3.5 %, water +1.6 % -> +1.5 %. The nuclear stopping held constant below
-// 1 keV everywhere gives 19 % below 10 keV (hydrogen +37 %).
+// lets the path below 1 keV grow long; for light targets the curve still rises and is kept.
 constexpr double kNuclearHeldBelowMeV = 1e-3;
 // Steps in ln T per decade: ranges and detour factors are within 3.5e-5 of those with 2000 steps
 // per decade, well below the four digits the tables print.
 constexpr double kStepsPerDecade = 200;
 
-// int_0^1 exp(-x v) dv and int_0^1 v exp(-x v) dv, by their series where x is small.
-std::array<double, 2> dampingMoments(double x)
+struct DampingMoments {
+    double zeroth = 0;  // int_0^1 exp(-x v) dv
+    double first = 0;   // int_0^1 v exp(-x v) dv
+};
+
+// The moments by their series where x is small.
+DampingMoments dampingMoments(double x)
 {
     if (x < 1e-3) {
         return {1 - x / 2 + x * x / 6, 0.5 - x / 3 + x * x / 8};
@@ -40,6 +38,13 @@ std::array<double, 2> dampingMoments(double x)
     const double e = std::exp(-x);
     return {(1 - e) / x, (1 - e * (1 + x)) / (x * x)};
 }
+
+// Per unit ln T: the path-length integrand T/S (g/cm2) and the transport integrand
+// T N sigma_tr / S.
+struct Integrands {
+    double path = 0;
+    double transport = 0;
+};
 
 const ShellCorrectionTables& shellTables()
 {
@@ -58,22 +63,21 @@ std::vector<ProtonTableRow> computeProtonTable(const Material& material,
 
     std::vector<ProtonTableRow> rows;
     rows.reserve(energiesMeV.size());
-    // Path-length integrand T/S and transport integrand T N sigma_tr / S, both per unit ln T.
-    const double heldNuclear = nuclear.mevCm2PerG(kNuclearHeldBelowMeV);
+    const double heldNuclear = nuclear.stoppingMeVCm2PerG(kNuclearHeldBelowMeV);
     const auto integrands = [&](double tMeV) {
         const NuclearStopping::Values n = nuclear.evaluate(tMeV);
         const double nuclearStopping = tMeV < kNuclearHeldBelowMeV
                                            ? std::max(n.stoppingMeVCm2PerG, heldNuclear)
                                            : n.stoppingMeVCm2PerG;
-        const double total = electronic.mevCm2PerG(tMeV) + nuclearStopping;
-        return std::array<double, 2>{tMeV / total, tMeV * n.transportCm2PerG / total};
+        const double total = electronic.stoppingMeVCm2PerG(tMeV) + nuclearStopping;
+        return Integrands{tMeV / total, tMeV * n.transportCm2PerG / total};
     };
 
     double t = kRangeStartMeV;
-    std::array<double, 2> f = integrands(t);
+    Integrands f = integrands(t);
     // Below the start the stopping is taken as constant: R = T/S there.
-    double csda = f[0];
-    double projected = f[0];
+    double csda = f.path;
+    double projected = f.path;
     for (double target : energiesMeV) {
         if (target <= t) {
             throw std::invalid_argument("table energies must rise and lie above the range start");
@@ -84,24 +88,25 @@ std::vector<ProtonTableRow> computeProtonTable(const Material& material,
         const double start = t;
         for (int i = 1; i <= steps; ++i) {
             const double next = i == steps ? target : start * std::exp(h * i);
-            const std::array<double, 2> g = integrands(next);
-            const double transport = 0.5 * h * (f[1] + g[1]);
+            const Integrands g = integrands(next);
+            const double transport = 0.5 * h * (f.transport + g.transport);
             const double damping = std::exp(-transport);
-            csda += 0.5 * h * (f[0] + g[0]);
+            csda += 0.5 * h * (f.path + g.path);
             // The mean cosine of the direction falls as exp(-int N sigma_tr ds): path laid down
             // earlier counts towards the projected range with the damping since then. Over a
             // step the damping is integrated exactly for a path integrand linear in ln T, since at
             // the lowest energies one step may damp by far more than a trapezoid can follow.
-            const auto [e0, e1] = dampingMoments(transport);
-            projected = projected * damping + h * (g[0] * e0 - (g[0] - f[0]) * e1);
+            const DampingMoments moments = dampingMoments(transport);
+            projected = projected * damping +
+                        h * (g.path * moments.zeroth - (g.path - f.path) * moments.first);
             f = g;
         }
         t = target;
 
         ProtonTableRow row;
         row.energyMeV = target;
-        row.electronicMeVCm2PerG = electronic.mevCm2PerG(target);
-        row.nuclearMeVCm2PerG = nuclear.mevCm2PerG(target);
+        row.electronicMeVCm2PerG = electronic.stoppingMeVCm2PerG(target);
+        row.nuclearMeVCm2PerG = nuclear.stoppingMeVCm2PerG(target);
         row.totalMeVCm2PerG = row.electronicMeVCm2PerG + row.nuclearMeVCm2PerG;
         row.csdaRangeGPerCm2 = csda;
         row.projectedRangeGPerCm2 = projected;

@@ -110,9 +110,7 @@ ShellCorrectionTables::ShellCorrectionTables(const PhysicsData& data)
     const std::size_t nl = m_thetaL.size();
     // The tables' last row (eta = 7) does not continue the function: from eta = 5 to 7 it rises
     // 2.3-fold, although past its maximum the correction falls towards the asymptotic series.
-    // The table is therefore used up to eta = 5, where the series takes over. Against the
-    // published tables this removes the 1-2 % bumps near 15-20 MeV (Al, Si, Cu) and lowers the
-    // median worst electronic deviation at 1-10 MeV from 1.8 % to 0.8 %.
+    // The table is therefore used up to eta = 5, where the series takes over.
     const std::size_t etaL = bls1.size() - 1;
     m_cl.assign(nl, std::vector<double>(etaL));
     for (std::size_t i = 0; i < etaL; ++i) {
@@ -189,20 +187,8 @@ double ShellCorrectionTables::atomCorrection(int z, double u2) const
 
     // L subshells, each as its share of 8 electrons of the tabulated L-shell function.
     // Up to Z = 15 the hydrogen-like theta below is, as the K shell's was, the binding in
-    // rydbergs rather than I_L / (Z_L^2 Ry / 4), and takes the table's last column (0.66).
-    // Measured against the published tables (median / materials better : worse of each
-    // material's worst electronic deviation), theta of each L subshell from Carlson's binding
-    // energies instead (0.29-0.45 for Al, Si):
-    //   for Z = 3-15: 10 keV-1 MeV 1.69 -> 2.05 % (4 : 25), 1-10 MeV 0.48 -> 0.68 % (6 : 29);
-    //     the Bethe formula of C, N, O materials rises 1 % too high at 1-10 MeV;
-    //   for Z = 11-15 where a subshell's theta lies inside the table (sodium's 2p, 0.21, does
-    //     not): 1.69 -> 1.69 % (2 : 4), 0.48 -> 0.42 % (7 : 1), above 10 MeV 5 : 0; aluminium
-    //     -3.60 -> +1.56 %, silicon -2.63 -> -0.86 % at 10 keV-1 MeV, but aluminium oxide's
-    //     Bethe value then lies above its molecular fit (itself 5-6 % low) at every energy, the
-    //     join moves to 1-2.5 MeV and its CSDA range at 1-10 MeV reaches +4.4 %, past the floor.
-    //   Z = 11-15 with sodium clamped into the table moves sodium iodide's closest approach of
-    //     fit and Bethe to 0.56 MeV: -5.1 % at 10 keV-1 MeV.
-    // So the tables' own rule stays.
+    // rydbergs rather than I_L / (Z_L^2 Ry / 4), and takes the table's last column (0.66): the
+    // tables' own rule, kept over measured binding energies (docs/physics-notes.md).
     const double zl = z < 10 ? zd - m_zd.at(static_cast<std::size_t>(z)) : zd - m_zd.at(10);
     const double zl2 = zl * zl;
     const double etaL = u2 / zl2;

@@ -16,7 +16,8 @@ constexpr std::string_view kUsage =
     "usage: vorn-tables --out DIR        write the bundled material tables into DIR\n"
     "       vorn-tables --list           list the bundled materials\n"
     "       vorn-tables --compare DIR [--detail]\n"
-    "                                    compare our tables with the published tables in DIR\n";
+    "                                    compare our tables with the published tables in DIR\n"
+    "       vorn-tables --help | --version\n";
 
 int listMaterials()
 {
@@ -32,6 +33,14 @@ int listMaterials()
 int main(int argc, char** argv)
 {
     const std::string_view command = argc > 1 ? argv[1] : "";
+    if ((command == "--help" || command == "-h") && argc == 2) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version" && argc == 2) {
+        std::cout << "vorn-tables " << VORN_VERSION << "\n";
+        return 0;
+    }
     try {
         if (command == "--out" && argc == 3) {
             const auto paths = vorn::writeBundledTables(argv[2], VORN_VERSION);

@@ -2,16 +2,16 @@
 #include "tables/table_comparison.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <locale>
 #include <sstream>
-#include <stdexcept>
 
 #include "physics/material.h"
 #include "physics/proton_table.h"
+#include "text/decimal_text.h"
+#include "text/input_error.h"
 
 namespace vorn {
 namespace {
@@ -24,24 +24,6 @@ std::string_view trim(std::string_view text)
     }
     const std::size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-// A decimal number only: from_chars alone would take "inf" and "nan" too.
-std::optional<double> toNumber(std::string_view field)
-{
-    if (field.empty() || field.find_first_not_of("+-0123456789.eE") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    if (field.front() == '+') {
-        field.remove_prefix(1);
-    }
-    double value = 0;
-    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (result.ec != std::errc() || result.ptr != field.data() + field.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 const physics::Material* materialNamedIn(const PublishedTable& table)
@@ -82,7 +64,7 @@ PublishedTable readPublishedTable(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        throw std::runtime_error(file.string() + ": cannot be opened");
+        throw InputError(file.string(), 0, "cannot be opened");
     }
     PublishedTable table;
     table.file = file;
@@ -98,7 +80,7 @@ PublishedTable readPublishedTable(const std::filesystem::path& file)
             table.comments.emplace_back(trim(text.substr(1)));
             continue;
         }
-        std::array<double, 7> row{};
+        TableRow row{};
         std::size_t count = 0;
         std::size_t pos = 0;
         while (pos < text.size()) {
@@ -108,24 +90,22 @@ PublishedTable readPublishedTable(const std::filesystem::path& file)
             }
             const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
             const std::string_view field = text.substr(start, end - start);
-            const std::optional<double> value = toNumber(field);
-            if (!value) {
-                throw std::runtime_error(file.string() + ", line " + std::to_string(lineNumber) +
-                                         ": '" + std::string(field) + "' is not a number");
+            double value = 0;
+            if (readDecimal(field, value) != DecimalRead::Number) {
+                throw InputError(file.string(), lineNumber,
+                                 "'" + std::string(field) + "' is not a number");
             }
             if (count < row.size()) {
-                row[count] = *value;
+                row[count] = value;
             }
             ++count;
             pos = end;
         }
         if (count != row.size()) {
-            throw std::runtime_error(file.string() + ", line " + std::to_string(lineNumber) + ": " +
-                                     std::to_string(count) + " numbers, not 7");
+            throw InputError(file.string(), lineNumber, std::to_string(count) + " numbers, not 7");
         }
         if (row[0] <= 0 || (!table.rows.empty() && row[0] <= table.rows.back()[0])) {
-            throw std::runtime_error(file.string() + ", line " + std::to_string(lineNumber) +
-                                     ": energies must be above zero and rise");
+            throw InputError(file.string(), lineNumber, "energies must be above zero and rise");
         }
         table.rows.push_back(row);
     }
@@ -138,6 +118,29 @@ int energyBand(double energyMeV)
     if (energyMeV < 1) return 1;
     if (energyMeV < 10) return 2;
     return 3;
+}
+
+DeviationGrid worstDeviations(const std::vector<TableRow>& published,
+                              const std::vector<TableRow>& ours)
+{
+    DeviationGrid worst{};
+    const std::size_t rows = std::min(published.size(), ours.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        const TableRow& reference = published[i];
+        const auto band = static_cast<std::size_t>(energyBand(reference[0]));
+        for (std::size_t q = 0; q < kComparedQuantities; ++q) {
+            const double value = reference[q + 1];
+            if (value <= 0 || (q == 1 && reference[2] <= 0.01 * reference[3])) {
+                continue;
+            }
+            const double relative = ours[i][q + 1] / value - 1;
+            std::optional<double>& cell = worst[q][band];
+            if (!cell || std::abs(relative) > std::abs(*cell)) {
+                cell = relative;
+            }
+        }
+    }
+    return worst;
 }
 
 ComparisonReport compareWithPublished(const std::filesystem::path& folder)
@@ -154,7 +157,7 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder)
         PublishedTable table;
         try {
             table = readPublishedTable(file);
-        } catch (const std::runtime_error& error) {
+        } catch (const InputError& error) {
             report.refused.push_back(error.what());
             continue;
         }
@@ -171,31 +174,15 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder)
         for (const auto& row : table.rows) {
             energies.push_back(row[0]);
         }
-        const std::vector<physics::ProtonTableRow> ours =
-            physics::computeProtonTable(*material, energies);
-        MaterialDeviation deviation;
-        deviation.name = material->facts.nistName;
-        deviation.file = file.filename().string();
-        for (std::size_t i = 0; i < ours.size(); ++i) {
-            const auto& published = table.rows[i];
-            const physics::ProtonTableRow& row = ours[i];
-            const std::array<double, kComparedQuantities> values = {
-                row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,     row.totalMeVCm2PerG,
-                row.csdaRangeGPerCm2,     row.projectedRangeGPerCm2, row.detourFactor};
-            const auto band = static_cast<std::size_t>(energyBand(published[0]));
-            for (std::size_t q = 0; q < values.size(); ++q) {
-                const double reference = published[q + 1];
-                if (reference <= 0 || (q == 1 && published[2] <= 0.01 * published[3])) {
-                    continue;
-                }
-                const double relative = values[q] / reference - 1;
-                auto& worst = deviation.worst[q][band];
-                if (!worst || std::abs(relative) > std::abs(*worst)) {
-                    worst = relative;
-                }
-            }
+        std::vector<TableRow> ours;
+        for (const physics::ProtonTableRow& row :
+             physics::computeProtonTable(*material, energies)) {
+            ours.push_back({row.energyMeV, row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,
+                            row.totalMeVCm2PerG, row.csdaRangeGPerCm2, row.projectedRangeGPerCm2,
+                            row.detourFactor});
         }
-        report.materials.push_back(deviation);
+        report.materials.push_back({material->facts.nistName, file.filename().string(),
+                                    worstDeviations(table.rows, ours)});
     }
     return report;
 }

@@ -11,13 +11,17 @@
 
 namespace vorn {
 
+// One row in the published tables' column order: energy MeV, electronic, nuclear and total
+// stopping MeV cm2/g, CSDA and projected range g/cm2, detour factor.
+using TableRow = std::array<double, 7>;
+
 struct PublishedTable {
     std::filesystem::path file;
     std::vector<std::string> comments;  // comment lines without the leading '#', trimmed
-    std::vector<std::array<double, 7>> rows;
+    std::vector<TableRow> rows;
 };
 
-// Reads one published table; throws std::runtime_error naming the file, the line and the problem.
+// Reads one published table; throws InputError naming the file, the line and the problem.
 PublishedTable readPublishedTable(const std::filesystem::path& file);
 
 inline constexpr int kComparedQuantities = 6;  // columns 2 to 7
@@ -29,13 +33,21 @@ inline constexpr std::array<const char*, kEnergyBands> kBandNames = {
 // Band of an energy in MeV; each band includes its lower bound.
 int energyBand(double energyMeV);
 
-// One material's worst signed relative deviation (ours / published - 1) per quantity and band;
-// empty where the band holds no compared row. Nuclear stopping is compared only where it is
-// more than 1 % of the published total.
+// The worst signed relative deviation (ours / published - 1) per quantity and band; empty where
+// the band holds no compared row.
+using DeviationGrid =
+    std::array<std::array<std::optional<double>, kEnergyBands>, kComparedQuantities>;
+
+// Compares rows of ours with the published rows at the same energies, row by row. Nuclear
+// stopping is compared only where it is more than 1 % of the published total, and no quantity
+// where the published value is not above zero.
+DeviationGrid worstDeviations(const std::vector<TableRow>& published,
+                              const std::vector<TableRow>& ours);
+
 struct MaterialDeviation {
     std::string name;
     std::string file;
-    std::array<std::array<std::optional<double>, kEnergyBands>, kComparedQuantities> worst{};
+    DeviationGrid worst{};
 };
 
 struct ComparisonReport {

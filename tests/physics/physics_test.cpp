@@ -2,6 +2,7 @@
 // per-atom against per-molecule cross sections, the 602.214 factor, the density-effect regions,
 // and tables whose total is not electronic + nuclear.
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(ElectronicStoppingTest, StoppingIsSmoothAndPositiveOverTheWholeGrid)
         const ElectronicStopping electronic(m, data, shells);
         double previous = 0;
         for (double t : data.energyGridMeV) {
-            const double s = electronic.mevCm2PerG(t);
+            const double s = electronic.stoppingMeVCm2PerG(t);
             ASSERT_GT(s, 0);
             // Neighbouring grid points are at most 2x apart in energy: no jump of 25 % between
             // them anywhere (a unit slip at the join or at 10 keV/u shows up as one).
@@ -86,12 +87,12 @@ TEST_F(ElectronicStoppingTest, JoinMeetsBothFormulasAtItsEnds)
         const double low = electronic.joinLowMeV();
         const double high = electronic.joinHighMeV();
         EXPECT_LE(high, 2.5);
-        EXPECT_NEAR(
-            relative(electronic.mevCm2PerG(low * (1 + 1e-9)), electronic.lowEnergyMeVCm2PerG(low)),
-            0, 1e-6);
-        EXPECT_NEAR(
-            relative(electronic.mevCm2PerG(high * (1 - 1e-9)), electronic.betheMeVCm2PerG(high)), 0,
-            1e-6);
+        EXPECT_NEAR(relative(electronic.stoppingMeVCm2PerG(low * (1 + 1e-9)),
+                             electronic.lowEnergyMeVCm2PerG(low)),
+                    0, 1e-6);
+        EXPECT_NEAR(relative(electronic.stoppingMeVCm2PerG(high * (1 - 1e-9)),
+                             electronic.betheMeVCm2PerG(high)),
+                    0, 1e-6);
     }
 }
 
@@ -102,7 +103,7 @@ TEST_F(ElectronicStoppingTest, KShellBindingFollowsMeasuredBindingEnergies)
     constexpr double kRydbergEv = 13.605693;
     for (int z : {2, 6, 8, 13}) {
         SCOPED_TRACE(z);
-        const double bindingEv = data.atomOscillators.at(z).subshells.front().second;
+        const double bindingEv = data.atomOscillators.at(z).subshells.front().bindingEnergyEv;
         const double zk = z - 0.3;
         EXPECT_NEAR(shells.kBinding(z) / (bindingEv / (zk * zk * kRydbergEv)), 1, 0.02);
     }
@@ -122,6 +123,9 @@ TEST_F(ElectronicStoppingTest, BetheCorrectionsHaveTheirKnownSizes)
     EXPECT_GT(water.barkasL1(3.0), 0);
 }
 
+// Values worked by hand for Cbar 3.5, x0 0.24, x1 2.8, a 0.09, m 3.5 (ln 10 = 2.302585):
+// conductor at x = 0: 0.14 * 10^-0.48 = 0.14 * 0.331131; at x = 1: 4.605170 - 3.5 + 0.09 * 1.8^3.5
+// with 1.8^3.5 = 5.832 * 1.341641; at x = 3.5: 16.118096 - 3.5.
 TEST(DensityEffectTest, EachRegionOfTheParametrisation)
 {
     DensityEffectParameters p;
@@ -130,7 +134,6 @@ TEST(DensityEffectTest, EachRegionOfTheParametrisation)
     p.x1 = 2.8;
     p.a = 0.09;
     p.m = 3.5;
-    const double ln10 = std::log(10.0);
     struct Case {
         const char* region;
         double x;
@@ -139,14 +142,14 @@ TEST(DensityEffectTest, EachRegionOfTheParametrisation)
     };
     const Case cases[] = {
         {"insulator below x0", 0.1, 0.0, 0.0},
-        {"conductor below x0", 0.0, 0.14, 0.14 * std::pow(10.0, 2 * (0.0 - 0.24))},
-        {"between x0 and x1", 1.0, 0.0, 2 * ln10 * 1.0 - 3.5 + 0.09 * std::pow(1.8, 3.5)},
-        {"above x1", 3.5, 0.0, 2 * ln10 * 3.5 - 3.5},
+        {"conductor below x0", 0.0, 0.14, 0.0463584},
+        {"between x0 and x1", 1.0, 0.0, 1.809371},
+        {"above x1", 3.5, 0.0, 12.618096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
         p.delta0 = c.delta0;
-        EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, c.x)), c.expected, 1e-9);
+        EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, c.x)), c.expected, 2e-6);
     }
     // The middle formula meets the high-energy line at x1.
     EXPECT_NEAR(densityEffectDelta(p, std::pow(10.0, 2.8 - 1e-9)),
@@ -157,7 +160,7 @@ TEST(DensityEffectTest, EachRegionOfTheParametrisation)
 // asymptote moves with ln I, while delta stays continuous at x0.
 TEST(DensityEffectTest, RowFittedForAnotherIStaysContinuousAtX0)
 {
-    const double ln10 = std::log(10.0);
+    const double ln10 = std::numbers::ln10;
     for (const char* slug : {"carbon_amorphous", "polypropylene"}) {
         SCOPED_TRACE(slug);
         const Material& m = material(slug);
@@ -302,15 +305,15 @@ TEST(NuclearStoppingTest, IsAFractionOfTheTotalThatFallsWithEnergy)
     // Compounds add by mass fraction: water's is 2/18 of H's and 16/18 of O's, per atom weight.
     const Material& hydrogen = material("hydrogen");
     const Material& oxygen = material("oxygen");
-    const double h = NuclearStopping(hydrogen, physicsData()).mevCm2PerG(0.01);
-    const double o = NuclearStopping(oxygen, physicsData()).mevCm2PerG(0.01);
+    const double h = NuclearStopping(hydrogen, physicsData()).stoppingMeVCm2PerG(0.01);
+    const double o = NuclearStopping(oxygen, physicsData()).stoppingMeVCm2PerG(0.01);
     double wH = 0;
     for (const Constituent& c : water.constituents) {
         wH += c.z == 1 ? c.massFraction : 0;
     }
-    EXPECT_NEAR(relative(nuclear.mevCm2PerG(0.01), wH * h + (1 - wH) * o), 0, 1e-12);
-    EXPECT_GT(nuclear.mevCm2PerG(0.001), nuclear.mevCm2PerG(0.1));
-    EXPECT_GT(nuclear.mevCm2PerG(0.1), nuclear.mevCm2PerG(10));
+    EXPECT_NEAR(relative(nuclear.stoppingMeVCm2PerG(0.01), wH * h + (1 - wH) * o), 0, 1e-12);
+    EXPECT_GT(nuclear.stoppingMeVCm2PerG(0.001), nuclear.stoppingMeVCm2PerG(0.1));
+    EXPECT_GT(nuclear.stoppingMeVCm2PerG(0.1), nuclear.stoppingMeVCm2PerG(10));
 }
 
 }  // namespace

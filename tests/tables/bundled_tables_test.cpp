@@ -191,27 +191,18 @@ TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
         loadTableValues(s_folder / tableFileName(*material), ours);
         ASSERT_EQ(published.rows.size(), static_cast<std::size_t>(kTableRows)) << entry.path();
         ++compared;
-        std::array<std::array<double, kEnergyBands>, kComparedQuantities> worst{};
+        std::vector<TableRow> rows;
         for (int row = 1; row <= kTableRows; ++row) {
-            const auto& p = published.rows[static_cast<std::size_t>(row - 1)];
-            ASSERT_NEAR(ours.energy(row), p[0], 1e-9 * p[0]);
+            const double energy = published.rows[static_cast<std::size_t>(row - 1)][0];
+            ASSERT_NEAR(ours.energy(row), energy, 1e-9 * energy);
             const double csda = ours.ranges(RangeKind::Csda, row);
             const double projected = ours.ranges(RangeKind::Projected, row);
-            const std::array<double, kComparedQuantities> values = {
-                ours.stopping(StoppingKind::Electronic, row),
-                ours.stopping(StoppingKind::Nuclear, row),
-                ours.stopping(StoppingKind::Total, row),
-                csda,
-                projected,
-                projected / csda};
-            const auto band = static_cast<std::size_t>(energyBand(p[0]));
-            for (std::size_t q = 0; q < values.size(); ++q) {
-                if (q == 1 && p[2] <= 0.01 * p[3]) {
-                    continue;
-                }
-                worst[q][band] = std::max(worst[q][band], std::abs(values[q] / p[q + 1] - 1));
-            }
+            rows.push_back({ours.energy(row), ours.stopping(StoppingKind::Electronic, row),
+                            ours.stopping(StoppingKind::Nuclear, row),
+                            ours.stopping(StoppingKind::Total, row), csda, projected,
+                            projected / csda});
         }
+        const DeviationGrid worst = worstDeviations(published.rows, rows);
         for (int q = 0; q < kComparedQuantities; ++q) {
             for (int b = 0; b < kEnergyBands; ++b) {
                 double limit = kFloor[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
@@ -220,7 +211,9 @@ TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
                         limit = e.limit;
                     }
                 }
-                EXPECT_LE(worst[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)], limit)
+                const std::optional<double>& deviation =
+                    worst[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
+                EXPECT_LE(std::abs(deviation.value_or(0)), limit)
                     << material->facts.nistName << ", "
                     << kQuantityNames[static_cast<std::size_t>(q)] << ", "
                     << kBandNames[static_cast<std::size_t>(b)];

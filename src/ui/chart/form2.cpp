@@ -48,9 +48,9 @@ float chartX(double energyMeV)
 {
     return static_cast<float>(curveX(energyMeV));
 }
-float chartY(double stoppingMevCm2PerG)
+float chartY(double stoppingMeVCm2PerG)
 {
-    return static_cast<float>(curveY(stoppingMevCm2PerG));
+    return static_cast<float>(curveY(stoppingMeVCm2PerG));
 }
 
 // "10" in 16 points with its anchor at the top-left corner, the exponent in 10 points after it
@@ -229,10 +229,10 @@ QWidget* Form2::picture1() const
     return m_picture1;
 }
 
-void Form2::renderChart(const MaterialTable& table, double density)
+void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
 {
     const QString name = QString::fromStdString(table.materialName());
-    const QString densityText = QString::fromStdString(formatDensity(density));
+    const QString densityText = QString::fromStdString(formatDensity(densityGPerCm3));
     setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
                    QStringLiteral(" [g/cm3]"));
     showNameLine(*m_label1, name, plotRightEdge(*m_picture1));

@@ -30,8 +30,8 @@ public:
     // tracking sets its current index, so whatever follows its selection model runs at once.
     Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent = nullptr);
 
-    // Caption, labels, the whole drawing, crosshair hidden. density in g/cm3.
-    void renderChart(const MaterialTable& table, double density);
+    // Caption, labels, the whole drawing, crosshair hidden.
+    void renderChart(const MaterialTable& table, double densityGPerCm3);
     // Whether renderChart has drawn this window.
     bool isRendered() const { return m_rendered; }
 
