@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,8 +30,10 @@
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -109,6 +112,15 @@ void Form1::setUpActions()
     copyRows->setShortcutContext(Qt::WidgetShortcut);
     addListAction("actionShowChart", QStringLiteral("Show Chart"), &Form1::showChart);
     m_ui.List1->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // The file lists' menu.
+    auto* showInFolder = new QAction(QStringLiteral("Show in Folder"), this);
+    showInFolder->setObjectName(QStringLiteral("actionShowInFolder"));
+    connect(showInFolder, &QAction::triggered, this, &Form1::showInFolder);
+    for (ListBox* list : {m_ui.File1, m_ui.File2}) {
+        list->addAction(showInFolder);
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
 }
 
 void Form1::focusFirstControl()
@@ -152,6 +164,7 @@ void Form1::Form1_Load()
     const std::optional<std::filesystem::path> folder = chooseDataFolder(m_dataFolderCandidates);
     m_dataFolderFound = folder.has_value();
     m_module.dataFolder = folder.value_or(std::filesystem::path());
+    m_userFolder = userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     fillFileList(m_ui.File1, kElementExtension);
     fillFileList(m_ui.File2, kCompoundExtension);
     if (!m_dataFolderFound) {
@@ -226,11 +239,14 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     // A refresh is not a pick.
     const QSignalBlocker blocker(list);
     list->clear();
-    if (!m_dataFolderFound) {
-        return;
+    std::vector<std::filesystem::path> folders;
+    if (m_userFolder) {
+        folders.push_back(*m_userFolder);
     }
-    const std::vector<MaterialFileEntry> entries =
-        listMaterialFileEntries(m_module.dataFolder, extension);
+    if (m_dataFolderFound) {
+        folders.push_back(m_module.dataFolder);
+    }
+    const std::vector<MaterialFileEntry> entries = listMaterialFileEntries(folders, extension);
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (const MaterialFileEntry& entry : entries) {
@@ -238,14 +254,15 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     }
     // All rows in one insertion: one by one, each new row is announced to the view.
     list->addItems(names);
-    // The name's own bytes, so that the path is formed from exactly what is on disc: the
-    // shown name is repaired where the file's is not valid UTF-8, and names no file then. The
-    // view shows no such data, so it need not hear of it.
+    // The path's own bytes, so that the file is opened by exactly what is on disc: the shown
+    // name is repaired where the file's is not valid UTF-8, and names no file then; and two
+    // entries of one name come from two folders. The view shows no such data, so it need not
+    // hear of it.
     const QSignalBlocker modelBlocker(list->model());
     for (int row = 0; row < list->count(); ++row) {
-        const std::string name = entries[static_cast<std::size_t>(row)].path.filename().native();
+        const std::string& path = entries[static_cast<std::size_t>(row)].path.native();
         list->item(row)->setData(Qt::UserRole,
-                                 QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+                                 QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     }
 }
 
@@ -265,9 +282,9 @@ void Form1::pickFile(ListBox* clicked, ListBox* other, std::string_view otherExt
     if (position < 0 || m_ended) {
         return;  // the pick was cleared, not made
     }
-    const QByteArray name = clicked->item(position)->data(Qt::UserRole).toByteArray();
+    const QByteArray path = clicked->item(position)->data(Qt::UserRole).toByteArray();
     m_module.selectedFilePath =
-        m_module.dataFolder / std::string(name.constData(), static_cast<std::size_t>(name.size()));
+        std::filesystem::path(std::string(path.constData(), static_cast<std::size_t>(path.size())));
 
     MaterialHeader header;
     try {
@@ -415,6 +432,16 @@ void Form1::showChart()
     form2.show();
     form2.raise();
     form2.activateWindow();
+}
+
+void Form1::showInFolder()
+{
+    const std::filesystem::path folder = !m_module.selectedFilePath.empty()
+                                             ? m_module.selectedFilePath.parent_path()
+                                             : m_module.dataFolder;
+    if (!folder.empty()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    }
 }
 
 QString Form1::copyRowsText() const

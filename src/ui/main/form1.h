@@ -52,6 +52,9 @@ public:
     QString copyRowsText() const;
     // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
     void showChart();
+    // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
+    // the desktop's file manager.
+    void showInFolder();
 
     const Module1& module1() const { return m_module; }
     // The chart and reference windows, or null where they do not exist.
@@ -95,6 +98,8 @@ private:
     Module1 m_module;
     std::vector<std::filesystem::path> m_dataFolderCandidates;
     bool m_dataFolderFound = false;
+    // The user's own material folder, listed before the data folder; it need not exist.
+    std::optional<std::filesystem::path> m_userFolder;
     // The density (g/cm3) of the table loaded last; empty until a load succeeds.
     std::optional<double> m_loadedDensity;
     QPointer<Form2> m_form2;

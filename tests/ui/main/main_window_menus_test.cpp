@@ -1,4 +1,5 @@
-// The main window's context menus and shortcuts: copying rows, showing the chart again.
+// The main window's context menus and shortcuts: copying rows, showing the chart again, the
+// user's own folder in the file lists and showing it.
 #include "data/material_table.h"
 #include "data/table_text.h"
 #include "ui/chart/chart_surface.h"
@@ -11,9 +12,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -66,13 +70,25 @@ private slots:
     void listMenuByRightClickAndMenuKey();
     void showChartBringsBackTheClosedChart();
     void actionsAreNamedChildrenOfTheirWindow();
+    void usersFilesListedFirst();
+    void showInFolderOpensThePickedFilesFolder();
+    void fileListMenu_data();
+    void fileListMenu();
+
+public slots:
+    // Stands in for the desktop's file manager.
+    void openUrl(const QUrl& url) { m_opened << url; }
 
 private:
+    // Starts the main window with the user's folder at m_userData.
+    void startWithUserFolder();
     void load();
     QString rowEntry(int row) const { return list("List1")->item(row - 1)->text(); }
 
     QTemporaryDir m_dir;
     std::filesystem::path m_data;
+    std::filesystem::path m_userData;  // XDG_DATA_HOME/vorn/vorn-data
+    QList<QUrl> m_opened;
 };
 
 void MainWindowMenusTest::initTestCase()
@@ -80,6 +96,10 @@ void MainWindowMenusTest::initTestCase()
     QVERIFY(m_dir.isValid());
     m_data = pathOf(m_dir) / "vorn-data";
     writeTestTable(m_data, "Carbon.ke", testMaterial("Carbon (Amorphous)", 2.0));
+    writeTestTable(m_data, "Water.kem", testMaterial("Water, Liquid", 1.0));
+    m_userData = pathOf(m_dir) / "xdg" / "vorn" / "vorn-data";
+    writeTestTable(m_userData, "Water.kem", testMaterial("My Water", 1.1, 1.3));
+    writeTestTable(m_userData, "Mine.ke", testMaterial("Mine", 3.0));
 }
 
 void MainWindowMenusTest::init()
@@ -90,6 +110,16 @@ void MainWindowMenusTest::init()
 void MainWindowMenusTest::cleanup()
 {
     closeMainWindow(m_form);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    m_opened.clear();
+}
+
+void MainWindowMenusTest::startWithUserFolder()
+{
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg"))));
+    startMainWindow(m_form, {m_data});
+    qputenv("XDG_DATA_HOME", before);
 }
 
 void MainWindowMenusTest::load()
@@ -192,6 +222,52 @@ void MainWindowMenusTest::actionsAreNamedChildrenOfTheirWindow()
         }
     }
     QVERIFY(m_form->findChild<QAction*>("actionCopyRows") != nullptr);
+}
+
+void MainWindowMenusTest::usersFilesListedFirst()
+{
+    startWithUserFolder();
+    QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "Mine.ke"}));
+    QCOMPARE(texts(list("File2")), QStringList({"Water.kem", "Water.kem"}));
+    list("File2")->setCurrentRow(0);
+    QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
+    clickOk();
+    QCOMPARE(m_form->module1().table.materialName(), "My Water");
+    list("File2")->setCurrentRow(1);
+    QCOMPARE(field("Text1")->text(), QStringLiteral("Water, Liquid"));
+}
+
+void MainWindowMenusTest::showInFolderOpensThePickedFilesFolder()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    startWithUserFolder();
+    auto* showInFolder = control<QAction>(m_form, "actionShowInFolder");
+    showInFolder->trigger();  // before any pick: the data folder
+    pick("File1", "Mine.ke");
+    showInFolder->trigger();
+    pick("File1", "Carbon.ke");
+    showInFolder->trigger();
+    const auto url = [](const std::filesystem::path& folder) {
+        return QUrl::fromLocalFile(QString::fromStdString(folder.string()));
+    };
+    QCOMPARE(m_opened, QList<QUrl>({url(m_data), url(m_userData), url(m_data)}));
+}
+
+void MainWindowMenusTest::fileListMenu_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<MenuRequest>("request");
+    QTest::newRow("File1, right click") << "File1" << MenuRequest::RightClick;
+    QTest::newRow("File2, Menu key") << "File2" << MenuRequest::MenuKey;
+}
+
+void MainWindowMenusTest::fileListMenu()
+{
+    QFETCH(QString, listName);
+    QFETCH(MenuRequest, request);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(contextMenuActions(list(qPrintable(listName)), request),
+             QStringList({"actionShowInFolder"}));
 }
 
 QTEST_MAIN(MainWindowMenusTest)
