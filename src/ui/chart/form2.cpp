@@ -302,17 +302,10 @@ void Form2::paintLegend(QPainter& painter) const
 
 void Form2::setUpActions()
 {
-    // The chart's context menu, by right click or the Menu key anywhere on the window.
-    const auto addChartAction = [this](const char* name, const QString& text, auto handler) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        addAction(action);
-        return action;
-    };
-    addChartAction("actionCopyChart", QStringLiteral("Copy Chart"), &Form2::copyChart);
-    addChartAction("actionSaveChart", QStringLiteral("Save Chart As…"), &Form2::saveChartAs);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The chart's context menu, anywhere on the window.
+    addMenuAction(this, {this}, "actionCopyChart", QStringLiteral("Copy Chart"), &Form2::copyChart);
+    addMenuAction(this, {this}, "actionSaveChart", QStringLiteral("Save Chart As…"),
+                  &Form2::saveChartAs);
 }
 
 void Form2::paintPicture(QPainter& painter) const

@@ -1,15 +1,18 @@
 // The controls every window makes the same way: named, in the layout's font, at its place.
 #pragma once
 
+#include <QAction>
 #include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
+
+#include <initializer_list>
 
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace vorn {
 
@@ -25,6 +28,22 @@ Widget* addControl(QWidget* parent, const char* name, QRect box, const QFont& fo
     widget->setFont(font);
     widget->setGeometry(box);
     return widget;
+}
+
+// A context menu entry: an action of window (its parent) under the object name name that runs
+// handler, in the menus (right click and the Menu key) of every widget of shownOn.
+template <class Window, class Handler>
+QAction* addMenuAction(Window* window, std::initializer_list<QWidget*> shownOn, const char* name,
+                       const QString& text, Handler handler)
+{
+    auto* action = new QAction(text, window);
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, window, handler);
+    for (QWidget* widget : shownOn) {
+        widget->addAction(action);
+        widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    return action;
 }
 
 // A push button with a light yellow face in every style (PushButton) that answers no

@@ -11,6 +11,7 @@
 #include "ui/chart/line_shape.h"
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
+#include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
 #include "ui/reference/form3.h"
 
@@ -93,34 +94,20 @@ void Form1::connectHandlers()
 
 void Form1::setUpActions()
 {
-    // Actions belong to this window; the list shows them as its context menu (right click and
-    // the Menu key), and Ctrl+C works while the list has the focus.
-    const auto addListAction = [this](const char* name, const QString& text, auto handler) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        m_ui.List1->addAction(action);
-        return action;
-    };
-    QAction* copyRows = addListAction("actionCopyRows", QStringLiteral("Copy Rows"), [this] {
-        const QString text = copyRowsText();
-        if (!text.isEmpty()) {
-            QGuiApplication::clipboard()->setText(text);
-        }
-    });
+    // Actions belong to this window. Ctrl+C copies rows while the table list has the focus.
+    QAction* copyRows =
+        addMenuAction(this, {m_ui.List1}, "actionCopyRows", QStringLiteral("Copy Rows"), [this] {
+            const QString text = copyRowsText();
+            if (!text.isEmpty()) {
+                QGuiApplication::clipboard()->setText(text);
+            }
+        });
     copyRows->setShortcut(QKeySequence::Copy);
     copyRows->setShortcutContext(Qt::WidgetShortcut);
-    addListAction("actionShowChart", QStringLiteral("Show Chart"), &Form1::showChart);
-    m_ui.List1->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    // The file lists' menu.
-    auto* showInFolder = new QAction(QStringLiteral("Show in Folder"), this);
-    showInFolder->setObjectName(QStringLiteral("actionShowInFolder"));
-    connect(showInFolder, &QAction::triggered, this, &Form1::showInFolder);
-    for (ListBox* list : {m_ui.File1, m_ui.File2}) {
-        list->addAction(showInFolder);
-        list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    }
+    addMenuAction(this, {m_ui.List1}, "actionShowChart", QStringLiteral("Show Chart"),
+                  &Form1::showChart);
+    addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
+                  QStringLiteral("Show in Folder"), &Form1::showInFolder);
 }
 
 void Form1::focusFirstControl()

@@ -177,9 +177,7 @@ void ChartExportTest::unwritablePlaceIsReportedAndNothingIsLeft()
 
 void ChartExportTest::chartMenuByRightClickAndMenuKey_data()
 {
-    QTest::addColumn<MenuRequest>("request");
-    QTest::newRow("right click") << MenuRequest::RightClick;
-    QTest::newRow("Menu key") << MenuRequest::MenuKey;
+    addMenuRequestRows();
 }
 
 void ChartExportTest::chartMenuByRightClickAndMenuKey()

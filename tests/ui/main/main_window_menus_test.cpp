@@ -176,9 +176,7 @@ void MainWindowMenusTest::ctrlCAndTheMenuCopyRows()
 
 void MainWindowMenusTest::listMenuByRightClickAndMenuKey_data()
 {
-    QTest::addColumn<MenuRequest>("request");
-    QTest::newRow("right click") << MenuRequest::RightClick;
-    QTest::newRow("Menu key") << MenuRequest::MenuKey;
+    addMenuRequestRows();
 }
 
 void MainWindowMenusTest::listMenuByRightClickAndMenuKey()

@@ -6,9 +6,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 namespace vorn::test {
+
+void addMenuRequestRows()
+{
+    QTest::addColumn<MenuRequest>("request");
+    QTest::newRow("right click") << MenuRequest::RightClick;
+    QTest::newRow("Menu key") << MenuRequest::MenuKey;
+}
 
 QStringList contextMenuActions(QWidget* widget, MenuRequest request, QPoint at)
 {
