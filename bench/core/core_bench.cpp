@@ -1,5 +1,8 @@
-// Micro benchmarks of the core: loading one table (both passes), one interpolation, parsing.
+// Micro benchmarks of the core: loading one table (both passes), one interpolation, range
+// lookups and their inverse, parsing.
 #include "calc/interpolation.h"
+#include "calc/range_table.h"
+#include "calc/units.h"
 #include "data/material_fixture.h"
 #include "data/material_table.h"
 #include "data/material_writer.h"
@@ -7,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace {
@@ -87,6 +92,59 @@ void BM_InterpolateStopping(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InterpolateStopping);
+
+// 1024 energies spread at random over the table in log energy: the row search takes its
+// typical length and its branches cannot be learnt from a pattern.
+const std::array<double, 1024>& spreadEnergies()
+{
+    static const std::array<double, 1024> energies = [] {
+        std::array<double, 1024> values{};
+        std::mt19937_64 random(42);
+        std::uniform_real_distribution<double> exponent(-3.0, 4.0);
+        for (double& value : values) {
+            value = std::pow(10.0, exponent(random));
+        }
+        return values;
+    }();
+    return energies;
+}
+
+void BM_RangeLookup(benchmark::State& state)
+{
+    MaterialTable table;
+    loadTableValues(test::validText(), "bench.ke", table);
+    const RangeTable ranges(table);
+    const auto& energies = spreadEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ranges.rangeGPerCm2(RangeKind::Csda, energies[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_RangeLookup);
+
+void BM_EnergyFromRange(benchmark::State& state)
+{
+    MaterialTable table;
+    loadTableValues(test::validText(), "bench.ke", table);
+    const RangeTable ranges(table);
+    std::array<double, 1024> values{};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        values[k] = ranges.rangeGPerCm2(RangeKind::Csda, spreadEnergies()[k]);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ranges.energyMeV(RangeKind::Csda, values[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_EnergyFromRange);
+
+void BM_ParseQuantity(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseQuantity("2.5 mm", Quantity::Range));
+    }
+}
+BENCHMARK(BM_ParseQuantity);
 
 void BM_ParseLeadingNumber(benchmark::State& state)
 {

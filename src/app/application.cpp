@@ -12,13 +12,8 @@ namespace vorn {
 
 std::vector<std::filesystem::path> dataFolderCandidates()
 {
-    const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
-    const std::filesystem::path folder{kDataFolderName};
-    return {
-        std::filesystem::path(QDir::currentPath().toStdString()) / folder,
-        exeDir / folder,
-        (exeDir / ".." / "share" / "vorn" / folder).lexically_normal(),
-    };
+    return dataFolderCandidates(QDir::currentPath().toStdString(),
+                                QCoreApplication::applicationDirPath().toStdString());
 }
 
 void startApplication()

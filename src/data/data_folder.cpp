@@ -36,6 +36,17 @@ bool endsWithFolded(std::string_view name, std::string_view extension)
 
 }  // namespace
 
+std::vector<std::filesystem::path> dataFolderCandidates(
+    const std::filesystem::path& workingDirectory, const std::filesystem::path& executableDirectory)
+{
+    const std::filesystem::path folder{kDataFolderName};
+    return {
+        workingDirectory / folder,
+        executableDirectory / folder,
+        (executableDirectory / ".." / "share" / "vorn" / folder).lexically_normal(),
+    };
+}
+
 std::optional<std::filesystem::path> chooseDataFolder(
     const std::vector<std::filesystem::path>& candidates)
 {

@@ -13,6 +13,13 @@ inline constexpr std::string_view kDataFolderName = "vorn-data";
 inline constexpr std::string_view kElementExtension = ".ke";
 inline constexpr std::string_view kCompoundExtension = ".kem";
 
+// Where the data folder is looked for, in this order: vorn-data in workingDirectory, vorn-data in
+// executableDirectory, and ../share/vorn/vorn-data relative to executableDirectory (where an
+// installation puts it, wherever its prefix is).
+std::vector<std::filesystem::path> dataFolderCandidates(
+    const std::filesystem::path& workingDirectory,
+    const std::filesystem::path& executableDirectory);
+
 // The first candidate that is an existing directory (an empty one included), if any.
 // Candidates are, in order: vorn-data in the working directory, beside the executable, and
 // ../share/vorn/vorn-data relative to the executable.

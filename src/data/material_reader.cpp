@@ -390,6 +390,7 @@ double valuesPass(ChunkSource& source, std::string_view file, MaterialTable& tab
         table.setStopping(StoppingKind::Total, row, values[3]);
         table.setRanges(RangeKind::Csda, row, values[4]);
         table.setRanges(RangeKind::Projected, row, values[5]);
+        table.setDetourFactor(row, values[6]);
     }
     return header.density;
 }
@@ -425,7 +426,8 @@ void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table,
                               values[2] == table.stopping(StoppingKind::Nuclear, row) &&
                               values[3] == table.stopping(StoppingKind::Total, row) &&
                               values[4] == table.ranges(RangeKind::Csda, row) &&
-                              values[5] == table.ranges(RangeKind::Projected, row);
+                              values[5] == table.ranges(RangeKind::Projected, row) &&
+                              values[6] == table.detourFactor(row);
             if (!same) {
                 fail(file, lineNumber, std::string(kChangedProblem));
             }

@@ -36,6 +36,9 @@ public:
         return m_ranges.at(static_cast<std::size_t>(kind) - 1).at(index(row));
     }
     const std::string& rowText(int row) const { return m_rowText.at(index(row)); }
+    // The row's seventh number: the detour factor (projected over CSDA range) in the bundled
+    // tables; the format leaves its meaning to the file.
+    double detourFactor(int row) const { return m_detourFactor.at(index(row)); }
 
     void setMaterialName(std::string name) { m_materialName = std::move(name); }
     void setEnergy(int row, double energyMeV) { m_energy.at(index(row)) = energyMeV; }
@@ -48,6 +51,7 @@ public:
         m_ranges.at(static_cast<std::size_t>(kind) - 1).at(index(row)) = gPerCm2;
     }
     void setRowText(int row, std::string text) { m_rowText.at(index(row)) = std::move(text); }
+    void setDetourFactor(int row, double value) { m_detourFactor.at(index(row)) = value; }
 
 private:
     // Rows outside 1..132 end up out of range of the arrays and throw std::out_of_range.
@@ -57,6 +61,7 @@ private:
     std::array<double, kTableRows> m_energy{};
     std::array<std::array<double, kTableRows>, 3> m_stopping{};
     std::array<std::array<double, kTableRows>, 2> m_ranges{};
+    std::array<double, kTableRows> m_detourFactor{};
     std::array<std::string, kTableRows> m_rowText{};
 };
 
@@ -75,7 +80,8 @@ public:
 // Each operation opens the file, reads what it needs, closes it, and throws
 // MaterialFileError on a file it cannot use, leaving the table untouched then.
 MaterialHeader readMaterialHeader(const std::filesystem::path& path);
-// Writes the name, energies, stopping powers and ranges; returns the density in g/cm3.
+// Writes the name, energies, stopping powers, ranges and seventh numbers; returns the density
+// in g/cm3.
 double loadTableValues(const std::filesystem::path& path, MaterialTable& table);
 // Writes the 132 row texts.
 void loadRowTexts(const std::filesystem::path& path, MaterialTable& table);

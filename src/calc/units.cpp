@@ -1,0 +1,220 @@
+// Units and the reading of a quantity: one table of units, one parser, shortest number texts.
+#include "calc/units.h"
+
+#include "text/decimal_text.h"
+#include "text/utf8_text.h"
+
+#include <array>
+#include <charconv>
+#include <system_error>
+
+namespace vorn {
+
+namespace {
+
+// value in unit = base x scale (x density for stopping per length, / density for lengths).
+// 1 MeV/cm is 0.1 MeV/mm and 0.1 keV/µm; 1 g/cm2 of a material of density 1 g/cm3 is 1 cm.
+constexpr std::array<Unit, 4> kEnergyUnits{{
+    {"MeV", Quantity::Energy, 1.0, false},
+    {"eV", Quantity::Energy, 1e6, false},
+    {"keV", Quantity::Energy, 1e3, false},
+    {"GeV", Quantity::Energy, 1e-3, false},
+}};
+constexpr std::array<Unit, 4> kStoppingUnits{{
+    {"MeV cm2/g", Quantity::Stopping, 1.0, false},
+    {"MeV/cm", Quantity::Stopping, 1.0, true},
+    {"MeV/mm", Quantity::Stopping, 0.1, true},
+    {"keV/µm", Quantity::Stopping, 0.1, true},
+}};
+constexpr std::array<Unit, 7> kRangeUnits{{
+    {"g/cm2", Quantity::Range, 1.0, false},
+    {"mg/cm2", Quantity::Range, 1e3, false},
+    {"cm", Quantity::Range, 1.0, true},
+    {"mm", Quantity::Range, 10.0, true},
+    {"µm", Quantity::Range, 1e4, true},
+    {"nm", Quantity::Range, 1e7, true},
+    {"m", Quantity::Range, 0.01, true},
+}};
+
+// Characters of a refused text quoted in a message; longer texts are cut.
+constexpr std::size_t kQuotedLength = 40;
+
+constexpr std::string_view kMicroSign = "\xC2\xB5";  // U+00B5, as the symbols write it
+constexpr std::string_view kGreekMu = "\xCE\xBC";    // U+03BC, looks the same
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A unit text compared without its spaces, "u" and the Greek mu read as the micro sign.
+std::string unitKey(std::string_view text)
+{
+    std::string key;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isSpace(text[i])) {
+            continue;
+        }
+        if (text.substr(i, 2) == kGreekMu) {
+            key += kMicroSign;
+            ++i;
+        } else if (text[i] == 'u') {
+            key += kMicroSign;
+        } else {
+            key += text[i];
+        }
+    }
+    return key;
+}
+
+std::string quotedText(std::string_view text)
+{
+    std::string quoted = repairedUtf8(text.substr(0, kQuotedLength));
+    if (text.size() > kQuotedLength) {
+        quoted += "...";
+    }
+    return quoted;
+}
+
+const char* quantityName(Quantity quantity)
+{
+    switch (quantity) {
+        case Quantity::Energy:
+            return "an energy";
+        case Quantity::Stopping:
+            return "a stopping power";
+        case Quantity::Range:
+            return "a range";
+    }
+    return "a value";
+}
+
+[[noreturn]] void refuse(std::string_view text, const std::string& problem)
+{
+    throw QuantityError(quotedText(text) + ": " + problem);
+}
+
+}  // namespace
+
+std::span<const Unit> unitsOf(Quantity quantity)
+{
+    switch (quantity) {
+        case Quantity::Energy:
+            return kEnergyUnits;
+        case Quantity::Stopping:
+            return kStoppingUnits;
+        case Quantity::Range:
+            return kRangeUnits;
+    }
+    return {};
+}
+
+const Unit& baseUnit(Quantity quantity)
+{
+    return unitsOf(quantity).front();
+}
+
+std::string unitSymbolList(Quantity quantity)
+{
+    std::string list;
+    for (const Unit& unit : unitsOf(quantity)) {
+        if (!list.empty()) {
+            list += ", ";
+        }
+        list += unit.symbol;
+    }
+    return list;
+}
+
+const Unit* findUnit(Quantity quantity, std::string_view text)
+{
+    const std::string key = unitKey(text);
+    for (const Unit& unit : unitsOf(quantity)) {
+        if (unitKey(unit.symbol) == key) {
+            return &unit;
+        }
+    }
+    return nullptr;
+}
+
+double fromBase(double base, const Unit& unit, double densityGPerCm3)
+{
+    if (!unit.linear) {
+        return base * unit.scale;
+    }
+    return unit.quantity == Quantity::Stopping ? base * densityGPerCm3 * unit.scale
+                                               : base / densityGPerCm3 * unit.scale;
+}
+
+double toBase(double value, const Unit& unit, double densityGPerCm3)
+{
+    if (!unit.linear) {
+        return value / unit.scale;
+    }
+    return unit.quantity == Quantity::Stopping ? value / unit.scale / densityGPerCm3
+                                               : value / unit.scale * densityGPerCm3;
+}
+
+QuantityText parseQuantity(std::string_view text, Quantity quantity)
+{
+    const std::string_view body = trimmed(text);
+    if (body.empty()) {
+        throw QuantityError(std::string("an empty value where ") + quantityName(quantity) +
+                            " is expected (a number and a unit: " + unitSymbolList(quantity) + ")");
+    }
+    double value = 0;
+    bool tooLarge = false;
+    const std::size_t length = readLeadingDecimal(body, value, tooLarge);
+    if (length == 0) {
+        refuse(body, std::string("not a number; ") + quantityName(quantity) +
+                         " is a number and a unit (" + unitSymbolList(quantity) + ")");
+    }
+    if (tooLarge) {
+        refuse(body, "the number is too large");
+    }
+    const std::string_view unitText = trimmed(body.substr(length));
+    if (unitText.empty()) {
+        return {value, &baseUnit(quantity)};
+    }
+    const Unit* unit = findUnit(quantity, unitText);
+    if (unit == nullptr) {
+        refuse(body,
+               "unknown unit '" + quotedText(unitText) + "'; known: " + unitSymbolList(quantity));
+    }
+    return {value, unit};
+}
+
+std::string shortestNumberText(double value)
+{
+    std::string text;
+    appendShortestNumber(text, value);
+    return text;
+}
+
+void appendShortestNumber(std::string& out, double value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), result.ptr);
+}
+
+std::string quantityText(double value, const Unit& unit)
+{
+    std::string text = shortestNumberText(value);
+    text += ' ';
+    text += unit.symbol;
+    return text;
+}
+
+}  // namespace vorn

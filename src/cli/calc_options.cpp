@@ -1,0 +1,175 @@
+// Reading vorn-calc's command line; every refusal names the argument that is wrong.
+#include "cli/calc_options.h"
+
+#include <array>
+#include <string_view>
+
+namespace vorn {
+
+namespace {
+
+struct SubcommandShape {
+    std::string_view name;
+    std::size_t minimumValues;
+    std::size_t maximumValues;
+    std::string_view valuesText;  // for the message when the count is wrong
+};
+
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+constexpr std::array<SubcommandShape, 6> kSubcommands{{
+    {"materials", 0, 0, "no values"},
+    {"stopping", 2, kAny, "a material and one or more energies"},
+    {"range", 2, kAny, "a material and one or more energies"},
+    {"energy", 2, kAny, "a material and one or more ranges"},
+    {"slab", 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
+    {"table", 1, 1, "one material"},
+}};
+
+const SubcommandShape* findSubcommand(std::string_view name)
+{
+    for (const SubcommandShape& shape : kSubcommands) {
+        if (shape.name == name) {
+            return &shape;
+        }
+    }
+    return nullptr;
+}
+
+std::string knownSubcommands()
+{
+    std::string list;
+    for (const SubcommandShape& shape : kSubcommands) {
+        if (!list.empty()) {
+            list += ", ";
+        }
+        list += shape.name;
+    }
+    return list;
+}
+
+OutputFormat formatNamed(const std::string& name)
+{
+    if (name == "text") {
+        return OutputFormat::Text;
+    }
+    if (name == "csv") {
+        return OutputFormat::Csv;
+    }
+    if (name == "tsv") {
+        return OutputFormat::Tsv;
+    }
+    if (name == "json") {
+        return OutputFormat::Json;
+    }
+    throw UsageError("unknown format '" + name + "'; known: text, csv, tsv, json");
+}
+
+}  // namespace
+
+std::optional<Quantity> unitQuantity(const std::string& subcommand)
+{
+    if (subcommand == "stopping" || subcommand == "table") {
+        return Quantity::Stopping;
+    }
+    if (subcommand == "range" || subcommand == "energy" || subcommand == "slab") {
+        return Quantity::Range;
+    }
+    return std::nullopt;
+}
+
+CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
+{
+    CalcOptions options;
+    std::optional<std::string> unitText;
+    std::optional<std::string> formatText;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument.front() != '-') {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (argument == "--projected") {
+            options.projected = true;
+            continue;
+        }
+        // Options with a value: "--name value" or "--name=value".
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        std::optional<std::string>* target = nullptr;
+        if (name == "--data") {
+            target = &options.dataFolder;
+        } else if (name == "--unit") {
+            target = &unitText;
+        } else if (name == "--format") {
+            target = &formatText;
+        } else {
+            throw UsageError("unknown option '" + argument + "'");
+        }
+        if (equals != std::string::npos) {
+            *target = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            *target = arguments[++i];
+        } else {
+            throw UsageError("the option " + name + " needs a value");
+        }
+    }
+    if (formatText) {
+        options.format = formatNamed(*formatText);
+    }
+    if (options.help || options.version) {
+        return options;
+    }
+    if (positional.empty()) {
+        throw UsageError("no subcommand; one of " + knownSubcommands() + " is expected");
+    }
+    options.subcommand = positional.front();
+    options.values.assign(positional.begin() + 1, positional.end());
+    const SubcommandShape* shape = findSubcommand(options.subcommand);
+    if (shape == nullptr) {
+        throw UsageError("unknown subcommand '" + options.subcommand +
+                         "'; known: " + knownSubcommands());
+    }
+    const std::size_t count = options.values.size();
+    if (count < shape->minimumValues || count > shape->maximumValues) {
+        throw UsageError(options.subcommand + " takes " + std::string(shape->valuesText));
+    }
+    if (options.projected && options.subcommand != "energy") {
+        throw UsageError("--projected applies to the energy subcommand only");
+    }
+    if (unitText) {
+        const std::optional<Quantity> quantity = unitQuantity(options.subcommand);
+        if (!quantity) {
+            throw UsageError("--unit does not apply to " + options.subcommand);
+        }
+        options.unit = findUnit(*quantity, *unitText);
+        if (options.unit == nullptr) {
+            throw UsageError("unknown unit '" + *unitText + "' for " + options.subcommand +
+                             "; known: " + unitSymbolList(*quantity));
+        }
+    }
+    std::size_t stdinValues = 0;
+    for (const std::string& value : options.values) {
+        stdinValues += value == "-" ? 1 : 0;
+    }
+    if (stdinValues > 1) {
+        throw UsageError("standard input ('-') can be read only once");
+    }
+    return options;
+}
+
+}  // namespace vorn

@@ -1,0 +1,40 @@
+// The command line of vorn-calc: a subcommand, its values, and options anywhere among them.
+#pragma once
+
+#include "calc/units.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+enum class OutputFormat { Text, Csv, Tsv, Json };
+
+struct CalcOptions {
+    std::string subcommand;                 // empty with --help or --version alone
+    std::vector<std::string> values;        // everything after the subcommand that is not an option
+    std::optional<std::string> dataFolder;  // --data DIR
+    const Unit* unit = nullptr;             // --unit U, checked against the subcommand
+    OutputFormat format = OutputFormat::Text;
+    bool projected = false;  // --projected
+    bool help = false;
+    bool version = false;
+};
+
+// A command line that does not say what to do: exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Options may stand before or after the subcommand and its values; "--" ends them, so that a
+// value may begin with '-'. "-" alone is a value (standard input). "--opt=value" and
+// "--opt value" both work. Checks the number of values and which options the subcommand takes.
+CalcOptions parseCalcOptions(const std::vector<std::string>& arguments);
+
+// The quantity whose unit --unit sets for a subcommand (none for "materials").
+std::optional<Quantity> unitQuantity(const std::string& subcommand);
+
+}  // namespace vorn

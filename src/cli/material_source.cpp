@@ -1,0 +1,111 @@
+// Loading one material file in one read: the table, its first line and its SHA-256 come from the
+// same bytes, so they cannot disagree if the file changes meanwhile.
+#include "cli/material_source.h"
+
+#include "data/data_folder.h"
+#include "data/material_lookup.h"
+#include "data/sha256.h"
+#include "text/utf8_text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <system_error>
+
+namespace vorn {
+
+namespace {
+
+// A material file is about 10 kB; a file far larger is not one, and is not read into memory.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+std::string fileLabel(const std::filesystem::path& path)
+{
+    return repairedUtf8(path.filename().string());
+}
+
+std::string systemMessage(int error)
+{
+    return std::generic_category().message(error);
+}
+
+std::string readWholeFile(const std::filesystem::path& path)
+{
+    const std::string label = fileLabel(path);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw MaterialFileError(label, 0,
+                                "the file cannot be opened (" + systemMessage(errno) + ")");
+    }
+    std::string bytes;
+    char block[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor, block, sizeof block);
+        if (count > 0) {
+            bytes.append(block, static_cast<std::size_t>(count));
+            if (bytes.size() > kMaxFileBytes) {
+                ::close(descriptor);
+                throw MaterialFileError(label, 0,
+                                        "the file is larger than " +
+                                            std::to_string(kMaxFileBytes >> 20) +
+                                            " MiB; a material table file is about 10 kB");
+            }
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        error = count < 0 ? errno : 0;
+        break;
+    }
+    ::close(descriptor);
+    if (error == EISDIR) {
+        throw MaterialFileError(label, 0, "this is a folder, not a material table file");
+    }
+    if (error != 0) {
+        throw MaterialFileError(label, 0, "the file cannot be read (" + systemMessage(error) + ")");
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::filesystem::path dataFolderOf(const MaterialSource& source)
+{
+    std::error_code error;
+    if (source.dataFolder) {
+        if (!std::filesystem::is_directory(*source.dataFolder, error)) {
+            throw InputError(source.dataFolder->string(), 0, "no such folder");
+        }
+        return *source.dataFolder;
+    }
+    if (const auto folder = chooseDataFolder(source.candidates)) {
+        return *folder;
+    }
+    std::string places;
+    for (const std::filesystem::path& candidate : source.candidates) {
+        places += places.empty() ? "" : ", ";
+        places += candidate.string();
+    }
+    throw InputError(std::string(kDataFolderName), 0,
+                     "no data folder; looked for " + places + " (--data DIR names one)");
+}
+
+LoadedMaterial loadMaterialFile(const std::filesystem::path& path)
+{
+    const std::string bytes = readWholeFile(path);
+    LoadedMaterial material;
+    material.fileName = fileLabel(path);
+    material.densityGPerCm3 = loadTableValues(bytes, material.fileName, material.table);
+    material.sha256 = sha256Hex(bytes);
+    material.source = repairedUtf8(bytes.substr(0, bytes.find_first_of("\r\n")));
+    return material;
+}
+
+LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view query)
+{
+    return loadMaterialFile(findMaterialFile(dataFolderOf(source), query));
+}
+
+}  // namespace vorn

@@ -1,0 +1,41 @@
+// Where vorn-calc's tables come from: the material a command line names, loaded whole.
+#pragma once
+
+#include "data/material_table.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// A loaded table with what an output states about where its numbers come from.
+struct LoadedMaterial {
+    MaterialTable table;
+    double densityGPerCm3 = 0;
+    std::string fileName;  // empty for a table computed on the spot
+    std::string sha256;    // of the file's bytes; empty for a computed table
+    std::string source;    // line 1 of the file: where its numbers come from
+};
+
+// Where the materials are looked for: --data DIR, or the first existing candidate folder.
+struct MaterialSource {
+    std::optional<std::filesystem::path> dataFolder;  // --data
+    std::vector<std::filesystem::path> candidates;    // used without --data
+};
+
+// The data folder of source; throws InputError when --data is not a folder or no candidate
+// exists.
+std::filesystem::path dataFolderOf(const MaterialSource& source);
+
+// The material that query names (data/material_lookup.h), loaded. This is the one place that
+// turns a command line's material into a table. Throws MaterialLookupError, or InputError
+// (MaterialFileError) naming the file and line of a file it cannot use.
+LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view query);
+
+// The file at path, loaded: its table, density, name, SHA-256 and line 1.
+LoadedMaterial loadMaterialFile(const std::filesystem::path& path);
+
+}  // namespace vorn

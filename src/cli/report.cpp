@@ -1,0 +1,274 @@
+// Writing a report: one model of columns and rows, four ways of showing it.
+#include "cli/report.h"
+
+#include "calc/units.h"
+#include "data/csv.h"
+#include "text/number_text.h"
+
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view kInterpolation = "log-log linear interpolation between table rows";
+
+std::string headerText(const ReportColumn& column)
+{
+    return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
+}
+
+// A cell as every digit needed (csv, tsv, json) or as the tables show it (text).
+void appendNumber(std::string& out, const ReportColumn& column, double value, bool exact)
+{
+    if (column.integer) {
+        out += std::to_string(static_cast<long long>(value));
+    } else if (exact) {
+        appendShortestNumber(out, value);
+    } else {
+        out += formatScientific(value);
+    }
+}
+
+std::vector<std::string> provenanceLines(const Report& report, std::string_view version)
+{
+    std::vector<std::string> lines;
+    lines.push_back("vorn-calc " + std::string(version));
+    for (const Provenance& p : report.materials) {
+        lines.push_back("material: " + p.materialName);
+        lines.push_back("density: " + shortestNumberText(p.densityGPerCm3) + " g/cm3");
+        if (!p.fileName.empty()) {
+            lines.push_back("file: " + p.fileName);
+            lines.push_back("sha256: " + p.sha256);
+        }
+        lines.push_back("source: " + p.source);
+    }
+    if (report.interpolated) {
+        lines.emplace_back(kInterpolation);
+    }
+    for (const std::string& note : report.notes) {
+        lines.push_back(note);
+    }
+    return lines;
+}
+
+std::string separated(const Report& report, char separator, std::string_view version)
+{
+    std::string out;
+    for (const std::string& line : provenanceLines(report, version)) {
+        appendCsvComment(out, line);
+    }
+    std::vector<std::string> header;
+    for (const ReportColumn& column : report.columns) {
+        header.push_back(headerText(column));
+    }
+    appendCsvRow(out, header, separator);
+    const std::size_t width = report.columns.size();
+    // About 20 bytes a number.
+    out.reserve(out.size() + report.cells.size() * 20);
+    for (std::size_t i = 0; i < report.cells.size(); ++i) {
+        const std::size_t c = i % width;
+        const double cell = report.cells[i];
+        if (c > 0) {
+            out += separator;
+        }
+        if (report.columns[c].text) {
+            appendCsvField(out, report.texts[static_cast<std::size_t>(cell)], separator);
+        } else if (!std::isnan(cell)) {
+            appendNumber(out, report.columns[c], cell, true);
+        }
+        if (c + 1 == width) {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string json(const Report& report, std::string_view version)
+{
+    std::string out = "{\n  \"vorn_version\": ";
+    appendJsonString(out, version);
+    out += ",\n  \"materials\": [";
+    for (std::size_t i = 0; i < report.materials.size(); ++i) {
+        const Provenance& p = report.materials[i];
+        out += i == 0 ? "\n    {\"name\": " : ",\n    {\"name\": ";
+        appendJsonString(out, p.materialName);
+        out += ", \"density_g_per_cm3\": ";
+        appendShortestNumber(out, p.densityGPerCm3);
+        if (!p.fileName.empty()) {
+            out += ", \"file\": ";
+            appendJsonString(out, p.fileName);
+            out += ", \"sha256\": ";
+            appendJsonString(out, p.sha256);
+        }
+        out += ", \"source\": ";
+        appendJsonString(out, p.source);
+        out += '}';
+    }
+    out += report.materials.empty() ? "],\n" : "\n  ],\n";
+    if (report.interpolated) {
+        out += "  \"interpolation\": ";
+        appendJsonString(out, kInterpolation);
+        out += ",\n";
+    }
+    out += "  \"notes\": [";
+    for (std::size_t i = 0; i < report.notes.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        appendJsonString(out, report.notes[i]);
+    }
+    out += "],\n  \"columns\": [";
+    for (std::size_t i = 0; i < report.columns.size(); ++i) {
+        out += i == 0 ? "{\"name\": " : ", {\"name\": ";
+        appendJsonString(out, report.columns[i].name);
+        out += ", \"unit\": ";
+        if (report.columns[i].unit.empty()) {
+            out += "null";
+        } else {
+            appendJsonString(out, report.columns[i].unit);
+        }
+        out += '}';
+    }
+    out += "],\n  \"rows\": [";
+    const std::size_t width = report.columns.size();
+    // About 22 bytes a number with its separator.
+    out.reserve(out.size() + report.cells.size() * 22);
+    for (std::size_t i = 0; i < report.cells.size(); ++i) {
+        const std::size_t c = i % width;
+        const double cell = report.cells[i];
+        out += c > 0 ? ", " : (i == 0 ? "\n    [" : ",\n    [");
+        if (report.columns[c].text) {
+            appendJsonString(out, report.texts[static_cast<std::size_t>(cell)]);
+        } else if (std::isnan(cell)) {
+            out += "null";
+        } else {
+            appendNumber(out, report.columns[c], cell, true);
+        }
+        if (c + 1 == width) {
+            out += ']';
+        }
+    }
+    out += report.cells.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+// Characters (code points) of UTF-8 text, for aligning columns.
+std::size_t displayWidth(std::string_view text)
+{
+    std::size_t width = 0;
+    for (const char c : text) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return width;
+}
+
+std::string text(const Report& report)
+{
+    std::string out;
+    for (const Provenance& p : report.materials) {
+        out += p.materialName + ", " + plainNumberText(p.densityGPerCm3) + " g/cm3";
+        out += p.fileName.empty() ? "\n" : " (" + p.fileName + ")\n";
+    }
+    const std::size_t width = report.columns.size();
+    // Every cell's text, the header's first, in one buffer: cell k is shown[ends[k - 1],
+    // ends[k]). A million rows of strings each would cost more than the numbers.
+    std::string shown;
+    std::vector<std::size_t> ends;
+    shown.reserve((report.cells.size() + width) * 10);
+    ends.reserve(report.cells.size() + width);
+    for (const ReportColumn& column : report.columns) {
+        shown += headerText(column);
+        ends.push_back(shown.size());
+    }
+    for (std::size_t i = 0; i < report.cells.size(); ++i) {
+        const ReportColumn& column = report.columns[i % width];
+        const double cell = report.cells[i];
+        if (column.text) {
+            shown += report.texts[static_cast<std::size_t>(cell)];
+        } else if (!std::isnan(cell)) {
+            appendNumber(shown, column, cell, false);
+        }
+        ends.push_back(shown.size());
+    }
+    const auto cellText = [&](std::size_t k) {
+        const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+        return std::string_view(shown).substr(begin, ends[k] - begin);
+    };
+    std::vector<std::size_t> widths(width, 0);
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        widths[k % width] = std::max(widths[k % width], displayWidth(cellText(k)));
+    }
+    std::size_t lineLength = 0;
+    for (const std::size_t w : widths) {
+        lineLength += w + 2;
+    }
+    out.reserve(out.size() + lineLength * (ends.size() / width));
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const std::size_t c = k % width;
+        const std::string_view cell = cellText(k);
+        const std::size_t pad = widths[c] - displayWidth(cell);
+        const bool last = c + 1 == width;
+        if (c > 0) {
+            out += "  ";
+        }
+        // Numbers right-aligned, texts left-aligned; no spaces at the end of a line.
+        if (report.columns[c].text) {
+            out += cell;
+            if (!last) {
+                out.append(pad, ' ');
+            }
+        } else {
+            out.append(pad, ' ');
+            out += cell;
+        }
+        if (last) {
+            // An empty last cell leaves only its padding.
+            while (!out.empty() && out.back() == ' ') {
+                out.pop_back();
+            }
+            out += '\n';
+        }
+    }
+    for (const std::string& note : report.notes) {
+        out += note + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string formatReport(const Report& report, OutputFormat format, std::string_view version)
+{
+    switch (format) {
+        case OutputFormat::Text:
+            return text(report);
+        case OutputFormat::Csv:
+            return separated(report, ',', version);
+        case OutputFormat::Tsv:
+            return separated(report, '\t', version);
+        case OutputFormat::Json:
+            return json(report, version);
+    }
+    return {};
+}
+
+}  // namespace vorn

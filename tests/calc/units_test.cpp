@@ -1,0 +1,190 @@
+// Units and the quantity parser: what is read, what every unit means, what is refused.
+#include "calc/units.h"
+#include "calc/value_lines.h"
+#include "text/input_error.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+namespace vorn {
+namespace {
+
+TEST(QuantityParser, ReadsNumbersWithAndWithoutUnits)
+{
+    struct Case {
+        const char* name;
+        Quantity quantity;
+        const char* text;
+        double value;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"plain energy is MeV", Quantity::Energy, "150", 150, "MeV"},
+        {"unit after a space", Quantity::Energy, "150 MeV", 150, "MeV"},
+        {"unit without a space", Quantity::Energy, "150MeV", 150, "MeV"},
+        {"spaces around", Quantity::Energy, "  7.5 keV\t", 7.5, "keV"},
+        {"eV after an exponent", Quantity::Energy, "1e3eV", 1000, "eV"},
+        {"GeV", Quantity::Energy, "0.25 GeV", 0.25, "GeV"},
+        {"sign and exponent", Quantity::Energy, "+1.5E-2 MeV", 0.015, "MeV"},
+        {"plain range is g/cm2", Quantity::Range, "2.5", 2.5, "g/cm2"},
+        {"millimetres", Quantity::Range, "2.5 mm", 2.5, "mm"},
+        {"u for micro", Quantity::Range, "300um", 300, "µm"},
+        {"micro sign", Quantity::Range, "300 \xC2\xB5m", 300, "µm"},
+        {"Greek mu", Quantity::Range, "300 \xCE\xBCm", 300, "µm"},
+        {"metres", Quantity::Range, "0.3 m", 0.3, "m"},
+        {"areal", Quantity::Range, "12 mg/cm2", 12, "mg/cm2"},
+        {"plain stopping is mass stopping", Quantity::Stopping, "5", 5, "MeV cm2/g"},
+        {"mass stopping without spaces", Quantity::Stopping, "5 MeVcm2/g", 5, "MeV cm2/g"},
+        {"keV per micrometre", Quantity::Stopping, "0.5 keV/um", 0.5, "keV/µm"},
+        {"MeV per mm", Quantity::Stopping, "3 MeV/mm", 3, "MeV/mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QuantityText q = parseQuantity(c.text, c.quantity);
+        EXPECT_EQ(q.value, c.value);
+        EXPECT_EQ(q.unit->symbol, c.unit);
+    }
+}
+
+TEST(QuantityParser, RefusesWithTheTextAndTheProblem)
+{
+    struct Case {
+        const char* text;
+        Quantity quantity;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"12 furlongs", Quantity::Range,
+         "12 furlongs: unknown unit 'furlongs'; known: g/cm2, mg/cm2, cm, mm, µm, nm, m"},
+        // meV is a unit of its own: it must not be taken for MeV.
+        {"150 mev", Quantity::Energy, "150 mev: unknown unit 'mev'; known: MeV, eV, keV, GeV"},
+        {"2 mm", Quantity::Energy, "2 mm: unknown unit 'mm'; known: MeV, eV, keV, GeV"},
+        {"150 MeV 3", Quantity::Energy,
+         "150 MeV 3: unknown unit 'MeV 3'; known: MeV, eV, keV, GeV"},
+        {"abc", Quantity::Energy,
+         "abc: not a number; an energy is a number and a unit (MeV, eV, keV, GeV)"},
+        {"inf", Quantity::Energy,
+         "inf: not a number; an energy is a number and a unit (MeV, eV, keV, GeV)"},
+        {"nan", Quantity::Range,
+         "nan: not a number; a range is a number and a unit (g/cm2, mg/cm2, cm, mm, µm, nm, m)"},
+        {"0x10", Quantity::Energy, "0x10: unknown unit 'x10'; known: MeV, eV, keV, GeV"},
+        {"1,5", Quantity::Energy, "1,5: unknown unit ',5'; known: MeV, eV, keV, GeV"},
+        {"1e999 MeV", Quantity::Energy, "1e999 MeV: the number is too large"},
+        {"   ", Quantity::Stopping,
+         "an empty value where a stopping power is expected (a number and a unit: MeV cm2/g, "
+         "MeV/cm, MeV/mm, keV/µm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseQuantity(c.text, c.quantity);
+            ADD_FAILURE() << "accepted";
+        } catch (const QuantityError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(Units, EveryUnitConvertsFromAndToTheBaseUnit)
+{
+    struct Case {
+        Quantity quantity;
+        const char* unit;
+        double density;
+        double base;
+        double value;
+    };
+    // 1 g/cm2 of a material of density 2 g/cm3 is 0.5 cm thick; 100 MeV cm2/g in it loses
+    // 200 MeV/cm, which is 20 MeV/mm or 20 keV/µm.
+    const Case cases[] = {
+        {Quantity::Energy, "MeV", 0, 150, 150},
+        {Quantity::Energy, "eV", 0, 1, 1e6},
+        {Quantity::Energy, "keV", 0, 1, 1e3},
+        {Quantity::Energy, "GeV", 0, 1, 1e-3},
+        {Quantity::Stopping, "MeV cm2/g", 2, 100, 100},
+        {Quantity::Stopping, "MeV/cm", 2, 100, 200},
+        {Quantity::Stopping, "MeV/mm", 2, 100, 20},
+        {Quantity::Stopping, "keV/µm", 2, 100, 20},
+        {Quantity::Range, "g/cm2", 2, 1, 1},
+        {Quantity::Range, "mg/cm2", 2, 1, 1000},
+        {Quantity::Range, "cm", 2, 1, 0.5},
+        {Quantity::Range, "mm", 2, 1, 5},
+        {Quantity::Range, "µm", 2, 1, 5000},
+        {Quantity::Range, "nm", 2, 1, 5e6},
+        {Quantity::Range, "m", 2, 1, 0.005},
+    };
+    std::size_t covered[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const Unit* unit = findUnit(c.quantity, c.unit);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_NEAR(fromBase(c.base, *unit, c.density), c.value, c.value * 1e-15);
+        EXPECT_NEAR(toBase(c.value, *unit, c.density), c.base, c.base * 1e-15);
+        ++covered[static_cast<int>(c.quantity)];
+    }
+    // A unit added to the table needs a case here.
+    for (const Quantity q : {Quantity::Energy, Quantity::Stopping, Quantity::Range}) {
+        EXPECT_EQ(covered[static_cast<int>(q)], unitsOf(q).size());
+    }
+}
+
+TEST(QuantityParser, WrittenTextReadsBackExactly)
+{
+    for (const double value : {0.1, 1.0 / 3.0, 6.02214076e23, 4.9406564584124654e-324, 1e-7}) {
+        for (const Unit& unit : unitsOf(Quantity::Range)) {
+            const QuantityText back = parseQuantity(quantityText(value, unit), Quantity::Range);
+            EXPECT_EQ(back.value, value);
+            EXPECT_EQ(back.unit, &unit);
+        }
+    }
+}
+
+// A locale with a decimal comma must change neither reading nor writing.
+TEST(QuantityParser, IgnoresTheLocale)
+{
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    const char* found = nullptr;
+    for (const char* name : names) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            found = name;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    std::locale::global(std::locale(found));
+    const QuantityText q = parseQuantity("2.5 mm", Quantity::Range);
+    const std::string text = quantityText(1234.5, *q.unit);
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(q.value, 2.5);
+    EXPECT_EQ(text, "1234.5 mm");
+}
+
+TEST(QuantityLines, SkipsBlankAndCommentLinesAndNamesTheBadLine)
+{
+    const std::vector<QuantityLine> lines =
+        readQuantityLines("150\r\n\n  # a comment\r  2 GeV\n\t\n7keV", Quantity::Energy, "in");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].quantity.value, 150);
+    EXPECT_EQ(lines[0].line, 1);
+    EXPECT_EQ(lines[1].quantity.unit->symbol, "GeV");
+    EXPECT_EQ(lines[1].line, 4);
+    EXPECT_EQ(lines[2].line, 6);
+
+    try {
+        readQuantityLines("150\n200\r\n\n12 furlongs\n300\n", Quantity::Energy, "standard input");
+        ADD_FAILURE() << "accepted";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.line(), 4);
+        EXPECT_STREQ(error.what(),
+                     "standard input, line 4: 12 furlongs: unknown unit 'furlongs'; known: MeV, "
+                     "eV, keV, GeV");
+    }
+}
+
+}  // namespace
+}  // namespace vorn

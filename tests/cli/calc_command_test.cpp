@@ -1,0 +1,406 @@
+// vorn-calc in-process: each subcommand's numbers are the core's, every refusal has its exit
+// status and message, and a refused run writes nothing.
+#include "cli/calc_command.h"
+
+#include "calc/interpolation.h"
+#include "calc/range_table.h"
+#include "calc/units.h"
+#include "data/csv.h"
+#include "data/material_table.h"
+#include "text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+namespace vorn {
+namespace {
+
+const std::filesystem::path kFixtures = VORN_FIXTURES_DIR;
+const std::filesystem::path kData = kFixtures / "vorn-data";
+// sha256sum of tests/fixtures/vorn-data/Testium.ke.
+constexpr const char* kTestiumSha256 =
+    "68d4cdaa1f88ea0a2c60def548f6df520cd70464f9ed851349a1c0627158a4c5";
+
+CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
+{
+    CalcEnvironment environment;
+    environment.dataFolderCandidates = {kData};
+    environment.readStandardInput = [input] { return input; };
+    return runCalc(arguments, environment);
+}
+
+MaterialTable testium()
+{
+    MaterialTable table;
+    loadTableValues(kData / "Testium.ke", table);
+    return table;
+}
+
+double number(const std::string& text)
+{
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+    return value;
+}
+
+TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
+{
+    const CalcOutcome outcome = run({"range", "testium", "1", "150 MeV", "--format", "csv"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const CsvContent csv = readCsv(outcome.out, ',', "out");
+    EXPECT_EQ(csv.comments,
+              (std::vector<std::string>{"vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM",
+                                        "density: 2.699 g/cm3", "file: Testium.ke",
+                                        std::string("sha256: ") + kTestiumSha256,
+                                        "source: Test material for the reader",
+                                        "log-log linear interpolation between table rows"}));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[0], (std::vector<std::string>{"energy [MeV]", "csda_range [g/cm2]",
+                                                     "projected_range [g/cm2]"}));
+    const RangeTable ranges(testium());
+    for (const auto& [row, energy] : {std::pair{1, 1.0}, std::pair{2, 150.0}}) {
+        const auto& cells = csv.rows[static_cast<std::size_t>(row)];
+        EXPECT_EQ(number(cells[0]), energy);
+        EXPECT_EQ(number(cells[1]), ranges.rangeGPerCm2(RangeKind::Csda, energy));
+        EXPECT_EQ(number(cells[2]), ranges.rangeGPerCm2(RangeKind::Projected, energy));
+    }
+}
+
+TEST(CalcCommand, EachSubcommandGivesTheCoresValuesInTheAskedUnit)
+{
+    const MaterialTable table = testium();
+    const RangeTable ranges(table);
+    const double density = 2.699;
+    const auto cells = [](const CalcOutcome& outcome) {
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const CsvContent csv = readCsv(outcome.out, ',', "out");
+        return csv.rows;
+    };
+    {
+        SCOPED_TRACE("stopping in keV/µm");
+        const auto rows =
+            cells(run({"stopping", "testium", "2.5", "--unit", "keV/um", "--format=csv"}));
+        EXPECT_EQ(rows[0][3], "total [keV/µm]");
+        const auto s = interpolateStopping(table, 2.5);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_DOUBLE_EQ(number(rows[1][k + 1]), s[k] * density * 0.1);
+        }
+    }
+    {
+        SCOPED_TRACE("range in mm");
+        const auto rows = cells(run({"range", "testium", "10", "--unit", "mm", "--format=csv"}));
+        EXPECT_EQ(rows[0][1], "csda_range [mm]");
+        EXPECT_DOUBLE_EQ(number(rows[1][1]),
+                         ranges.rangeGPerCm2(RangeKind::Csda, 10) / density * 10);
+    }
+    {
+        SCOPED_TRACE("energy from a CSDA range in cm and a projected range in µm");
+        const auto csda = cells(run({"energy", "testium", "2 cm", "--format=csv"}));
+        EXPECT_EQ(csda[0], (std::vector<std::string>{"csda_range [g/cm2]", "energy [MeV]"}));
+        EXPECT_DOUBLE_EQ(number(csda[1][0]), 2 * density);
+        EXPECT_EQ(number(csda[1][1]), ranges.energyMeV(RangeKind::Csda, 2 * density));
+        const auto projected =
+            cells(run({"energy", "--projected", "testium", "300um", "--format=csv"}));
+        EXPECT_EQ(projected[0][0], "projected_range [g/cm2]");
+        EXPECT_EQ(number(projected[1][1]),
+                  ranges.energyMeV(RangeKind::Projected, 300e-4 * density));
+    }
+    {
+        SCOPED_TRACE("table, all seven columns");
+        const auto rows = cells(run({"table", "Testium.ke", "--format", "csv"}));
+        ASSERT_EQ(rows.size(), 1u + kTableRows);
+        EXPECT_EQ(rows[0].back(), "detour_factor");
+        for (const int row : {1, 66, 132}) {
+            const auto& r = rows[static_cast<std::size_t>(row)];
+            EXPECT_EQ(number(r[0]), table.energy(row));
+            EXPECT_EQ(number(r[3]), table.stopping(StoppingKind::Total, row));
+            EXPECT_EQ(number(r[5]), table.ranges(RangeKind::Projected, row));
+            EXPECT_EQ(number(r[6]), table.detourFactor(row));
+        }
+    }
+    {
+        SCOPED_TRACE("materials");
+        const auto rows = cells(run({"materials", "--format", "csv"}));
+        EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                            {"file", "name", "density [g/cm3]"},
+                            {"Testium.ke", "TESTIUM", "2.699"},
+                            {"Testmix.kem", "TEST MIXTURE", "0.00120479"}}));
+    }
+}
+
+TEST(CalcCommand, SlabSaysWhereTheProtonStopsAndThatItIsTheCsda)
+{
+    const RangeTable ranges(testium());
+    const double range10 = ranges.rangeGPerCm2(RangeKind::Csda, 10);
+    // The first layer takes a third of the range, the second stops the proton, the third is
+    // not reached.
+    const std::string first = shortestNumberText(range10 / 3);
+    const CalcOutcome outcome =
+        run({"slab", "10", "testium:" + first, "TESTIUM:1cm", "testmix:1mm", "--format", "csv"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const CsvContent csv = readCsv(outcome.out, ',', "out");
+    EXPECT_EQ(csv.rows[0], (std::vector<std::string>{"layer", "material", "thickness [g/cm2]",
+                                                     "energy_in [MeV]", "energy_out [MeV]",
+                                                     "deposited [MeV]", "stop_depth [g/cm2]"}));
+    ASSERT_EQ(csv.rows.size(), 4u);
+    const double out1 = ranges.energyMeV(RangeKind::Csda, range10 - number(first));
+    EXPECT_EQ(csv.rows[1],
+              (std::vector<std::string>{"1", "TESTIUM", first, "10", shortestNumberText(out1),
+                                        shortestNumberText(10 - out1), ""}));
+    EXPECT_EQ(csv.rows[2][4], "0");
+    EXPECT_NEAR(number(csv.rows[2][6]), range10 - number(first), 1e-12);
+    EXPECT_EQ(csv.rows[3],
+              (std::vector<std::string>{
+                  "3", "TEST MIXTURE", shortestNumberText(1.0 / 10 * 0.00120479), "", "", "", ""}));
+    const std::vector<std::string>& c = csv.comments;
+    EXPECT_NE(std::find(c.begin(), c.end(),
+                        "continuous-slowing-down approximation (CSDA): mean energies, no "
+                        "straggling"),
+              c.end());
+    // Each material's provenance once, though two layers use TESTIUM.
+    EXPECT_EQ(std::count(c.begin(), c.end(), "material: TESTIUM"), 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), "material: TEST MIXTURE"), 1);
+    EXPECT_EQ(c.back(), "the proton stops in layer 2 (TESTIUM) at a depth of " +
+                            formatScientific(range10 - number(first)) + " g/cm2");
+}
+
+TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
+{
+    const RangeTable ranges(testium());
+    const CalcOutcome text = run({"range", "testium", "1", "10"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const auto r = [&](double e, RangeKind k) {
+        return formatScientific(ranges.rangeGPerCm2(k, e));
+    };
+    EXPECT_EQ(text.out,
+              "TESTIUM, 2.699 g/cm3 (Testium.ke)\n"
+              "energy [MeV]  csda_range [g/cm2]  projected_range [g/cm2]\n"
+              "   1.000E+00           " +
+                  r(1, RangeKind::Csda) + "                " + r(1, RangeKind::Projected) +
+                  "\n   1.000E+01           " + r(10, RangeKind::Csda) + "                " +
+                  r(10, RangeKind::Projected) + "\n");
+
+    const CalcOutcome json = run({"energy", "testium", "1", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    for (const std::string& part :
+         {std::string("\"vorn_version\": \"" VORN_VERSION_TEXT "\""),
+          std::string("{\"name\": \"TESTIUM\", \"density_g_per_cm3\": 2.699, \"file\": "
+                      "\"Testium.ke\", \"sha256\": \"") +
+              kTestiumSha256 + "\", \"source\": \"Test material for the reader\"}",
+          std::string("\"interpolation\": \"log-log linear interpolation between table rows\""),
+          std::string("\"columns\": [{\"name\": \"csda_range\", \"unit\": \"g/cm2\"}, "
+                      "{\"name\": \"energy\", \"unit\": \"MeV\"}]"),
+          "\"rows\": [\n    [1, " + shortestNumberText(ranges.energyMeV(RangeKind::Csda, 1)) +
+              "]\n  ]\n}\n"}) {
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\nin\n" << json.out;
+    }
+}
+
+TEST(CalcCommand, OptionsStandAnywhereAndDoubleDashEndsThem)
+{
+    const CalcOutcome reference = run({"range", "testium", "150", "--format", "tsv"});
+    ASSERT_EQ(reference.status, 0);
+    EXPECT_NE(reference.out.find("energy [MeV]\tcsda_range [g/cm2]"), std::string::npos);
+    const std::vector<std::vector<std::string>> orders = {
+        {"--format", "tsv", "range", "testium", "150"},
+        {"range", "--format=tsv", "testium", "150"},
+        {"range", "testium", "--data", kData.string(), "150", "--format", "tsv"},
+        {"range", "testium", "--", "150"},  // (tsv below)
+    };
+    for (std::vector<std::string> arguments : orders) {
+        if (arguments.back() == "150" && arguments[2] == "--") {
+            arguments.insert(arguments.begin(), {"--format", "tsv"});
+        }
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CalcOutcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, reference.out);
+    }
+    // After "--" a value may begin with '-': a negative energy is then the table's refusal.
+    const CalcOutcome negative = run({"range", "testium", "--", "-5"});
+    EXPECT_EQ(negative.status, 1);
+    EXPECT_EQ(negative.err,
+              "vorn-calc: -5 MeV is outside the table of TESTIUM: 0.001 to 10000 MeV\n");
+}
+
+TEST(CalcCommand, ReadsBatchesFromStandardInput)
+{
+    const CalcOutcome outcome =
+        run({"range", "testium", "-", "--format", "csv"}, "1\r\n# comment\n\n  10 keV\n2 GeV\n");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const CsvContent csv = readCsv(outcome.out, ',', "out");
+    ASSERT_EQ(csv.rows.size(), 4u);
+    EXPECT_EQ(csv.rows[1][0], "1");
+    EXPECT_EQ(csv.rows[2][0], "0.01");
+    EXPECT_EQ(csv.rows[3][0], "2000");
+
+    // Values from the command line and the batch, in order.
+    const CalcOutcome mixed = run({"energy", "testium", "1", "-", "3", "--format", "csv"}, "2\n");
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    const CsvContent rows = readCsv(mixed.out, ',', "out");
+    ASSERT_EQ(rows.rows.size(), 4u);
+    EXPECT_EQ(rows.rows[2][0], "2");
+}
+
+TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message;  // the start of standard error
+    };
+    const std::string broken = (kFixtures / "broken").string();
+    const Case cases[] = {
+        {"bad line in a batch",
+         {"range", "testium", "-"},
+         "1\n2\n\n12 furlongs\n5\n",
+         1,
+         "vorn-calc: standard input, line 4: 12 furlongs: unknown unit 'furlongs'; known: MeV"},
+        {"batch line outside the table",
+         {"stopping", "testium", "-"},
+         "1\n20000\n",
+         1,
+         "vorn-calc: standard input, line 2: 20000 MeV is outside the table of TESTIUM: 0.001 "
+         "to 10000 MeV\n"},
+        {"energy outside the table",
+         {"range", "testium", "10", "20 GeV"},
+         "",
+         1,
+         "vorn-calc: 20 GeV is outside the table of TESTIUM: 0.001 to 10000 MeV\n"},
+        {"range outside the table, in its own unit",
+         {"energy", "testium", "2000 m"},
+         "",
+         1,
+         "vorn-calc: 2000 m is outside the CSDA ranges of TESTIUM: " +
+             plainNumberText(testium().ranges(RangeKind::Csda, 1) / 2.699 * 0.01) + " to " +
+             plainNumberText(testium().ranges(RangeKind::Csda, kTableRows) / 2.699 * 0.01) +
+             " m\n"},
+        {"slab energy outside the table",
+         {"slab", "0.0001", "testium:1"},
+         "",
+         1,
+         "vorn-calc: 0.0001 MeV is outside the table of TESTIUM"},
+        {"unknown material",
+         {"range", "lead", "10"},
+         "",
+         1,
+         "vorn-calc: no material is called 'lead'; the materials are:\n  TESTIUM (Testium.ke)\n"},
+        {"ambiguous material",
+         {"table", "test"},
+         "",
+         1,
+         "vorn-calc: the material 'test' is ambiguous; it could be:\n  TESTIUM (Testium.ke)\n  "
+         "TEST MIXTURE (Testmix.kem)\n"},
+        {"broken file",
+         {"--data", broken, "table", "sixnumbers"},
+         "",
+         1,
+         "vorn-calc: SixNumbers.ke, line 57: 6 numbers where 7 are expected\n"},
+        {"no such data folder",
+         {"--data", "/nonexistent/vorn", "materials"},
+         "",
+         1,
+         "vorn-calc: /nonexistent/vorn: no such folder\n"},
+        {"unknown unit in a value",
+         {"range", "testium", "12 furlongs"},
+         "",
+         2,
+         "vorn-calc: 12 furlongs: unknown unit 'furlongs'; known: MeV, eV, keV, GeV\nTry "
+         "'vorn-calc --help'.\n"},
+        {"negative value without --",
+         {"range", "testium", "-5"},
+         "",
+         2,
+         "vorn-calc: unknown option '-5'"},
+        {"unknown subcommand",
+         {"ranges", "testium", "5"},
+         "",
+         2,
+         "vorn-calc: unknown subcommand 'ranges'; known: materials, stopping, range, energy, "
+         "slab, table"},
+        {"no subcommand", {"--format", "csv"}, "", 2, "vorn-calc: no subcommand"},
+        {"missing values",
+         {"range", "testium"},
+         "",
+         2,
+         "vorn-calc: range takes a material and one or more energies"},
+        {"too many values",
+         {"table", "testium", "testmix"},
+         "",
+         2,
+         "vorn-calc: table takes one material"},
+        {"stopping unit for a range",
+         {"range", "testium", "5", "--unit", "keV/um"},
+         "",
+         2,
+         "vorn-calc: unknown unit 'keV/um' for range; known: g/cm2, mg/cm2, cm, mm, µm, nm, m"},
+        {"unit for materials",
+         {"materials", "--unit", "mm"},
+         "",
+         2,
+         "vorn-calc: --unit does not apply to materials"},
+        {"projected for range",
+         {"range", "testium", "5", "--projected"},
+         "",
+         2,
+         "vorn-calc: --projected applies to the energy subcommand only"},
+        {"unknown format",
+         {"range", "testium", "5", "--format", "xml"},
+         "",
+         2,
+         "vorn-calc: unknown format 'xml'; known: text, csv, tsv, json"},
+        {"option without its value",
+         {"range", "testium", "5", "--unit"},
+         "",
+         2,
+         "vorn-calc: the option --unit needs a value"},
+        {"standard input twice",
+         {"range", "testium", "-", "-"},
+         "",
+         2,
+         "vorn-calc: standard input ('-') can be read only once"},
+        {"layer without thickness",
+         {"slab", "10", "testium"},
+         "",
+         2,
+         "vorn-calc: the layer 'testium' is not MATERIAL:THICKNESS"},
+        {"negative thickness",
+         {"slab", "10", "testium:-1mm"},
+         "",
+         2,
+         "vorn-calc: the layer 'testium:-1mm' has a thickness below zero"},
+        {"bad thickness",
+         {"slab", "10", "testium:1 furlong"},
+         "",
+         2,
+         "vorn-calc: the layer 'testium:1 furlong': 1 furlong: unknown unit 'furlong'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CalcOutcome outcome = run(c.arguments, c.input);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.substr(0, c.message.size()), c.message) << outcome.err;
+    }
+}
+
+TEST(CalcCommand, HelpAndVersion)
+{
+    const CalcOutcome help = run({"range", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: vorn-calc", 0), 0u);
+    EXPECT_NE(help.out.find("vorn-calc slab ENERGY MATERIAL:THICKNESS..."), std::string::npos);
+    const CalcOutcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vorn-calc " VORN_VERSION_TEXT "\n");
+}
+
+}  // namespace
+}  // namespace vorn
