@@ -159,13 +159,6 @@ std::string formatDensity(double value)
     return text;
 }
 
-std::string roundTripNumberText(double value)
-{
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
-
 std::string plainNumberText(double value)
 {
     if (value == 0) {

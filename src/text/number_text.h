@@ -14,9 +14,6 @@ std::string formatScientific(double value);
 std::string formatDensity(double value);
 // At most 15 significant digits, fixed notation from 1e-4 to below 1e15, else "1.5E+15".
 std::string plainNumberText(double value);
-// The shortest decimal text that reads back as exactly value ("0.001", "1.5e+15"), for
-// numbers handed to other programs.
-std::string roundTripNumberText(double value);
 // The number the text begins with (spaces anywhere ignored, &H and &O prefixes), 0 when it
 // begins with none; an empty optional when the number overflows a double.
 std::optional<double> parseLeadingNumber(std::string_view text);

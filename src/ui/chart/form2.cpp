@@ -306,6 +306,8 @@ void Form2::setUpActions()
     addMenuAction(this, {this}, "actionCopyChart", QStringLiteral("Copy Chart"), &Form2::copyChart);
     addMenuAction(this, {this}, "actionSaveChart", QStringLiteral("Save Chart As…"),
                   &Form2::saveChartAs);
+    addMenuAction(this, {this}, "actionSaveTable", QStringLiteral("Save Table As…"),
+                  &Form2::saveTableRequested);
 }
 
 void Form2::paintPicture(QPainter& painter) const

@@ -56,6 +56,10 @@ public:
     // Cursor tracking: x, y in chart units. The buttons and modifiers are not used.
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
 
+signals:
+    // "Save Table As…" in the chart's menu: the main window saves the loaded table.
+    void saveTableRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -4,13 +4,14 @@
 
 #include "calc/chart_coordinates.h"
 #include "calc/energy_query.h"
+#include "calc/units.h"
 #include "data/data_folder.h"
-#include "data/table_text.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
+#include "ui/common/save_file.h"
 #include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
 #include "ui/reference/form3.h"
@@ -104,6 +105,14 @@ void Form1::setUpActions()
         });
     copyRows->setShortcut(QKeySequence::Copy);
     copyRows->setShortcutContext(Qt::WidgetShortcut);
+    addMenuAction(this, {m_ui.List1}, "actionCopyTable", QStringLiteral("Copy Table"), [this] {
+        const QString text = tableCsvText();
+        if (!text.isEmpty()) {
+            QGuiApplication::clipboard()->setText(text);
+        }
+    });
+    addMenuAction(this, {m_ui.List1}, "actionSaveTable", QStringLiteral("Save Table As…"),
+                  &Form1::saveTableAs);
     addMenuAction(this, {m_ui.List1}, "actionShowChart", QStringLiteral("Show Chart"),
                   &Form1::showChart);
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
@@ -370,6 +379,7 @@ void Form1::runTableCommand()
     // Both passes go into a scratch table; only a complete load replaces the store.
     MaterialTable scratch;
     double density = 0;
+    Provenance provenance;
     QString failure;
     try {
         density = loadTableValues(path, scratch);
@@ -378,6 +388,7 @@ void Form1::runTableCommand()
             return;
         }
         loadCheckedRowTexts(path, scratch);
+        provenance = fileProvenance(path, scratch, density);
     } catch (const MaterialFileError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::exception& error) {
@@ -390,7 +401,7 @@ void Form1::runTableCommand()
         return;
     }
     m_module.table = std::move(scratch);
-    m_loadedDensity = density;
+    m_loaded = provenance;
 
     QStringList entries;
     entries.reserve(kTableRows);
@@ -409,12 +420,12 @@ void Form1::runTableCommand()
 
 void Form1::showChart()
 {
-    if (!m_loadedDensity || m_ended) {
+    if (!m_loaded || m_ended) {
         return;
     }
     Form2& form2 = chart();
     if (!form2.isRendered()) {
-        form2.renderChart(m_module.table, *m_loadedDensity);
+        form2.renderChart(m_module.table, m_loaded->densityGPerCm3);
     }
     form2.show();
     form2.raise();
@@ -433,23 +444,58 @@ void Form1::showInFolder()
 
 QString Form1::copyRowsText() const
 {
-    if (!m_loadedDensity) {
-        return {};
-    }
     std::vector<int> rows;
     for (const int position : m_ui.List1->selectedPositions()) {
         rows.push_back(position + 1);
     }
-    if (rows.empty()) {
+    if (!m_loaded || rows.empty()) {
         return {};
     }
-    return QString::fromStdString(tabSeparatedRows(m_module.table, rows));
+    return QString::fromStdString(formatRows(
+        tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
+}
+
+QString Form1::tableCsvText() const
+{
+    if (!m_loaded) {
+        return {};
+    }
+    Report report = tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping));
+    report.program = "vorn";
+    return QString::fromStdString(formatReport(report, OutputFormat::Csv, VORN_VERSION));
+}
+
+std::optional<QString> Form1::saveTableCsv(const QString& path) const
+{
+    if (!m_loaded) {
+        return QStringLiteral("No table is loaded: pick a material and press \"OK\" first.");
+    }
+    const QByteArray csv = tableCsvText().toUtf8();
+    return writeWholeFile(path, [&csv](QIODevice& file) { return file.write(csv) == csv.size(); });
+}
+
+void Form1::saveTableAs()
+{
+    if (!m_loaded || m_ended) {
+        return;
+    }
+    const std::optional<SaveTarget> target =
+        askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
+                      QString::fromStdString(m_module.table.materialName()),
+                      {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
+    if (!target) {
+        return;
+    }
+    if (const std::optional<QString> failure = saveTableCsv(target->path)) {
+        warn(*failure);
+    }
 }
 
 Form2& Form1::chart()
 {
     if (m_form2 == nullptr) {
         m_form2 = new Form2(m_module, m_ui.List1);
+        connect(m_form2, &Form2::saveTableRequested, this, &Form1::saveTableAs);
     }
     return *m_form2;
 }

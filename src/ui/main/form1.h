@@ -1,6 +1,7 @@
 // The main window: the material lists, the table list and the value fields.
 #pragma once
 
+#include "calc/report.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
 #include "ui/main/form1_layout.h"
@@ -50,6 +51,14 @@ public:
     // The table list's selected rows as tab-separated text under a heading line of column
     // names and units; empty when no table is loaded. "Copy Rows" puts it on the clipboard.
     QString copyRowsText() const;
+    // All rows of the loaded table as CSV under "#" lines saying where its numbers come from
+    // (as vorn-calc writes a table); empty when no table is loaded. "Copy Table" copies it.
+    QString tableCsvText() const;
+    // Writes tableCsvText() to path, whole or not at all; the message for the user when it
+    // fails (nothing loaded, or the file could not be written).
+    std::optional<QString> saveTableCsv(const QString& path) const;
+    // "Save Table As…": asks where, then saves.
+    void saveTableAs();
     // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
     void showChart();
     // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
@@ -101,7 +110,7 @@ private:
     // The user's own material folder, listed before the data folder; it need not exist.
     std::optional<std::filesystem::path> m_userFolder;
     // The density (g/cm3) of the table loaded last; empty until a load succeeds.
-    std::optional<double> m_loadedDensity;
+    std::optional<Provenance> m_loaded;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
 

@@ -185,7 +185,7 @@ void ChartExportTest::chartMenuByRightClickAndMenuKey()
     QFETCH(MenuRequest, request);
     QWidget* target = request == MenuRequest::RightClick ? chart()->picture1() : chart();
     QCOMPARE(contextMenuActions(target, request, QPoint(300, 300)),
-             QStringList({"actionCopyChart", "actionSaveChart"}));
+             QStringList({"actionCopyChart", "actionSaveChart", "actionSaveTable"}));
 }
 
 void ChartExportTest::saveDialogRemembersProposesAndAsksBeforeReplacing()

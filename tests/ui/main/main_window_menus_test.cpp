@@ -1,19 +1,26 @@
 // The main window's context menus and shortcuts: copying rows, showing the chart again, the
 // user's own folder in the file lists and showing it.
+#include "data/csv.h"
 #include "data/material_table.h"
-#include "data/table_text.h"
+#include "data/sha256.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/form2.h"
 #include "ui/main/form1.h"
 #include "ui/support/context_menu.h"
 #include "ui/support/main_window_driver.h"
+#include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,34 +31,55 @@ using namespace vorn::test;
 
 namespace {
 
-// The rows (1 to 132) that copied text holds, each checked against the table's numbers.
-QList<int> copiedRows(const QString& text, const MaterialTable& table)
+// The seven numbers of a row as the copies write them.
+std::array<double, 7> rowNumbers(const MaterialTable& table, int row)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() < 2 || !lines.last().isEmpty()) {
-        qWarning("copied text does not end with a line end");
-        return {};
-    }
-    lines.removeLast();
-    if (lines.takeFirst().split(QLatin1Char('\t')).size() != 6) {
-        qWarning("heading line without six columns");
-        return {};
-    }
+    return {table.energy(row),
+            table.stopping(StoppingKind::Electronic, row),
+            table.stopping(StoppingKind::Nuclear, row),
+            table.stopping(StoppingKind::Total, row),
+            table.ranges(RangeKind::Csda, row),
+            table.ranges(RangeKind::Projected, row),
+            table.detourFactor(row)};
+}
+
+const QStringList kHeading{"energy [MeV]",      "electronic [MeV cm2/g]", "nuclear [MeV cm2/g]",
+                           "total [MeV cm2/g]", "csda_range [g/cm2]",     "projected_range [g/cm2]",
+                           "detour_factor"};
+
+// The rows (1 to 132) whose numbers lines hold, exactly; 0 for a line that is no row.
+QList<int> rowsOf(const QList<QStringList>& lines, const MaterialTable& table)
+{
     QList<int> rows;
-    for (const QString& line : lines) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
+    for (const QStringList& fields : lines) {
         int found = 0;
-        for (int row = 1; row <= kTableRows && fields.size() == 6; ++row) {
-            const std::array<double, 6> values = rowValues(table, row);
+        for (int row = 1; row <= kTableRows && fields.size() == 7; ++row) {
+            const std::array<double, 7> numbers = rowNumbers(table, row);
             bool same = true;
-            for (int column = 0; column < 6; ++column) {
-                same = same && fields[column].toDouble() == values[std::size_t(column)];
+            for (int column = 0; column < 7; ++column) {
+                same = same && fields[column].toDouble() == numbers[std::size_t(column)];
             }
             found = same ? row : found;
         }
         rows << found;
     }
     return rows;
+}
+
+// The rows that copied rows hold, after their heading line.
+QList<int> copiedRows(const QString& text, const MaterialTable& table)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() < 2 || !lines.last().isEmpty() ||
+        lines.first().split(QLatin1Char('\t')) != kHeading) {
+        qWarning("copied rows without their heading or final line end: %s", qPrintable(text));
+        return {};
+    }
+    QList<QStringList> fields;
+    for (const QString& line : lines.mid(1, lines.size() - 2)) {
+        fields << line.split(QLatin1Char('\t'));
+    }
+    return rowsOf(fields, table);
 }
 
 }  // namespace
@@ -68,6 +96,8 @@ private slots:
     void ctrlCAndTheMenuCopyRows();
     void listMenuByRightClickAndMenuKey_data();
     void listMenuByRightClickAndMenuKey();
+    void tableCsvStatesItsProvenanceAndReadsBack();
+    void saveTableFromEitherWindow();
     void showChartBringsBackTheClosedChart();
     void actionsAreNamedChildrenOfTheirWindow();
     void usersFilesListedFirst();
@@ -184,8 +214,84 @@ void MainWindowMenusTest::listMenuByRightClickAndMenuKey()
     QFETCH(MenuRequest, request);
     load();
     QVERIFY(QTest::qWaitForWindowActive(m_form));
-    QCOMPARE(contextMenuActions(list("List1"), request),
-             QStringList({"actionCopyRows", "actionShowChart"}));
+    QCOMPARE(
+        contextMenuActions(list("List1"), request),
+        QStringList({"actionCopyRows", "actionCopyTable", "actionSaveTable", "actionShowChart"}));
+}
+
+void MainWindowMenusTest::tableCsvStatesItsProvenanceAndReadsBack()
+{
+    QCOMPARE(m_form->tableCsvText(), QString());
+    QVERIFY(m_form->saveTableCsv(m_dir.filePath("none.csv")).has_value());  // nothing loaded
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("none.csv")));
+    load();
+    const MaterialTable& table = m_form->module1().table;
+    const QString csv = m_form->tableCsvText();
+    const CsvContent content = readCsv(csv.toStdString(), ',', "copied table");
+
+    QFile file(QString::fromStdString((m_data / "Carbon.ke").string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::string source = bytes.left(bytes.indexOf('\r')).toStdString();
+    const std::vector<std::string> comments{"vorn " VORN_VERSION,
+                                            "material: Carbon (Amorphous)",
+                                            "density: 2 g/cm3",
+                                            "file: Carbon.ke",
+                                            "sha256: " + sha256Hex(bytes.toStdString()),
+                                            "source: " + source};
+    QCOMPARE(content.comments, comments);
+    QCOMPARE(content.rows.size(), std::size_t(kTableRows + 1));
+    QList<QStringList> rows;
+    for (const std::vector<std::string>& row : content.rows) {
+        QStringList fields;
+        for (const std::string& field : row) {
+            fields << QString::fromStdString(field);
+        }
+        rows << fields;
+    }
+    QCOMPARE(rows.takeFirst(), kHeading);
+    QList<int> all;
+    for (int row = 1; row <= kTableRows; ++row) {
+        all << row;
+    }
+    QCOMPARE(rowsOf(rows, table), all);
+
+    // Saved, it is the same text; "Copy Table" puts the same on the clipboard.
+    const QString path = m_dir.filePath("carbon.csv");
+    QCOMPARE(m_form->saveTableCsv(path), std::nullopt);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), csv);
+    control<QAction>(m_form, "actionCopyTable")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), csv);
+    const std::optional<QString> failure = m_form->saveTableCsv(m_dir.filePath("no/such/t.csv"));
+    QVERIFY(failure.has_value() && failure->contains(QStringLiteral("t.csv")));
+}
+
+void MainWindowMenusTest::saveTableFromEitherWindow()
+{
+    load();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("config"));
+    const QString folder = m_dir.filePath("tables");
+    QVERIFY(QDir().mkpath(folder));
+    for (QWidget* window : std::initializer_list<QWidget*>{m_form, m_form->chartWindow()}) {
+        QString proposed;
+        ModalDialogAnswerer answerer([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files != nullptr);
+            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+            proposed = name->text();
+            files->setDirectory(folder);
+            name->setText(window->objectName());
+            static_cast<QDialog*>(files)->accept();
+        });
+        control<QAction>(window, "actionSaveTable")->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(proposed, QStringLiteral("Carbon (Amorphous).csv"));
+        QFile saved(folder + QLatin1Char('/') + window->objectName() + QStringLiteral(".csv"));
+        QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(saved.fileName()));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), m_form->tableCsvText());
+    }
 }
 
 void MainWindowMenusTest::showChartBringsBackTheClosedChart()
