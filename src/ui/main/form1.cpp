@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -117,6 +119,64 @@ void Form1::setUpActions()
                   &Form1::showChart);
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
                   QStringLiteral("Show in Folder"), &Form1::showInFolder);
+
+    // The value fields keep their own menu (undo, copy, paste) and add "Copy Values".
+    m_copyValues =
+        addMenuAction(this, {}, "actionCopyValues", QStringLiteral("Copy Values"), [this] {
+            const QString text = copyValuesText();
+            if (!text.isEmpty()) {
+                QGuiApplication::clipboard()->setText(text);
+            }
+        });
+    m_copyValues->setEnabled(false);
+    for (QLineEdit* field : {m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6}) {
+        m_valueToolTips << field->toolTip();
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QWidget::customContextMenuRequested, this, [this, field](QPoint at) {
+            const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            menu->addSeparator();
+            menu->addAction(m_copyValues);
+            const Nesting nesting(*this);
+            menu->exec(field->mapToGlobal(at));
+        });
+    }
+    // An edited energy no longer is the one answered.
+    connect(m_ui.Text3, &QLineEdit::textEdited, this, [this] { showAnswerExtras(std::nullopt); });
+}
+
+QString Form1::copyValuesText() const
+{
+    return m_answerExtras ? m_answerExtras->valuesLine : QString();
+}
+
+void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
+{
+    m_answerExtras = std::move(extras);
+    const QList<QLineEdit*> fields{m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        fields[i]->setToolTip(m_answerExtras ? m_valueToolTips[i] + QLatin1Char('\n') +
+                                                   m_answerExtras->rangeLines
+                                             : m_valueToolTips[i]);
+    }
+    m_copyValues->setEnabled(!copyValuesText().isEmpty());
+}
+
+std::optional<Form1::AnswerExtras> Form1::answerExtras(const EnergyAnswer& answer) const
+{
+    if (!m_loaded) {
+        return std::nullopt;
+    }
+    try {
+        const std::array<double, 2> ranges =
+            rangesAtEnergy(m_module.table, answer.energyMeV, m_loaded->fileName);
+        return AnswerExtras{QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+                                .arg(QString::fromStdString(formatScientific(ranges[0])),
+                                     QString::fromStdString(formatScientific(ranges[1]))),
+                            QString::fromStdString(valuesLine(answer, ranges))};
+    } catch (const InputError& error) {
+        return AnswerExtras{QStringLiteral("No ranges: ") + QString::fromStdString(error.what()),
+                            QString()};
+    }
 }
 
 void Form1::focusFirstControl()
@@ -332,7 +392,8 @@ Form1::ShownState Form1::shownState() const
     return {m_ui.List1->texts(),
             m_ui.List1->selectedPosition(),
             {m_ui.Text3->text(), m_ui.Text4->text(), m_ui.Text5->text(), m_ui.Text6->text()},
-            m_ui.Text3->isEnabled()};
+            m_ui.Text3->isEnabled(),
+            m_answerExtras};
 }
 
 void Form1::restore(const ShownState& state)
@@ -351,6 +412,7 @@ void Form1::restore(const ShownState& state)
         fields[i]->setText(state.valueTexts.value(i));
     }
     setValueFieldsEnabled(state.valuesEnabled);
+    showAnswerExtras(state.extras);
 }
 
 void Form1::pause()
@@ -373,6 +435,7 @@ void Form1::runTableCommand()
     for (QLineEdit* field : {m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6}) {
         field->setText(QString());
     }
+    showAnswerExtras(std::nullopt);
     setValueFieldsEnabled(true);
     m_ui.List1->clear();
 
@@ -517,6 +580,7 @@ void Form1::Text3_KeyPress(int keyAscii)
     const std::optional<EnergyAnswer> answer =
         answerEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
     if (!answer) {
+        showAnswerExtras(std::nullopt);
         warn(QStringLiteral("This value is out of range."));
         if (m_ended) {
             return;
@@ -530,6 +594,7 @@ void Form1::Text3_KeyPress(int keyAscii)
     m_ui.Text5->setText(QString::fromStdString(formatScientific(stopping[0])));
     m_ui.Text6->setText(QString::fromStdString(formatScientific(stopping[1])));
     m_ui.Text4->setText(QString::fromStdString(formatScientific(stopping[2])));
+    showAnswerExtras(answerExtras(*answer));
 
     Form2& form2 = chart();
     form2.line1()->setX(static_cast<float>(markerX(answer->energyMeV)));
@@ -545,6 +610,7 @@ void Form1::List1_Click(int position)
     }
     const int row = position + 1;
     const MaterialTable& table = m_module.table;
+    showAnswerExtras(std::nullopt);
     const double energy = table.energy(row);
     m_ui.Text3->setText(QString::fromStdString(formatScientific(energy)));
     m_ui.Text5->setText(
@@ -565,6 +631,7 @@ void Form1::Text3_Click()
     for (QLineEdit* field : {m_ui.Text3, m_ui.Text5, m_ui.Text6, m_ui.Text4}) {
         field->setText(QString());
     }
+    showAnswerExtras(std::nullopt);
 }
 
 void Form1::Command4_Click()

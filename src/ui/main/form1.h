@@ -1,12 +1,14 @@
 // The main window: the material lists, the table list and the value fields.
 #pragma once
 
+#include "calc/energy_query.h"
 #include "calc/report.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
 #include "ui/main/form1_layout.h"
 #include "ui/reference/form3.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -59,6 +61,10 @@ public:
     std::optional<QString> saveTableCsv(const QString& path) const;
     // "Save Table As…": asks where, then saves.
     void saveTableAs();
+    // The values of the energy query answered last (Enter in the energy field) as one
+    // tab-separated line with units: energy, three stopping powers, CSDA and projected range.
+    // Empty when the fields show no such answer. "Copy Values" copies it.
+    QString copyValuesText() const;
     // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
     void showChart();
     // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
@@ -76,11 +82,18 @@ protected:
 
 private:
     // What "OK" changes before its load succeeds, to put back when it fails.
+    // What an answered energy query shows beyond the value fields.
+    struct AnswerExtras {
+        QString rangeLines;  // the ranges at the energy, or why there are none, for the tooltips
+        QString valuesLine;  // what "Copy Values" copies; empty without ranges
+    };
+
     struct ShownState {
         QStringList listTexts;
         int listPosition;
         QStringList valueTexts;  // Text3, Text4, Text5, Text6
         bool valuesEnabled;
+        std::optional<AnswerExtras> extras;
     };
 
     class Nesting;
@@ -98,6 +111,9 @@ private:
     void pickFile(ListBox* clicked, ListBox* other, std::string_view otherExtension, int position);
     void fillFileList(ListBox* list, std::string_view extension);
     void setValueFieldsEnabled(bool enabled);
+    // The value fields' tooltips with the answer's ranges, and "Copy Values", or neither.
+    void showAnswerExtras(std::optional<AnswerExtras> extras);
+    std::optional<AnswerExtras> answerExtras(const EnergyAnswer& answer) const;
     // The chart window, created hidden where it does not exist.
     Form2& chart();
     void warn(const QString& text);
@@ -111,6 +127,9 @@ private:
     std::optional<std::filesystem::path> m_userFolder;
     // The density (g/cm3) of the table loaded last; empty until a load succeeds.
     std::optional<Provenance> m_loaded;
+    std::optional<AnswerExtras> m_answerExtras;
+    QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
+    QAction* m_copyValues = nullptr;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
 

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
+
 using namespace vorn;
 using namespace vorn::test;
 
@@ -98,6 +100,8 @@ private slots:
     void listMenuByRightClickAndMenuKey();
     void tableCsvStatesItsProvenanceAndReadsBack();
     void saveTableFromEitherWindow();
+    void enterShowsRangesInTooltipsAndCopyValues();
+    void rangesThatCannotBeLookedUpAreNamed();
     void showChartBringsBackTheClosedChart();
     void actionsAreNamedChildrenOfTheirWindow();
     void usersFilesListedFirst();
@@ -113,6 +117,7 @@ private:
     // Starts the main window with the user's folder at m_userData.
     void startWithUserFolder();
     void load();
+    void typeEnergy(const QString& text);
     QString rowEntry(int row) const { return list("List1")->item(row - 1)->text(); }
 
     QTemporaryDir m_dir;
@@ -127,6 +132,9 @@ void MainWindowMenusTest::initTestCase()
     m_data = pathOf(m_dir) / "vorn-data";
     writeTestTable(m_data, "Carbon.ke", testMaterial("Carbon (Amorphous)", 2.0));
     writeTestTable(m_data, "Water.kem", testMaterial("Water, Liquid", 1.0));
+    MaterialFileContent flat = testMaterial("Flat Range", 1.0);
+    flat.rows[49][5] = flat.rows[48][5];  // row 50's projected range equals row 49's
+    writeTestTable(m_data, "Flat.ke", flat);
     m_userData = pathOf(m_dir) / "xdg" / "vorn" / "vorn-data";
     writeTestTable(m_userData, "Water.kem", testMaterial("My Water", 1.1, 1.3));
     writeTestTable(m_userData, "Mine.ke", testMaterial("Mine", 3.0));
@@ -294,6 +302,82 @@ void MainWindowMenusTest::saveTableFromEitherWindow()
     }
 }
 
+void MainWindowMenusTest::typeEnergy(const QString& text)
+{
+    QLineEdit* text3 = field("Text3");
+    text3->clear();
+    QTest::keyClicks(text3, text);
+    QTest::keyClick(text3, Qt::Key_Return);
+}
+
+void MainWindowMenusTest::enterShowsRangesInTooltipsAndCopyValues()
+{
+    load();
+    const MaterialTable& table = m_form->module1().table;
+    const char* names[] = {"Text3", "Text4", "Text5", "Text6"};
+    QStringList plainTips;
+    for (const char* name : names) {
+        plainTips << field(name)->toolTip();
+    }
+    auto* copyValues = control<QAction>(m_form, "actionCopyValues");
+    QVERIFY(!copyValues->isEnabled());
+
+    // At a row's own energy the ranges are the row's.
+    constexpr int kRow = 57;
+    typeEnergy(QString::number(table.energy(kRow)));
+    const QString rangeLines = QStringLiteral("\nCSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+                                   .arg(scientific(table.ranges(RangeKind::Csda, kRow)),
+                                        scientific(table.ranges(RangeKind::Projected, kRow)));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(field(names[i])->toolTip(), plainTips[i] + rangeLines);
+    }
+    const QStringList values = m_form->copyValuesText().split(QLatin1Char('\t'));
+    const QStringList units{"MeV", "MeV cm2/g", "MeV cm2/g", "MeV cm2/g", "g/cm2", "g/cm2"};
+    const std::array<double, 7> row = rowNumbers(table, kRow);
+    QCOMPARE(values.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QStringList numberAndUnit = values[i].split(QLatin1Char(' '));
+        QCOMPARE(numberAndUnit.first().toDouble(), row[std::size_t(i)]);
+        QCOMPARE(numberAndUnit.mid(1).join(QLatin1Char(' ')), units[i]);
+    }
+    QVERIFY(copyValues->isEnabled());
+    copyValues->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), m_form->copyValuesText());
+    // The fields' own menu, with "Copy Values" added.
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QVERIFY(contextMenuActions(field("Text4"), MenuRequest::RightClick)
+                .contains(QStringLiteral("actionCopyValues")));
+
+    // Whatever else the fields show next is no answered query.
+    const std::function<void()> others[] = {
+        [&] { list("List1")->setCurrentRow(3); },
+        [&] { button("Command4")->click(); },
+        [&] { QTest::keyClick(field("Text3"), Qt::Key_5); },
+        [&] { clickOk(); },
+    };
+    for (const std::function<void()>& other : others) {
+        typeEnergy(QStringLiteral("7"));
+        QVERIFY(copyValues->isEnabled());
+        other();
+        QVERIFY(!copyValues->isEnabled());
+        QCOMPARE(m_form->copyValuesText(), QString());
+        QCOMPARE(field("Text5")->toolTip(), plainTips[2]);
+    }
+}
+
+void MainWindowMenusTest::rangesThatCannotBeLookedUpAreNamed()
+{
+    pick("File1", "Flat.ke");
+    clickOk();
+    typeEnergy(QStringLiteral("7"));
+    QVERIFY(!field("Text4")->text().isEmpty());  // the stopping powers are answered
+    QVERIFY2(field("Text4")->toolTip().contains(
+                 QStringLiteral("\nNo ranges: Flat.ke, line 56: the projected range ")),
+             qPrintable(field("Text4")->toolTip()));
+    QCOMPARE(m_form->copyValuesText(), QString());
+    QVERIFY(!control<QAction>(m_form, "actionCopyValues")->isEnabled());
+}
+
 void MainWindowMenusTest::showChartBringsBackTheClosedChart()
 {
     auto* showChart = control<QAction>(m_form, "actionShowChart");
@@ -331,7 +415,7 @@ void MainWindowMenusTest::actionsAreNamedChildrenOfTheirWindow()
 void MainWindowMenusTest::usersFilesListedFirst()
 {
     startWithUserFolder();
-    QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "Mine.ke"}));
+    QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "Flat.ke", "Mine.ke"}));
     QCOMPARE(texts(list("File2")), QStringList({"Water.kem", "Water.kem"}));
     list("File2")->setCurrentRow(0);
     QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
