@@ -21,7 +21,12 @@ struct MaterialFileContent {
 
 // The file's text: each row as seven numbers in the "d.dddE+dd" form, one space apart.
 std::string materialFileText(const MaterialFileContent& content);
-// Writes the text to path, replacing any file there; throws std::runtime_error on failure.
-void writeMaterialFile(const std::filesystem::path& path, const MaterialFileContent& content);
+enum class ExistingFile { Replace, Keep };
+
+// Writes the text whole or not at all: into a temporary file in the same folder, then moved to
+// path, replacing a file there or, with ExistingFile::Keep, leaving it and returning false.
+// Throws std::runtime_error when the file cannot be written; what was at path stays then.
+bool writeMaterialFile(const std::filesystem::path& path, const MaterialFileContent& content,
+                       ExistingFile existing = ExistingFile::Replace);
 
 }  // namespace vorn

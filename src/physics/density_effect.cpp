@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vorn::physics {
 namespace {
@@ -20,6 +21,44 @@ struct Excess {
 };
 
 }  // namespace
+
+DensityEffectParameters generalDensityEffect(double iEv, double plasmaEv, Phase phase)
+{
+    DensityEffectParameters p;
+    p.plasmaEnergyEv = plasmaEv;
+    p.fittedForIEv = iEv;
+    p.cbar = 2 * std::log(iEv / plasmaEv) + 1;
+    p.m = 3;
+    const double c = p.cbar;
+    if (phase == Phase::Condensed) {
+        // Below and above I = 100 eV, x0 follows Cbar above a threshold and is 0.2 below it.
+        const bool low = iEv < 100;
+        p.x1 = low ? 2.0 : 3.0;
+        const double threshold = low ? 3.681 : 5.215;
+        p.x0 = c < threshold ? 0.2 : 0.326 * c - (low ? 1.0 : 1.5);
+    } else {
+        // Gases: x0 by steps of Cbar, x1 = 4 below Cbar 12.25 and 5 above.
+        struct GasStep {
+            double cbarBelow;
+            double x0;
+            double x1;
+        };
+        constexpr GasStep kGasSteps[] = {{10.0, 1.6, 4.0}, {10.5, 1.7, 4.0},  {11.0, 1.8, 4.0},
+                                         {11.5, 1.9, 4.0}, {12.25, 2.0, 4.0}, {13.804, 2.0, 5.0}};
+        p.x0 = 0.326 * c - 2.5;
+        p.x1 = 5.0;
+        for (const GasStep& step : kGasSteps) {
+            if (c < step.cbarBelow) {
+                p.x0 = step.x0;
+                p.x1 = step.x1;
+                break;
+            }
+        }
+    }
+    // a makes delta meet its high-energy line 2 ln10 x - Cbar at x1, from 0 at x0.
+    p.a = (c - 2 * std::numbers::ln10 * p.x0) / std::pow(p.x1 - p.x0, p.m);
+    return p;
+}
 
 std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const PhysicsData& data,
                                            int conductionElectrons)

@@ -32,6 +32,11 @@ std::optional<OscillatorSet> oscillatorSet(const MaterialFacts& facts, const Phy
 // factor between 1e-3 and 1e3 does.
 std::optional<double> sternheimerRho(const OscillatorSet& set, double plasmaEv, double iEv);
 
+// Sternheimer and Peierls' general parametrisation of delta for a material without its own
+// row, from its mean excitation energy, plasma energy (both eV) and phase (R.M. Sternheimer,
+// R.F. Peierls, Phys. Rev. B 3 (1971) 3681).
+DensityEffectParameters generalDensityEffect(double iEv, double plasmaEv, Phase phase);
+
 class SternheimerDensityEffect {
 public:
     SternheimerDensityEffect() = default;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "physics/physical_constants.h"
 
@@ -237,6 +238,12 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
 constexpr double kOscillatorRhoTolerance = 0.005;
 constexpr int kMaxConductionElectrons = 8;
 
+double plasmaEnergyEv(const Material& material)
+{
+    return kPlasmaEnergyCoefficientEv *
+           std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+}
+
 void assignDensityOscillators(Material& material, const PhysicsData& data)
 {
     const DensityEffectParameters& row = data.densityEffect.at(material.facts.densityEffectKey);
@@ -261,12 +268,34 @@ void assignDensityOscillators(Material& material, const PhysicsData& data)
     if (!best) {
         return;
     }
-    const double plasmaEv = kPlasmaEnergyCoefficientEv *
-                            std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+    const double plasmaEv = plasmaEnergyEv(material);
     const std::optional<double> rho =
         sternheimerRho(*best, plasmaEv, material.facts.meanExcitationEv);
     if (rho) {
         material.densityOscillators = SternheimerDensityEffect(*best, plasmaEv, *rho);
+        material.densityEffectMethod =
+            "Sternheimer's oscillators for " + material.facts.densityEffectKey;
+    }
+}
+
+// Sternheimer's general method for a material without his row: the oscillators of the
+// constituents' free atoms, all bound, with rho set by the material's I and plasma energy
+// (as Sternheimer, Berger and Seltzer 1984 did for compounds); where an atom has no subshell
+// data, the general parametrisation.
+void assignGeneralDensityEffect(Material& material, const PhysicsData& data)
+{
+    const double plasmaEv = plasmaEnergyEv(material);
+    const double iEv = material.facts.meanExcitationEv;
+    material.densityEffect = generalDensityEffect(iEv, plasmaEv, material.facts.phase);
+    material.densityEffectMethod = "Sternheimer-Peierls general parametrisation";
+    const std::optional<OscillatorSet> set = oscillatorSet(material.facts, data, 0);
+    if (!set) {
+        return;
+    }
+    const std::optional<double> rho = sternheimerRho(*set, plasmaEv, iEv);
+    if (rho) {
+        material.densityOscillators = SternheimerDensityEffect(*set, plasmaEv, *rho);
+        material.densityEffectMethod = "Sternheimer's oscillators from the constituent atoms";
     }
 }
 
@@ -284,6 +313,11 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
     }
     material.zOverAMolPerG = electrons;
 
+    if (facts.densityEffectKey.empty()) {
+        assignGeneralDensityEffect(material, data);
+        assembleLowEnergy(material, data);
+        return material;
+    }
     // Sternheimer's Cbar = 2 ln(I / hbar omega_p) + 1: where the material's I differs from the
     // one the row was fitted with, Cbar moves with ln I (delta's high-energy asymptote). Near x0
     // delta is set by the outer electrons and the plasma energy, not by I, so x0, x1 and m stay
@@ -296,9 +330,77 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
         de.a += cbarShift / std::pow(de.x1 - de.x0, de.m);
         de.fittedForIEv = facts.meanExcitationEv;
     }
+    material.densityEffectMethod = "Sternheimer's parameters for " + facts.densityEffectKey;
     assignDensityOscillators(material, data);
     assembleLowEnergy(material, data);
     return material;
+}
+
+double constituentMeanExcitationEv(const std::vector<ElementShare>& massFractions, Phase phase,
+                                   const PhysicsData& data)
+{
+    double electrons = 0;
+    double logSum = 0;
+    for (const auto& [z, w] : massFractions) {
+        const ElementFacts& element = data.element(z);
+        // A pure element keeps its own I; in a compound each atom counts with ICRU 37's value
+        // for its phase, which differs from the element's own for H, C, N, O, F, Cl and others.
+        double iEv = massFractions.size() == 1 ? element.meanExcitationEv
+                     : phase == Phase::Gas     ? element.iGasCompoundEv
+                                               : element.iCondensedCompoundEv;
+        if (iEv <= 0) {
+            throw std::invalid_argument(element.symbol +
+                                        " has no known mean excitation energy: give --I");
+        }
+        const double perGram = w * z / element.atomicWeightGPerMol;
+        electrons += perGram;
+        logSum += perGram * std::log(iEv);
+    }
+    return std::exp(logSum / electrons);
+}
+
+std::string moleculeWithFormula(const std::vector<ElementCount>& counts, Phase phase,
+                                const PhysicsData& data)
+{
+    for (const MoleculeFit& fit : data.moleculeFits) {
+        if (fit.phase != phase || fit.atoms.size() != counts.size()) {
+            continue;
+        }
+        const bool same = std::all_of(counts.begin(), counts.end(), [&](const ElementCount& c) {
+            return std::any_of(fit.atoms.begin(), fit.atoms.end(), [&](const AtomCount& a) {
+                return a.z == c.z && a.count == c.count;
+            });
+        });
+        if (same) {
+            return fit.molecule;
+        }
+    }
+    return {};
+}
+
+MaterialFacts elementMaterialFacts(int z, const PhysicsData& data)
+{
+    for (const MaterialFacts& facts : data.materials) {
+        if (facts.isElement && facts.massFractions.front().z == z) {
+            return facts;
+        }
+    }
+    const ElementFacts& element = data.element(z);
+    MaterialFacts facts;
+    facts.slug = element.name;
+    std::transform(facts.slug.begin(), facts.slug.end(), facts.slug.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    facts.nistName = element.name;
+    facts.isElement = true;
+    facts.densityGPerCm3 = element.densityGPerCm3;
+    facts.meanExcitationEv = element.meanExcitationEv;
+    facts.phase = element.phase;
+    facts.massFractions = {{z, 1.0}};
+    facts.composition = element.symbol;
+    if (data.densityEffect.count(element.densityEffectKey) > 0) {
+        facts.densityEffectKey = element.densityEffectKey;
+    }
+    return facts;
 }
 
 const std::vector<Material>& bundledMaterials()
@@ -306,8 +408,22 @@ const std::vector<Material>& bundledMaterials()
     static const std::vector<Material> materials = [] {
         const PhysicsData& data = physicsData();
         std::vector<Material> list;
+        std::vector<bool> published(data.elements.size() + 1, false);
         for (const MaterialFacts& facts : data.materials) {
-            list.push_back(makeMaterial(facts, data));
+            if (facts.isElement) {
+                list.push_back(makeMaterial(facts, data));
+                published[static_cast<std::size_t>(facts.massFractions.front().z)] = true;
+            }
+        }
+        for (const ElementFacts& element : data.elements) {
+            if (!published[static_cast<std::size_t>(element.z)] && element.meanExcitationEv > 0) {
+                list.push_back(makeMaterial(elementMaterialFacts(element.z, data), data));
+            }
+        }
+        for (const MaterialFacts& facts : data.materials) {
+            if (!facts.isElement) {
+                list.push_back(makeMaterial(facts, data));
+            }
         }
         return list;
     }();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "physics/composition.h"
 #include "physics/density_effect.h"
 #include "physics/physics_data.h"
 
@@ -35,13 +36,33 @@ struct Material {
     // and delta comes from the parametrisation densityEffect.
     SternheimerDensityEffect densityOscillators;
     std::vector<LowEnergyPart> lowEnergyParts;
-    std::string lowEnergyRule;  // which rule built lowEnergyParts, for listings
+    std::string lowEnergyRule;        // which rule built lowEnergyParts, for listings
+    std::string densityEffectMethod;  // how delta is computed, for listings and line 1
 };
 
-// Builds the material from its facts with the rules of material.cpp.
+// Builds the material from its facts with the rules of material.cpp. A material without a
+// density-effect row (densityEffectKey empty) takes Sternheimer's general method.
 Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data);
 
-// The 74 bundled materials: the 26 element materials, then the 48 compounds and mixtures.
+// ICRU Report 37's rule for a material without a measured I: ln I is the mean of the
+// constituents' ln I weighted by their electrons (w Z / A), each constituent with its value for
+// a gas or a condensed compound; a single element keeps its own I. Throws std::invalid_argument
+// naming an element without a known I.
+double constituentMeanExcitationEv(const std::vector<ElementShare>& massFractions, Phase phase,
+                                   const PhysicsData& data);
+
+// The molecule with its own low-energy fit whose atoms are exactly these counts, for this
+// phase ("H2O", "propane"); empty where there is none.
+std::string moleculeWithFormula(const std::vector<ElementCount>& counts, Phase phase,
+                                const PhysicsData& data);
+
+// Element z as a pure material: the published element material where there is one (for carbon
+// amorphous carbon), else the element's name, density, phase and I from elements.tsv with
+// Sternheimer's row for it. meanExcitationEv is 0 where the element has no known I.
+MaterialFacts elementMaterialFacts(int z, const PhysicsData& data);
+
+// The bundled materials: the 26 published element materials, the other elements Z = 1..92
+// with a known I, then the 48 published compounds and mixtures.
 const std::vector<Material>& bundledMaterials();
 
 // The bundled material with this slug (e.g. "water_liquid"), or nullptr.

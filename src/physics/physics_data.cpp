@@ -177,6 +177,8 @@ PhysicsData readAll()
             element.atomicWeightGPerMol = file.number(row, "atomic_weight");
             if (!file.text(row, "I_eV").empty()) {
                 element.meanExcitationEv = file.number(row, "I_eV");
+                element.iGasCompoundEv = file.number(row, "I_gas_compound_eV");
+                element.iCondensedCompoundEv = file.number(row, "I_condensed_compound_eV");
                 element.densityGPerCm3 = file.number(row, "density_g_cm3");
                 element.phase = toPhase(file, row);
             }

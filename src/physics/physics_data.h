@@ -20,6 +20,9 @@ struct ElementFacts {
     std::string name;
     double atomicWeightGPerMol = 0;
     double meanExcitationEv = 0;  // 0 where none is known (At, Fr)
+    // ICRU 37's values of I for the element as a constituent of a gas or a condensed compound
+    double iGasCompoundEv = 0;
+    double iCondensedCompoundEv = 0;
     double densityGPerCm3 = 0;
     Phase phase = Phase::Condensed;
     std::string densityEffectKey;
@@ -70,17 +73,22 @@ struct ElementShare {
     double massFraction = 0;
 };
 
+// Where a material's mean excitation energy I comes from.
+enum class ExcitationSource { Published, Given, Constituents };
+
 struct MaterialFacts {
     std::string slug;
-    std::string nistName;  // spelled as NIST's tables spell it: line 2 of every file
+    std::string nistName;  // line 2 of every file; for a published material as NIST spells it
     int nistId = 0;
     bool isElement = false;
     double densityGPerCm3 = 0;
     double meanExcitationEv = 0;
+    ExcitationSource excitationSource = ExcitationSource::Published;
     Phase phase = Phase::Condensed;
     std::vector<ElementShare> massFractions;
-    std::string densityEffectKey;
-    std::string molecule;  // the substance's molecule where it has its own fit, else empty
+    std::string densityEffectKey;  // Sternheimer's row; empty for his general method
+    std::string molecule;          // the substance's molecule where it has its own fit, else empty
+    std::string composition;       // as the user gave it ("H2O"), for line 1 of a computed file
 };
 
 // The shell-correction tables (see shell_correction.cpp for their use).

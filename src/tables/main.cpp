@@ -1,12 +1,15 @@
-// vorn-tables: writes the bundled material tables, lists the materials, and compares the tables
-// with published ones.
+// vorn-tables: writes the bundled material tables or one computed from a composition, lists the
+// materials, and compares the tables with published ones.
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "physics/material.h"
+#include "tables/material_options.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
 
@@ -15,8 +18,16 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: vorn-tables --out DIR        write the bundled material tables into DIR\n"
     "       vorn-tables --list           list the bundled materials\n"
-    "       vorn-tables --compare DIR [--detail]\n"
-    "                                    compare our tables with the published tables in DIR\n"
+    "       vorn-tables --compare DIR [--detail] [--generic [--constituent-I]]\n"
+    "                                    compare our tables with the published tables in DIR;\n"
+    "                                    --generic: from composition, density and phase only\n"
+    "       vorn-tables --element SYMBOL|Z [--density D] [--phase gas|condensed] [--I EV]\n"
+    "                   [--name N] [--out DIR] [--force] [--show]\n"
+    "       vorn-tables --formula F --density D [--name N] [--phase gas|condensed] [--I EV]\n"
+    "                   [--out DIR] [--force] [--show]\n"
+    "       vorn-tables --mass-fractions SYMBOL:W,... --density D [same options]\n"
+    "                                    write one computed table into DIR (default: here),\n"
+    "                                    or with --show print its facts without writing\n"
     "       vorn-tables --help | --version\n";
 
 int listMaterials()
@@ -28,41 +39,120 @@ int listMaterials()
     return 0;
 }
 
+// Takes a flag out of the arguments; true if it was there.
+bool takeFlag(std::vector<std::string>& arguments, std::string_view flag)
+{
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        if (*it == flag) {
+            arguments.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes "--option VALUE" out of the arguments.
+std::optional<std::string> takeValue(std::vector<std::string>& arguments, std::string_view option)
+{
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == option) {
+            std::string value = arguments[i + 1];
+            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+int writeComputed(const vorn::CompositionOptions& options, std::vector<std::string>& arguments)
+{
+    const bool show = takeFlag(arguments, "--show");
+    const bool force = takeFlag(arguments, "--force");
+    const std::filesystem::path folder = takeValue(arguments, "--out").value_or(".");
+    if (!arguments.empty()) {
+        std::cerr << "vorn-tables: " << arguments.front() << " is not an option here\n" << kUsage;
+        return 2;
+    }
+    const vorn::ComputedMaterial computed = vorn::computeMaterial(options, VORN_VERSION);
+    for (const std::string& warning : computed.warnings) {
+        std::cerr << "vorn-tables: warning: " << warning << "\n";
+    }
+    if (show) {
+        std::cout << vorn::materialFactsText(computed);
+        return 0;
+    }
+    if (!std::filesystem::is_directory(folder)) {
+        std::cerr << "vorn-tables: " << folder.string() << " is not a folder\n";
+        return 1;
+    }
+    const std::filesystem::path path = folder / computed.fileName;
+    if (!vorn::writeMaterialFile(path, computed.content,
+                                 force ? vorn::ExistingFile::Replace : vorn::ExistingFile::Keep)) {
+        std::cerr << "vorn-tables: " << path.string() << " exists; --force replaces it\n";
+        return 1;
+    }
+    std::cout << "wrote " << path.string() << "\n";
+    return 0;
+}
+
+int compare(std::vector<std::string>& arguments)
+{
+    const bool detail = takeFlag(arguments, "--detail");
+    const bool generic = takeFlag(arguments, "--generic");
+    const bool constituentI = takeFlag(arguments, "--constituent-I");
+    const std::optional<std::string> folder = takeValue(arguments, "--compare");
+    if (!folder || !arguments.empty() || (constituentI && !generic)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    if (!std::filesystem::is_directory(*folder)) {
+        std::cerr << "vorn-tables: " << *folder << " is not a folder\n";
+        return 1;
+    }
+    const vorn::ComparedPath path = !generic       ? vorn::ComparedPath::Bundled
+                                    : constituentI ? vorn::ComparedPath::GenericConstituentI
+                                                   : vorn::ComparedPath::GenericPublishedI;
+    const vorn::ComparisonReport report = vorn::compareWithPublished(*folder, path);
+    std::cout << vorn::formatComparison(report, detail);
+    for (const std::string& refused : report.refused) {
+        std::cerr << "vorn-tables: " << refused << "\n";
+    }
+    return report.refused.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string_view command = argc > 1 ? argv[1] : "";
-    if ((command == "--help" || command == "-h") && argc == 2) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::cout << kUsage;
         return 0;
     }
-    if (command == "--version" && argc == 2) {
+    if (arguments.size() == 1 && arguments[0] == "--version") {
         std::cout << "vorn-tables " << VORN_VERSION << "\n";
         return 0;
     }
     try {
-        if (command == "--out" && argc == 3) {
-            const auto paths = vorn::writeBundledTables(argv[2], VORN_VERSION);
-            std::cout << "wrote " << paths.size() << " tables into " << argv[2] << "\n";
+        if (const auto options = vorn::takeCompositionOptions(arguments)) {
+            return writeComputed(*options, arguments);
+        }
+        const std::string command = arguments.empty() ? std::string() : arguments.front();
+        if (command == "--out" && arguments.size() == 2) {
+            const auto paths = vorn::writeBundledTables(arguments[1], VORN_VERSION);
+            std::cout << "wrote " << paths.size() << " tables into " << arguments[1] << "\n";
             return 0;
         }
-        if (command == "--list" && argc == 2) {
+        if (command == "--list" && arguments.size() == 1) {
             return listMaterials();
         }
-        if (command == "--compare" &&
-            (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--detail"))) {
-            if (!std::filesystem::is_directory(argv[2])) {
-                std::cerr << "vorn-tables: " << argv[2] << " is not a folder\n";
-                return 1;
-            }
-            const vorn::ComparisonReport report = vorn::compareWithPublished(argv[2]);
-            std::cout << vorn::formatComparison(report, argc == 4);
-            for (const std::string& refused : report.refused) {
-                std::cerr << "vorn-tables: " << refused << "\n";
-            }
-            return report.refused.empty() ? 0 : 1;
+        if (command == "--compare") {
+            return compare(arguments);
         }
+    } catch (const vorn::MaterialOptionError& error) {
+        std::cerr << "vorn-tables: " << error.what() << "\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "vorn-tables: " << error.what() << "\n";
         return 1;

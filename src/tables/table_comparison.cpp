@@ -143,7 +143,31 @@ DeviationGrid worstDeviations(const std::vector<TableRow>& published,
     return worst;
 }
 
-ComparisonReport compareWithPublished(const std::filesystem::path& folder)
+physics::Material genericMaterial(const physics::MaterialFacts& published, ComparedPath path)
+{
+    const physics::PhysicsData& data = physics::physicsData();
+    physics::MaterialFacts facts = published;
+    facts.densityEffectKey.clear();
+    // A substance of one molecule is typed as its formula, which finds the molecule's own fit
+    // as the formula of any user's material would; a mixture as its mass fractions.
+    std::vector<physics::ElementCount> counts;
+    for (const physics::MoleculeFit& fit : data.moleculeFits) {
+        if (fit.molecule == published.molecule && fit.phase == published.phase) {
+            for (const physics::AtomCount& atom : fit.atoms) {
+                counts.push_back({atom.z, static_cast<double>(atom.count)});
+            }
+        }
+    }
+    facts.molecule = physics::moleculeWithFormula(counts, facts.phase, data);
+    if (path == ComparedPath::GenericConstituentI) {
+        facts.meanExcitationEv =
+            physics::constituentMeanExcitationEv(facts.massFractions, facts.phase, data);
+        facts.excitationSource = physics::ExcitationSource::Constituents;
+    }
+    return physics::makeMaterial(facts, data);
+}
+
+ComparisonReport compareWithPublished(const std::filesystem::path& folder, ComparedPath path)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -161,8 +185,8 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder)
             report.refused.push_back(error.what());
             continue;
         }
-        const physics::Material* material = materialNamedIn(table);
-        if (material == nullptr) {
+        const physics::Material* bundled = materialNamedIn(table);
+        if (bundled == nullptr) {
             report.skipped.push_back(file.filename().string() + ": names no bundled material");
             continue;
         }
@@ -174,6 +198,10 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder)
         for (const auto& row : table.rows) {
             energies.push_back(row[0]);
         }
+        const physics::Material generic = path == ComparedPath::Bundled
+                                              ? physics::Material{}
+                                              : genericMaterial(bundled->facts, path);
+        const physics::Material* material = path == ComparedPath::Bundled ? bundled : &generic;
         std::vector<TableRow> ours;
         for (const physics::ProtonTableRow& row :
              physics::computeProtonTable(*material, energies)) {

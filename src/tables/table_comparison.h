@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "physics/material.h"
+
 namespace vorn {
 
 // One row in the published tables' column order: energy MeV, electronic, nuclear and total
@@ -56,10 +58,23 @@ struct ComparisonReport {
     std::vector<std::string> refused;  // unreadable files: file, line and problem
 };
 
-// Compares every regular file of folder that names a bundled material; our numbers are
+// Which of our materials stands for a published one.
+enum class ComparedPath {
+    Bundled,             // the bundled material, with its published facts and rules
+    GenericPublishedI,   // only its composition, density, phase and published I, as a user's
+    GenericConstituentI  // the same with I from the constituents
+};
+
+// The published material as a user could type it: a substance of one molecule as its formula,
+// anything else as its mass fractions, with its density and phase, no density-effect row, and
+// I as the path says.
+physics::Material genericMaterial(const physics::MaterialFacts& published, ComparedPath path);
+
+// Compares every regular file of folder that names a published material; our numbers are
 // computed at the published table's own energies. A file that cannot be read is refused (its
 // message kept in the report) and the others are still compared.
-ComparisonReport compareWithPublished(const std::filesystem::path& folder);
+ComparisonReport compareWithPublished(const std::filesystem::path& folder,
+                                      ComparedPath path = ComparedPath::Bundled);
 
 // The worst and median deviation per quantity and band, naming the worst material; with
 // detail, each material's figures too.

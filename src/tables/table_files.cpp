@@ -1,6 +1,7 @@
 // Assembles and writes the bundled material table files.
 #include "tables/table_files.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "physics/proton_table.h"
@@ -31,11 +32,40 @@ std::string tableFileName(const physics::Material& material)
     return name + (material.facts.isElement ? ".ke" : ".kem");
 }
 
+std::string excitationSourceText(physics::ExcitationSource source)
+{
+    switch (source) {
+        case physics::ExcitationSource::Given:
+            return "given";
+        case physics::ExcitationSource::Published:
+            return "published";
+        case physics::ExcitationSource::Constituents:
+            break;
+    }
+    return "from the constituents (ICRU 37)";
+}
+
+std::string tableDescription(const physics::Material& material, const std::string& version)
+{
+    const physics::MaterialFacts& facts = material.facts;
+    if (facts.nistId > 0) {
+        return "Computed by Vorn " + version +
+               " with the methods of ICRU Report 49; not NIST's published table";
+    }
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "Z/A %.5f mol/g, I %.4g eV ", material.zOverAMolPerG,
+                  facts.meanExcitationEv);
+    return "Computed by Vorn " + version + " from " + facts.composition + " (" + numbers +
+           excitationSourceText(facts.excitationSource) + ", " +
+           (facts.phase == physics::Phase::Gas ? "gas" : "condensed") +
+           ", density effect: " + material.densityEffectMethod +
+           ") with the methods of ICRU Report 49; not a NIST table";
+}
+
 MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version)
 {
     MaterialFileContent content;
-    content.description = "Computed by Vorn " + version +
-                          " with the methods of ICRU Report 49; not NIST's published table";
+    content.description = tableDescription(material, version);
     content.name = material.facts.nistName;
     content.densityGPerCm3 = material.facts.densityGPerCm3;
     content.headings = {kHeadings[0], kHeadings[1], kHeadings[2]};

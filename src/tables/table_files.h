@@ -14,6 +14,14 @@ namespace vorn {
 // by '-', then ".ke" for an element material or ".kem" for a compound or mixture.
 std::string tableFileName(const physics::Material& material);
 
+// Where the material's I came from, as line 1 says it.
+std::string excitationSourceText(physics::ExcitationSource source);
+
+// Line 1 of the material's file. A published material's says that Vorn computed it and that it
+// is not NIST's table; any other's also gives the composition, Z/A, the phase, the I used and
+// where it came from, and the density-effect method.
+std::string tableDescription(const physics::Material& material, const std::string& version);
+
 // Everything the material's file holds, computed by our physics; version is Vorn's.
 MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version);
 

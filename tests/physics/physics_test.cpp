@@ -2,6 +2,7 @@
 // per-atom against per-molecule cross sections, the 602.214 factor, the density-effect regions,
 // and tables whose total is not electronic + nuclear.
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -261,8 +262,10 @@ TEST(MaterialRulesTest, AllBundledMaterialsAreThere)
     for (const Material& m : bundledMaterials()) {
         elements += m.facts.isElement ? 1 : 0;
     }
-    EXPECT_EQ(bundledMaterials().size(), 74u);
-    EXPECT_EQ(elements, 26);
+    // 26 published element materials (carbon twice), the 65 other elements of Z = 1..92 with a
+    // known I (all but At and Fr), and 48 published compounds and mixtures.
+    EXPECT_EQ(bundledMaterials().size(), 139u);
+    EXPECT_EQ(elements, 91);
     // Electron density of water: 10/18.01528 mol/g.
     EXPECT_NEAR(material("water_liquid").zOverAMolPerG, 10 / 18.01528, 1e-4);
 }
@@ -314,6 +317,100 @@ TEST(NuclearStoppingTest, IsAFractionOfTheTotalThatFallsWithEnergy)
     EXPECT_NEAR(relative(nuclear.stoppingMeVCm2PerG(0.01), wH * h + (1 - wH) * o), 0, 1e-12);
     EXPECT_GT(nuclear.stoppingMeVCm2PerG(0.001), nuclear.stoppingMeVCm2PerG(0.1));
     EXPECT_GT(nuclear.stoppingMeVCm2PerG(0.1), nuclear.stoppingMeVCm2PerG(10));
+}
+
+}  // namespace
+}  // namespace vorn::physics
+
+namespace vorn::physics {
+namespace {
+
+// The element materials by Z, amorphous carbon standing for carbon.
+std::map<int, const Material*> elementsByZ()
+{
+    std::map<int, const Material*> byZ;
+    for (const Material& m : bundledMaterials()) {
+        if (m.facts.isElement && m.facts.slug != "graphite") {
+            byZ[m.facts.massFractions.front().z] = &m;
+        }
+    }
+    return byZ;
+}
+
+// Most elements have no published table to compare with, so they are held to physics: per
+// electron (S divided by Z/A), an element's stopping lies near the geometric mean of its two
+// neighbours' in Z. Above 1 MeV within 3 %, helium and lithium aside (helium's closed shell
+// gives it an I twice hydrogen's); at 100 keV the measured fits' Z2 oscillations reach 25 %,
+// and a fit taken from the wrong row or a unit slip would still fall outside.
+TEST(ElementsTest, StoppingPerElectronIsSmoothInZ)
+{
+    const PhysicsData& data = physicsData();
+    const ShellCorrectionTables shells(data);
+    const std::map<int, const Material*> byZ = elementsByZ();
+    EXPECT_EQ(byZ.size(), 90u);  // Z = 1..92 but At and Fr
+    struct Band {
+        double tMeV;
+        double tolerance;
+    };
+    for (const Band band :
+         {Band{0.1, 0.25}, Band{1, 0.03}, Band{10, 0.03}, Band{100, 0.03}, Band{1000, 0.03}}) {
+        for (const auto& [z, material] : byZ) {
+            if (byZ.count(z - 1) == 0 || byZ.count(z + 1) == 0) {
+                continue;
+            }
+            const auto perElectron = [&](const Material& m) {
+                return ElectronicStopping(m, data, shells).stoppingMeVCm2PerG(band.tMeV) /
+                       m.zOverAMolPerG;
+            };
+            const double ratio = perElectron(*material) / std::sqrt(perElectron(*byZ.at(z - 1)) *
+                                                                    perElectron(*byZ.at(z + 1)));
+            const double tolerance = band.tMeV >= 1 && z <= 3 ? 0.07 : band.tolerance;
+            EXPECT_NEAR(ratio, 1, tolerance) << "Z = " << z << ", " << band.tMeV << " MeV";
+        }
+    }
+}
+
+// Above 100 MeV the stopping is Bethe's formula; its corrections (shell, Barkas, Bloch and the
+// density effect) together lower the bare formula L0 = ln(2 m c^2 beta^2 gamma^2 / I) - beta^2
+// by at most 3 % there, and raise it by no more than 0.2 %.
+TEST(ElementsTest, AboveOneHundredMeVBetheWithinItsCorrections)
+{
+    const PhysicsData& data = physicsData();
+    const ShellCorrectionTables shells(data);
+    for (const auto& [z, material] : elementsByZ()) {
+        const ElectronicStopping electronic(*material, data, shells);
+        for (double tMeV : {100.0, 300.0, 1000.0}) {
+            const Kinematics k = protonKinematics(tMeV);
+            const double iMeV = material->facts.meanExcitationEv * 1e-6;
+            const double bare =
+                kBetheKMeVCm2PerMol * material->zOverAMolPerG / k.beta2 *
+                (std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 / iMeV) - k.beta2);
+            const double relative = electronic.stoppingMeVCm2PerG(tMeV) / bare - 1;
+            EXPECT_GT(relative, -0.03) << "Z = " << z << ", " << tMeV << " MeV";
+            EXPECT_LT(relative, 0.002) << "Z = " << z << ", " << tMeV << " MeV";
+        }
+    }
+}
+
+// Sternheimer and Peierls' general parametrisation, worked by hand for a condensed material of
+// I 75 eV and plasma energy 21.47 eV (water's): Cbar = 2 ln(75 / 21.47) + 1 = 3.5017, which is
+// below 3.681, so x0 = 0.2, x1 = 2, m = 3 and a = (3.5017 - 4.60517 x 0.2) / 1.8^3 = 0.44249;
+// for a gas of Cbar 10.2 (I 80 eV, plasma energy 0.8042 eV): x0 = 1.7, x1 = 4.
+TEST(DensityEffectTest, GeneralParametrisationFromIAndPlasmaEnergy)
+{
+    const DensityEffectParameters condensed = generalDensityEffect(75, 21.47, Phase::Condensed);
+    EXPECT_NEAR(condensed.cbar, 3.5017, 1e-4);
+    EXPECT_DOUBLE_EQ(condensed.x0, 0.2);
+    EXPECT_DOUBLE_EQ(condensed.x1, 2.0);
+    EXPECT_DOUBLE_EQ(condensed.m, 3.0);
+    EXPECT_NEAR(condensed.a, 0.44249, 1e-4);
+    const DensityEffectParameters gas = generalDensityEffect(80, 0.8042, Phase::Gas);
+    EXPECT_NEAR(gas.cbar, 10.2, 2e-3);
+    EXPECT_DOUBLE_EQ(gas.x0, 1.7);
+    EXPECT_DOUBLE_EQ(gas.x1, 4.0);
+    // Continuous at x1 with the high-energy line.
+    EXPECT_NEAR(densityEffectDelta(gas, std::pow(10.0, 4 - 1e-9)),
+                densityEffectDelta(gas, std::pow(10.0, 4 + 1e-9)), 1e-6);
 }
 
 }  // namespace

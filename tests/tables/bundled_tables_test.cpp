@@ -166,6 +166,25 @@ constexpr Exception kExceptions[] = {
     {"Tungsten", 3, 3, 0.03, "as gadolinium, with the Bethe formula 3-3.5 % high at 1-10 MeV"},
 };
 
+void expectWithinFloors(const std::string& name, const DeviationGrid& worst)
+{
+    for (int q = 0; q < kComparedQuantities; ++q) {
+        for (int b = 0; b < kEnergyBands; ++b) {
+            double limit = kFloor[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
+            for (const Exception& e : kExceptions) {
+                if (name == e.name && e.quantity == q && e.band == b) {
+                    limit = e.limit;
+                }
+            }
+            const std::optional<double>& deviation =
+                worst[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
+            EXPECT_LE(std::abs(deviation.value_or(0)), limit)
+                << name << ", " << kQuantityNames[static_cast<std::size_t>(q)] << ", "
+                << kBandNames[static_cast<std::size_t>(b)];
+        }
+    }
+}
+
 TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
 {
     const fs::path referenceFolder = VORN_REFERENCE_DIR;
@@ -202,25 +221,27 @@ TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
                             ours.stopping(StoppingKind::Total, row), csda, projected,
                             projected / csda});
         }
-        const DeviationGrid worst = worstDeviations(published.rows, rows);
-        for (int q = 0; q < kComparedQuantities; ++q) {
-            for (int b = 0; b < kEnergyBands; ++b) {
-                double limit = kFloor[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
-                for (const Exception& e : kExceptions) {
-                    if (material->facts.nistName == e.name && e.quantity == q && e.band == b) {
-                        limit = e.limit;
-                    }
-                }
-                const std::optional<double>& deviation =
-                    worst[static_cast<std::size_t>(q)][static_cast<std::size_t>(b)];
-                EXPECT_LE(std::abs(deviation.value_or(0)), limit)
-                    << material->facts.nistName << ", "
-                    << kQuantityNames[static_cast<std::size_t>(q)] << ", "
-                    << kBandNames[static_cast<std::size_t>(b)];
-            }
-        }
+        expectWithinFloors(material->facts.nistName, worstDeviations(published.rows, rows));
     }
     EXPECT_GT(compared, 0) << "no published table named a bundled material";
+}
+
+// The same composition, density and phase as a user would type them, with the published I:
+// the general rules alone (no density-effect row, molecules found by their formula) hold the
+// same floors.
+TEST(GenericPathTest, PublishedCompositionsWithTheirIStayWithinTheFloor)
+{
+    const fs::path referenceFolder = VORN_REFERENCE_DIR;
+    if (!fs::is_directory(referenceFolder)) {
+        GTEST_SKIP() << "no published tables at " << referenceFolder;
+    }
+    const ComparisonReport report =
+        compareWithPublished(referenceFolder, ComparedPath::GenericPublishedI);
+    EXPECT_TRUE(report.refused.empty());
+    EXPECT_GT(report.materials.size(), 0u);
+    for (const MaterialDeviation& material : report.materials) {
+        expectWithinFloors(material.name, material.worst);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,256 @@
+// Materials given by their composition: the shared option reader, the table in memory, and the
+// vorn-tables commands that write one table or show its facts.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "calc/interpolation.h"
+#include "physics/material.h"
+#include "tables/material_options.h"
+#include "tables/table_files.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshFolder(const std::string& name)
+{
+    const fs::path folder = fs::temp_directory_path() /
+                            ("vorn_computed_test_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Runs vorn-tables in folder with the arguments; returns its exit status, output in log.
+int runTables(const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd \"" + folder.string() + "\" && \"" + VORN_TABLES_PROGRAM +
+                                "\" " + arguments + " > log.txt 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+CompositionOptions options(std::vector<std::string> arguments)
+{
+    const auto taken = takeCompositionOptions(arguments);
+    if (!taken) {
+        throw std::runtime_error("no composition");
+    }
+    return *taken;
+}
+
+// run must throw MaterialOptionError whose message holds message.
+template <typename Run>
+void expectRefusal(Run run, const char* message)
+{
+    SCOPED_TRACE(message);
+    try {
+        run();
+        ADD_FAILURE() << "accepted";
+    } catch (const MaterialOptionError& error) {
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+}
+
+TEST(CompositionOptionsTest, TakesItsOptionsAnywhereAndLeavesTheRest)
+{
+    std::vector<std::string> arguments = {"range", "--formula=H2O", "100", "--density",
+                                          "1.0",   "--phase",       "gas", "--I=75"};
+    const auto taken = takeCompositionOptions(arguments);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->kind, CompositionOptions::Kind::Formula);
+    EXPECT_EQ(taken->composition, "H2O");
+    EXPECT_EQ(taken->densityGPerCm3, 1.0);
+    EXPECT_EQ(taken->phase, physics::Phase::Gas);
+    EXPECT_EQ(taken->meanExcitationEv, 75.0);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"range", "100"}));
+
+    std::vector<std::string> none = {"stopping", "Water", "10"};
+    EXPECT_FALSE(takeCompositionOptions(none).has_value());
+    EXPECT_EQ(none.size(), 3u);
+}
+
+TEST(CompositionOptionsTest, RefusalsNameTheOptionAndTheProblem)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--formula", "H2O", "--density", "-1"}, "density -1: must be above zero"},
+        {{"--formula", "H2O", "--density", "abc"}, "density abc: not a number"},
+        {{"--formula", "H2O", "--density", "inf"}, "density inf: not a number"},
+        {{"--formula", "H2O", "--I", "0"}, "I 0: must be above zero"},
+        {{"--formula", "H2O", "--phase", "plasma"}, "phase plasma: must be gas or condensed"},
+        {{"--formula"}, "--formula needs a value"},
+        {{"--element", "Zn", "--formula", "H2O"}, "not two"},
+        {{"--element", "Zn", "--element", "Cu"}, "--element is given twice"},
+        {{"--density", "1"}, "--density needs --element, --formula or --mass-fractions"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        expectRefusal([&] { takeCompositionOptions(arguments); }, c.message);
+    }
+}
+
+TEST(ComputedMaterialTest, RefusesWhatCannotMakeAMaterial)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--formula", "C12H18O7x", "--density", "1.3"},
+         "C12H18O7x: 'x' at position 9 is not an element symbol"},
+        {{"--element", "Xx"}, "Xx is not an element"},
+        {{"--formula", "H2O"}, "--density is needed for a compound"},
+        {{"--mass-fractions", "H:0.1,Xx:0.9", "--density", "1"}, "Xx is not an element"},
+        {{"--element", "At"}, "At has no known mean excitation energy: give --I"},
+        {{"--element", "Fr", "--I", "800"}, "Fr has no known density: give --density"},
+        {{"--formula", "AtH", "--density", "5"}, "At has no known mean excitation energy"},
+    };
+    for (const Case& c : cases) {
+        expectRefusal([&] { computeMaterial(options(c.arguments), "test"); }, c.message);
+    }
+}
+
+// A custom material all the way to an interpolated stopping power, as vorn-calc asks for it:
+// water typed as a formula takes liquid water's own fit and the oscillators of its atoms, and
+// so lands close to the bundled water (whose I is 75 eV, not the rule's 77.3 eV).
+TEST(ComputedMaterialTest, FormulaGivesATableThatTheCalculatorCanQuery)
+{
+    const ComputedMaterial water =
+        computeMaterial(options({"--formula", "H2O", "--density", "1"}), "test");
+    EXPECT_EQ(water.fileName, "H2O.kem");
+    EXPECT_NEAR(water.zOverAMolPerG, 10 / 18.01528, 1e-4);
+    EXPECT_EQ(water.material.lowEnergyRule, "molecular fit H2O (condensed)");
+    const std::string& line1 = water.content.description;
+    for (const char* part :
+         {"Computed by Vorn test", "from H2O", "Z/A 0.55508 mol/g",
+          "I 77.26 eV from the constituents", "condensed",
+          "density effect: Sternheimer's oscillators from the constituent", "not a NIST table"}) {
+        EXPECT_NE(line1.find(part), std::string::npos) << part << " in " << line1;
+    }
+
+    const MaterialTable table = materialTable(water);
+    EXPECT_EQ(table.materialName(), "H2O");
+    EXPECT_EQ(table.rowText(1).size(), static_cast<std::size_t>(kRowTextLength));
+    const physics::Material* bundled = physics::findBundledMaterial("water_liquid");
+    ASSERT_NE(bundled, nullptr);
+    MaterialTable bundledTable;
+    const std::string bundledText = materialFileText(tableFileContent(*bundled, "test"));
+    loadTableValues(bundledText, "Water, Liquid.kem", bundledTable);
+    for (double energyMeV : {0.01, 1.0, 100.0}) {
+        SCOPED_TRACE(energyMeV);
+        const double ours = interpolateStopping(table, energyMeV)[2];
+        const double reference = interpolateStopping(bundledTable, energyMeV)[2];
+        // Only the I differs: at most ln(77.26/75) / L, under 2 % where L is above 1.5.
+        EXPECT_NEAR(ours / reference, 1, 0.02);
+        EXPECT_LE(ours, reference * (1 + 1e-6));
+    }
+}
+
+TEST(ComputedMaterialTest, FractionsAndPhaseRules)
+{
+    // Off by 2e-4: normalised with a warning. Below 0.01 g/cm3 the default phase is gas.
+    const ComputedMaterial air = computeMaterial(
+        options({"--mass-fractions", "N:0.7553,O:0.2318,Ar:0.0131", "--density", "0.0012"}),
+        "test");
+    EXPECT_EQ(air.material.facts.phase, physics::Phase::Gas);
+    EXPECT_EQ(air.warnings.size(), 1u);
+    EXPECT_EQ(air.fileName, "Mixture N O Ar.kem");
+    const ComputedMaterial named =
+        computeMaterial(options({"--mass-fractions", "N:0.755,O:0.232,Ar:0.013", "--density",
+                                 "0.0012", "--phase", "condensed", "--name", "My air"}),
+                        "test");
+    EXPECT_EQ(named.material.facts.phase, physics::Phase::Condensed);
+    EXPECT_TRUE(named.warnings.empty());
+    EXPECT_EQ(named.fileName, "My air.kem");
+}
+
+// The published element materials come out of --element exactly as the bundled files; every
+// other element with a known I is bundled under its English name.
+TEST(ComputedMaterialTest, ElementsAreTheBundledMaterials)
+{
+    int published = 0;
+    for (const physics::Material& material : physics::bundledMaterials()) {
+        if (!material.facts.isElement || material.facts.slug == "graphite") {
+            continue;
+        }
+        SCOPED_TRACE(material.facts.nistName);
+        const std::string z = std::to_string(material.facts.massFractions.front().z);
+        const ComputedMaterial element = computeMaterial(options({"--element", z}), "test");
+        EXPECT_EQ(element.fileName, tableFileName(material));
+        EXPECT_EQ(materialFileText(element.content),
+                  materialFileText(tableFileContent(material, "test")));
+        published += material.facts.nistId > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(published, 25);
+    const ComputedMaterial zinc = computeMaterial(options({"--element", "zinc"}), "test");
+    EXPECT_EQ(zinc.fileName, "Zinc.ke");
+    EXPECT_NE(zinc.content.description.find("from Zn (Z/A 0.45886 mol/g, I 330 eV published"),
+              std::string::npos)
+        << zinc.content.description;
+    // Another density is another material: Sternheimer's row for the element no longer holds.
+    const ComputedMaterial dense =
+        computeMaterial(options({"--element", "Zn", "--density", "8"}), "test");
+    EXPECT_NE(dense.material.densityEffectMethod.find("from the constituent atoms"),
+              std::string::npos);
+    // Astatine with a given I and density.
+    const ComputedMaterial astatine =
+        computeMaterial(options({"--element", "At", "--I", "800", "--density", "6.4"}), "test");
+    EXPECT_NE(astatine.content.description.find("I 800 eV given"), std::string::npos);
+}
+
+TEST(ComputedTablesCommandTest, WritesOnceShowsAndRefuses)
+{
+    const fs::path folder = freshFolder("command");
+    const std::string zinc = "--element Zn --out out";
+    fs::create_directories(folder / "out");
+    ASSERT_EQ(runTables(folder, zinc), 0) << fileBytes(folder / "log.txt");
+    const std::string written = fileBytes(folder / "out" / "Zinc.ke");
+    EXPECT_NE(written.find("\r\nZinc\r\n"), std::string::npos);
+
+    // An existing file stays unless --force is given.
+    std::ofstream(folder / "out" / "Zinc.ke", std::ios::trunc) << "mine";
+    EXPECT_EQ(runTables(folder, zinc), 1);
+    EXPECT_NE(fileBytes(folder / "log.txt").find("Zinc.ke exists; --force replaces it"),
+              std::string::npos);
+    EXPECT_EQ(fileBytes(folder / "out" / "Zinc.ke"), "mine");
+    EXPECT_EQ(runTables(folder, "--force " + zinc), 0);
+    EXPECT_EQ(fileBytes(folder / "out" / "Zinc.ke"), written);
+
+    // Without --out the table goes into the working folder; --show writes nothing.
+    ASSERT_EQ(runTables(folder, "--formula 'Ca10(PO4)6(OH)2' --density 3.16"), 0);
+    EXPECT_TRUE(fs::exists(folder / "Ca10(PO4)6(OH)2.kem"));
+    ASSERT_EQ(runTables(folder, "--show --formula LiF --density 2.635"), 0);
+    const std::string shown = fileBytes(folder / "log.txt");
+    EXPECT_NE(shown.find("Z/A: 0.462"), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(folder / "LiF.kem"));
+
+    EXPECT_EQ(runTables(folder, "--formula H2O"), 2);
+    EXPECT_NE(fileBytes(folder / "log.txt").find("--density is needed for a compound"),
+              std::string::npos);
+    EXPECT_EQ(runTables(folder, "--element Zn --out missing"), 1);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vorn
