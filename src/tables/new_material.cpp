@@ -3,7 +3,9 @@
 
 #include "tables/table_files.h"
 #include "text/decimal_text.h"
-#include "text/number_text.h"
+
+#include <array>
+#include <charconv>
 
 namespace vorn {
 namespace {
@@ -24,6 +26,16 @@ std::optional<std::string> positiveNumberProblem(const std::string& what, const 
         return "the " + what + " " + trimmed + " is not above zero";
     }
     return std::nullopt;
+}
+
+// Six significant digits, as vorn-tables --show gives them, whatever the locale (the windows
+// run with the user's).
+std::string sixDigits(double value)
+{
+    std::array<char, 32> text{};
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 6);
+    return std::string(text.data(), result.ptr);
 }
 
 }  // namespace
@@ -64,8 +76,8 @@ NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields, const std::st
 std::string newMaterialSummary(const ComputedMaterial& computed)
 {
     const physics::MaterialFacts& facts = computed.material.facts;
-    std::string summary = "Z/A = " + plainNumberText(computed.zOverAMolPerG) + " mol/g\n";
-    summary += "I = " + plainNumberText(facts.meanExcitationEv) + " eV, " +
+    std::string summary = "Z/A = " + sixDigits(computed.zOverAMolPerG) + " mol/g\n";
+    summary += "I = " + sixDigits(facts.meanExcitationEv) + " eV, " +
                excitationSourceText(facts.excitationSource) + "\n";
     summary += std::string(facts.phase == physics::Phase::Gas ? "gas" : "condensed") +
                ", density effect: " + computed.material.densityEffectMethod + "\n";

@@ -6,6 +6,7 @@
 #include "calc/energy_query.h"
 #include "calc/units.h"
 #include "data/data_folder.h"
+#include "data/material_writer.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
@@ -14,6 +15,7 @@
 #include "ui/common/save_file.h"
 #include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
+#include "ui/material/new_material_dialog.h"
 #include "ui/reference/form3.h"
 
 #include <QAction>
@@ -21,7 +23,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,6 +121,8 @@ void Form1::setUpActions()
                   &Form1::saveTableAs);
     addMenuAction(this, {m_ui.List1}, "actionShowChart", QStringLiteral("Show Chart"),
                   &Form1::showChart);
+    addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionNewMaterial",
+                  QStringLiteral("New Material…"), &Form1::newMaterial);
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
                   QStringLiteral("Show in Folder"), &Form1::showInFolder);
 
@@ -493,6 +499,71 @@ void Form1::showChart()
     form2.show();
     form2.raise();
     form2.activateWindow();
+}
+
+void Form1::newMaterial()
+{
+    if (m_ended) {
+        return;
+    }
+    NewMaterialDialog dialog(this);
+    {
+        const Nesting nesting(*this);
+        if (dialog.exec() != QDialog::Accepted || m_ended || !dialog.check().computed) {
+            return;
+        }
+    }
+    const std::optional<QString> failure = saveNewMaterial(*dialog.check().computed);
+    if (failure && !failure->isEmpty()) {
+        warn(*failure);
+    }
+}
+
+std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
+{
+    if (!m_userFolder) {
+        return QStringLiteral(
+            "There is no folder for your own materials: neither XDG_DATA_HOME "
+            "nor HOME names one.");
+    }
+    const QString folder = QString::fromStdString(m_userFolder->string());
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("Your materials' folder %1 cannot be made.")
+            .arg(QDir::toNativeSeparators(folder));
+    }
+    const std::filesystem::path path = *m_userFolder / computed.fileName;
+    const QString pathText = QString::fromStdString(path.string());
+    if (QFileInfo::exists(pathText)) {
+        const Nesting nesting(*this);
+        const auto answer =
+            QMessageBox::question(this, kApplicationTitle,
+                                  QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                      .arg(QDir::toNativeSeparators(pathText)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes || m_ended) {
+            return QString();
+        }
+    }
+    const std::string text = materialFileText(computed.content);
+    if (std::optional<QString> failure = writeWholeFile(pathText, [&text](QIODevice& file) {
+            return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+        })) {
+        return failure;
+    }
+    // Both lists anew, and the new file picked in its own.
+    const bool element = path.extension() == kElementExtension;
+    ListBox* own = element ? m_ui.File1 : m_ui.File2;
+    fillFileList(m_ui.File1, kElementExtension);
+    fillFileList(m_ui.File2, kCompoundExtension);
+    const QByteArray native(path.native().data(), qsizetype(path.native().size()));
+    for (int row = 0; row < own->count(); ++row) {
+        if (own->item(row)->data(Qt::UserRole).toByteArray() == native) {
+            own->setCurrentRow(row);
+            own->scrollToItem(own->item(row));
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 void Form1::showInFolder()

@@ -3,6 +3,7 @@
 
 #include "calc/energy_query.h"
 #include "calc/report.h"
+#include "tables/material_options.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
 #include "ui/main/form1_layout.h"
@@ -67,6 +68,13 @@ public:
     QString copyValuesText() const;
     // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
     void showChart();
+    // "New Material…": the dialog, then the new material's file in the user's own folder,
+    // picked in its list.
+    void newMaterial();
+    // Writes computed's file into the user's own folder (made where missing), asking before
+    // it replaces a file, then refreshes both lists and picks it. The message for the user
+    // when it fails; an empty message when the user chose not to replace a file.
+    std::optional<QString> saveNewMaterial(const ComputedMaterial& computed);
     // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
     // the desktop's file manager.
     void showInFolder();

@@ -455,7 +455,7 @@ void MainWindowMenusTest::fileListMenu()
     QFETCH(MenuRequest, request);
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     QCOMPARE(contextMenuActions(list(qPrintable(listName)), request),
-             QStringList({"actionShowInFolder"}));
+             QStringList({"actionNewMaterial", "actionShowInFolder"}));
 }
 
 QTEST_MAIN(MainWindowMenusTest)
