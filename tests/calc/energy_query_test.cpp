@@ -10,16 +10,9 @@
 namespace vorn {
 namespace {
 
-MaterialTable testTable()
-{
-    MaterialTable table;
-    loadTableValues(test::validText(), "Testium.ke", table);
-    return table;
-}
-
 TEST(EnergyQuery, RangesAtARowsEnergyAreTheRowsAndBetweenRowsLieBetween)
 {
-    const MaterialTable table = testTable();
+    const MaterialTable table = test::validTable();
     const std::array<double, 2> atRow = rangesAtEnergy(table, table.energy(40), "Testium.ke");
     EXPECT_EQ(atRow[0], table.ranges(RangeKind::Csda, 40));
     EXPECT_EQ(atRow[1], table.ranges(RangeKind::Projected, 40));
@@ -31,7 +24,7 @@ TEST(EnergyQuery, RangesAtARowsEnergyAreTheRowsAndBetweenRowsLieBetween)
 
 TEST(EnergyQuery, AColumnThatCannotBeLookedUpIsNamed)
 {
-    MaterialTable table = testTable();
+    MaterialTable table = test::validTable();
     table.setRanges(RangeKind::Projected, 50, table.ranges(RangeKind::Projected, 49));
     try {
         rangesAtEnergy(table, 1.0, "Testium.ke");

@@ -40,8 +40,7 @@ TEST(Report, FileProvenanceNamesTheFileItsDigestAndLineOne)
 
 TEST(Report, TableRowsInTheOrderGivenWithEveryDigit)
 {
-    MaterialTable table;
-    loadTableValues(test::validText(), "Testium.ke", table);
+    const MaterialTable table = test::validTable();
     const Report report = tableReport(table, {"TESTIUM", 2.699, "", "", "test"},
                                       baseUnit(Quantity::Stopping), {5, 1, 132});
     const CsvContent rows = readCsv(formatRows(report, '\t'), '\t', "rows");
