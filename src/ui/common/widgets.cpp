@@ -3,7 +3,9 @@
 
 #include "ui/common/push_button.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -27,6 +29,27 @@ QPushButton* addButton(QWidget* parent, const char* name, const char* caption, Q
         button->setToolTip(QString::fromUtf8(toolTip));
     }
     return button;
+}
+
+void popUpMenu(QWidget* widget, QMenu* menu, QPoint pos)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    const QPoint global = (area != nullptr ? area->viewport() : widget)->mapToGlobal(pos);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
+}
+
+void showActionsAsContextMenu(QWidget* widget)
+{
+    if (widget->contextMenuPolicy() == Qt::CustomContextMenu) {
+        return;
+    }
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [widget](QPoint pos) {
+        auto* menu = new QMenu(widget);
+        menu->addActions(widget->actions());
+        popUpMenu(widget, menu, pos);
+    });
 }
 
 QLabel* addTextLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace vorn {
@@ -30,6 +31,14 @@ Widget* addControl(QWidget* parent, const char* name, QRect box, const QFont& fo
     return widget;
 }
 
+// Pops menu up where a context menu request for widget at pos (widget coordinates; a scroll
+// area's in its viewport) asks, without blocking, and deletes it when it closes: no menu loop
+// runs inside the window's handlers, so the window may close while the menu is open.
+void popUpMenu(QWidget* widget, QMenu* menu, QPoint pos);
+// From now on widget's context menu (right click and the Menu key) shows its actions, popped
+// up with popUpMenu. Once per widget; later calls change nothing.
+void showActionsAsContextMenu(QWidget* widget);
+
 // A context menu entry: an action of window (its parent) under the object name name that runs
 // handler, in the menus (right click and the Menu key) of every widget of shownOn.
 template <class Window, class Handler>
@@ -41,7 +50,7 @@ QAction* addMenuAction(Window* window, std::initializer_list<QWidget*> shownOn, 
     QObject::connect(action, &QAction::triggered, window, handler);
     for (QWidget* widget : shownOn) {
         widget->addAction(action);
-        widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+        showActionsAsContextMenu(widget);
     }
     return action;
 }

@@ -139,11 +139,10 @@ void Form1::setUpActions()
         m_valueToolTips << field->toolTip();
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(field, &QWidget::customContextMenuRequested, this, [this, field](QPoint at) {
-            const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            QMenu* menu = field->createStandardContextMenu();
             menu->addSeparator();
             menu->addAction(m_copyValues);
-            const Nesting nesting(*this);
-            menu->exec(field->mapToGlobal(at));
+            popUpMenu(field, menu, at);
         });
     }
     // An edited energy no longer is the one answered.

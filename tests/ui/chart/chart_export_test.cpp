@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +76,7 @@ private slots:
     void chartMenuByRightClickAndMenuKey_data();
     void chartMenuByRightClickAndMenuKey();
     void saveDialogRemembersProposesAndAsksBeforeReplacing();
+    void endingWithTheMenuOpenIsClean();
 
 private:
     Form2* chart() const { return m_form->chartWindow(); }
@@ -248,6 +251,19 @@ void ChartExportTest::saveDialogRemembersProposesAndAsksBeforeReplacing()
         QVERIFY(questions.first().contains(QDir::toNativeSeparators(mine)));
         QCOMPARE(QSvgRenderer(mine).isValid(), round.replaced);
     }
+}
+
+void ChartExportTest::endingWithTheMenuOpenIsClean()
+{
+    // The menu does not block: "Exit" (or the desktop ending the session) can come while it
+    // is open, and takes the chart window with its menu away.
+    const QPoint at(300, 300);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, chart()->picture1()->mapToGlobal(at));
+    QApplication::sendEvent(chart()->picture1(), &event);
+    QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    button("Command1")->click();
+    QTRY_VERIFY(m_form.isNull());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 QTEST_MAIN(ChartExportTest)

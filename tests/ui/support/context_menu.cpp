@@ -7,7 +7,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 namespace vorn::test {
 
@@ -20,22 +19,6 @@ void addMenuRequestRows()
 
 QStringList contextMenuActions(QWidget* widget, MenuRequest request, QPoint at)
 {
-    QStringList names;
-    // The menu runs its own event loop; a timer reads and closes it from inside.
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&names, &timer] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        for (const QAction* action : menu->actions()) {
-            names << action->objectName();
-        }
-        timer.stop();
-        menu->close();
-    });
-    timer.start();
     if (request == MenuRequest::RightClick) {
         // A scroll area's mouse events, this one included, arrive at its viewport.
         auto* area = qobject_cast<QAbstractScrollArea*>(widget);
@@ -48,6 +31,14 @@ QStringList contextMenuActions(QWidget* widget, MenuRequest request, QPoint at)
         widget->setFocus(Qt::OtherFocusReason);
         QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
         QApplication::sendEvent(widget, &event);
+    }
+    QStringList names;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu != nullptr) {
+        for (const QAction* action : menu->actions()) {
+            names << action->objectName();
+        }
+        menu->close();
     }
     return names;
 }

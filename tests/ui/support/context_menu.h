@@ -15,7 +15,7 @@ enum class MenuRequest { RightClick, MenuKey };
 void addMenuRequestRows();
 
 // Asks widget for its context menu, then closes the menu and returns the object names of its
-// actions, top to bottom; empty when no menu opened.
+// actions, top to bottom; empty when no menu popped up.
 QStringList contextMenuActions(QWidget* widget, MenuRequest request, QPoint at = {5, 5});
 
 }  // namespace vorn::test
