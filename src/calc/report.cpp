@@ -35,6 +35,11 @@ void appendNumber(std::string& out, const ReportColumn& column, double value, bo
     }
 }
 
+std::string figureName(const ReportFigure& figure)
+{
+    return figure.unit.empty() ? figure.name : figure.name + " [" + figure.unit + "]";
+}
+
 std::vector<std::string> provenanceLines(const Report& report, std::string_view version)
 {
     std::vector<std::string> lines;
@@ -55,6 +60,9 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
     }
     for (const std::string& note : report.notes) {
         lines.push_back(note);
+    }
+    for (const ReportFigure& figure : report.figures) {
+        lines.push_back(figureName(figure) + ": " + shortestNumberText(figure.value));
     }
     return lines;
 }
@@ -116,6 +124,19 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
+// Opens an object {"name": ..., "unit": ... (null for a pure number); the caller closes it.
+void appendNameAndUnit(std::string& out, std::string_view name, std::string_view unit)
+{
+    out += "{\"name\": ";
+    appendJsonString(out, name);
+    out += ", \"unit\": ";
+    if (unit.empty()) {
+        out += "null";
+    } else {
+        appendJsonString(out, unit);
+    }
+}
+
 std::string json(const Report& report, std::string_view version)
 {
     std::string out = "{\n  \"vorn_version\": ";
@@ -148,16 +169,23 @@ std::string json(const Report& report, std::string_view version)
         out += i == 0 ? "" : ", ";
         appendJsonString(out, report.notes[i]);
     }
-    out += "],\n  \"columns\": [";
-    for (std::size_t i = 0; i < report.columns.size(); ++i) {
-        out += i == 0 ? "{\"name\": " : ", {\"name\": ";
-        appendJsonString(out, report.columns[i].name);
-        out += ", \"unit\": ";
-        if (report.columns[i].unit.empty()) {
-            out += "null";
-        } else {
-            appendJsonString(out, report.columns[i].unit);
+    out += "],\n";
+    if (!report.figures.empty()) {
+        out += "  \"figures\": [";
+        for (std::size_t i = 0; i < report.figures.size(); ++i) {
+            const ReportFigure& figure = report.figures[i];
+            out += i == 0 ? "" : ", ";
+            appendNameAndUnit(out, figure.name, figure.unit);
+            out += ", \"value\": ";
+            appendShortestNumber(out, figure.value);
+            out += '}';
         }
+        out += "],\n";
+    }
+    out += "  \"columns\": [";
+    for (std::size_t i = 0; i < report.columns.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        appendNameAndUnit(out, report.columns[i].name, report.columns[i].unit);
         out += '}';
     }
     out += "],\n  \"rows\": [";
@@ -262,6 +290,10 @@ std::string text(const Report& report)
     }
     for (const std::string& note : report.notes) {
         out += note + "\n";
+    }
+    for (const ReportFigure& figure : report.figures) {
+        out += figure.name + ": " + formatScientific(figure.value);
+        out += figure.unit.empty() ? "\n" : " " + figure.unit + "\n";
     }
     return out;
 }

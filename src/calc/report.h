@@ -35,11 +35,19 @@ struct ReportColumn {
 // An empty cell (a layer the proton does not reach).
 inline constexpr double kEmptyCell = std::numeric_limits<double>::quiet_NaN();
 
+// A figure read off the rows, such as the depth of a curve's peak.
+struct ReportFigure {
+    std::string name;  // a quantity: "peak_depth", "r80"
+    std::string unit;  // empty for a pure number
+    double value = 0;
+};
+
 struct Report {
     std::string program = "vorn-calc";  // the program that made it, named in the provenance
     std::vector<Provenance> materials;
-    bool interpolated = true;        // the values are interpolated between table rows
-    std::vector<std::string> notes;  // statements shown with the results (approximation, stops)
+    bool interpolated = true;           // the values are interpolated between table rows
+    std::vector<std::string> notes;     // statements shown with the results (approximation, stops)
+    std::vector<ReportFigure> figures;  // shown after the rows (text) or with the provenance
     std::vector<ReportColumn> columns;
     // Row after row, one cell per column: a number, kEmptyCell, or for a text column the index
     // of its text in texts.

@@ -1,18 +1,26 @@
 // The subcommands of vorn-calc: each reads and checks all of its input, then builds one report.
 #include "cli/calc_command.h"
 
+#include "calc/depth_dose.h"
 #include "calc/interpolation.h"
 #include "calc/layer_stack.h"
+#include "calc/path_length.h"
 #include "calc/range_table.h"
 #include "calc/report.h"
+#include "calc/straggling.h"
 #include "calc/units.h"
 #include "calc/value_lines.h"
+#include "calc/water_equivalent.h"
 #include "cli/calc_options.h"
+#include "cli/material_nuclei.h"
 #include "cli/material_source.h"
 #include "data/material_lookup.h"
+#include "text/decimal_text.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -28,16 +36,31 @@ constexpr std::string_view kUsage = R"(usage: vorn-calc [OPTIONS] SUBCOMMAND ARG
   vorn-calc energy MATERIAL RANGE... [--projected]     the energy with this CSDA (or projected) range
   vorn-calc slab ENERGY MATERIAL:THICKNESS...          the energy after each layer, in order
   vorn-calc table MATERIAL                             the whole table, all seven columns
+  vorn-calc wet ENERGY MATERIAL:THICKNESS... [--water MATERIAL]
+                                                       water-equivalent thickness of each layer,
+                                                       their sum (WEPL), thin-layer values
+  vorn-calc straggling MATERIAL ENERGY... [--z-over-a X]
+                                                       range straggling sigma_R, sigma_R/R, range
+  vorn-calc slab ... --energy-spread S                 also the energy spread after each layer
+  vorn-calc bragg MATERIAL ENERGY [--energy-spread S] [--step 0.1mm]
+                                                       depth-dose curve, then its figures
 
 Options may stand anywhere; -- ends them (for a value that begins with '-').
   --data DIR        the folder of material table files (default: vorn-data in the working
                     directory, beside the program, or in ../share/vorn relative to it)
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
-                    keV/µm) or of ranges and thicknesses (range, energy, slab: g/cm2, mg/cm2, cm,
-                    mm, µm, nm, m); lengths use the material's density. It sets the unit
+                    keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
+                    straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
+                    unless told); lengths use the material's density. It sets the unit
                     of the output: a value without a unit is still MeV or g/cm2
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
+  --water MATERIAL  wet: the reference material (default: Water, Liquid)
+  --z-over-a X      straggling, bragg, slab: Z/A in mol/g of materials whose composition is
+                    not known (that of the bundled tables and of tables Vorn computed is)
+  --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
+                    ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
+  --step S          bragg: the depth step (default 0.1 mm)
   --help, --version
 
 MATERIAL is a material's name or its file name, with or without extension, letter case
@@ -48,7 +71,10 @@ RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/
 line from standard input (blank lines and lines starting with # are skipped).
 
 Values are interpolated log-log between the table's rows and never beyond its first and last
-rows. slab uses the continuous-slowing-down approximation: mean energies, no straggling.
+rows. slab and wet use the continuous-slowing-down approximation: mean energies. Straggling
+and energy spreads are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24
+(1997) 2024) on the material's own table; wet and bragg give lengths in cm unless --unit
+says otherwise.
 
 Exit status: 0 success, 1 refused data (material, file or value), 2 usage error.
 )";
@@ -56,6 +82,23 @@ Exit status: 0 success, 1 refused data (material, file or value), 2 usage error.
 constexpr std::string_view kStandardInput = "standard input";
 constexpr std::string_view kCsdaNote =
     "continuous-slowing-down approximation (CSDA): mean energies, no straggling";
+
+constexpr std::string_view kCsdaSpreadNote =
+    "continuous-slowing-down approximation (CSDA): mean energies, their straggling only in "
+    "energy_spread";
+constexpr std::string_view kEnergySpreadNote =
+    "energy spread: Bohr straggling, thick-absorber form, the incoming spread carried through "
+    "each layer and added in quadrature; Gaussian";
+constexpr std::string_view kStragglingNote =
+    "range straggling: Bohr's rate K m_e c^2 Z/A (K = 0.307075 MeV cm2/mol) times "
+    "(1 - beta^2/2) / (1 - beta^2), over S^3 of the table's stopping power, integrated from the "
+    "table's first energy; Gaussian";
+constexpr std::string_view kBraggModelNote =
+    "depth-dose model: Bortfeld, Med. Phys. 24 (1997) 2024, on the table's own stopping powers "
+    "and ranges: depth from the projected range, continuous slowing down, Bohr straggling and "
+    "the energy spread as one Gaussian";
+// A curve of more depths than this is a mistyped step rather than a wish.
+constexpr double kMaxDepths = 1e6;
 
 // One value to compute with: from an argument (line 0) or a line of standard input.
 using Value = QuantityLine;
@@ -86,6 +129,15 @@ public:
         }
         if (command == "slab") {
             return slab();
+        }
+        if (command == "wet") {
+            return wet();
+        }
+        if (command == "straggling") {
+            return straggling();
+        }
+        if (command == "bragg") {
+            return bragg();
         }
         return table();
     }
@@ -267,14 +319,16 @@ private:
         return report;
     }
 
-    Report slab()
+    struct LayerSpec {
+        const LoadedMaterial* material;
+        double thicknessGPerCm2;
+    };
+
+    // The layers MATERIAL:THICKNESS from the second value on. Layers are read before the
+    // energies: a misspelt layer is a usage error even when the energies come from standard
+    // input.
+    std::vector<LayerSpec> layerSpecs()
     {
-        // Layers first: a misspelt layer is a usage error even when the energies come from
-        // standard input.
-        struct LayerSpec {
-            const LoadedMaterial* material;
-            double thicknessGPerCm2;
-        };
         std::vector<LayerSpec> specs;
         for (std::size_t i = 1; i < m_options.values.size(); ++i) {
             const std::string& text = m_options.values[i];
@@ -296,27 +350,45 @@ private:
             checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
             specs.push_back({&m, toBase(thickness.value, *thickness.unit, m.densityGPerCm3)});
         }
+        return specs;
+    }
+
+    Report slab()
+    {
+        const std::vector<LayerSpec> specs = layerSpecs();
         std::map<const LoadedMaterial*, RangeTable> tables;
         std::vector<Layer> layers;
         for (const LayerSpec& spec : specs) {
             auto found = tables.try_emplace(spec.material, spec.material->table).first;
             layers.push_back({&found->second, spec.thicknessGPerCm2});
         }
+        const bool spread = m_options.energySpread.has_value();
+        std::vector<const StragglingTable*> straggling;
+        if (spread) {
+            for (const LayerSpec& spec : specs) {
+                straggling.push_back(&stragglingOf(*spec.material));
+            }
+        }
         const std::vector<Value> energies = values(0, 1, Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Range);
         const std::string u(unit.symbol);
-        Report report = started({{"layer", "", false, true},
-                                 {"material", "", true},
-                                 {"thickness", u},
-                                 {"energy_in", "MeV"},
-                                 {"energy_out", "MeV"},
-                                 {"deposited", "MeV"},
-                                 {"stop_depth", u}});
+        std::vector<ReportColumn> columns{{"layer", "", false, true}, {"material", "", true},
+                                          {"thickness", u},           {"energy_in", "MeV"},
+                                          {"energy_out", "MeV"},      {"deposited", "MeV"},
+                                          {"stop_depth", u}};
+        if (spread) {
+            columns.push_back({"energy_spread", "MeV"});
+        }
+        Report report = started(std::move(columns));
         for (const LayerSpec& spec : specs) {
             report.texts.push_back(spec.material->table.materialName());
         }
         report.reserveRows(energies.size() * layers.size());
-        report.notes.emplace_back(kCsdaNote);
+        report.notes.emplace_back(spread ? kCsdaSpreadNote : kCsdaNote);
+        if (spread) {
+            report.notes.emplace_back(kEnergySpreadNote);
+            addZOverANotes(report, specs);
+        }
         for (const Value& value : energies) {
             const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
             std::vector<LayerPassage> passages;
@@ -325,6 +397,10 @@ private:
             } catch (const OutOfSpanError& error) {
                 refuseValue(value, error.what());
             }
+            const std::vector<double> spreads =
+                spread
+                    ? energySpreadsAfterLayers(passages, straggling, energySpreadMeV(value, energy))
+                    : std::vector<double>();
             for (std::size_t i = 0; i < passages.size(); ++i) {
                 const LayerPassage& p = passages[i];
                 const double density = specs[i].material->densityGPerCm3;
@@ -336,6 +412,9 @@ private:
                      p.reached ? p.energyOutMeV : kEmptyCell,
                      p.reached ? p.depositedMeV : kEmptyCell,
                      p.stopped ? fromBase(p.stopDepthGPerCm2, unit, density) : kEmptyCell});
+                if (spread) {
+                    report.cells.push_back(spreads[i]);
+                }
                 if (p.stopped && energies.size() == 1) {
                     report.notes.push_back(
                         "the proton stops in layer " + std::to_string(i + 1) + " (" +
@@ -344,6 +423,311 @@ private:
                 }
             }
         }
+        return report;
+    }
+
+    // Z/A and A of a material from its composition (material_nuclei.h); for a table of unknown
+    // composition Z/A only as --z-over-a gives it, and then water's nuclear fluence loss.
+    std::optional<MaterialNuclei> knownNuclei(const LoadedMaterial& m) const
+    {
+        return materialNuclei(m.table.materialName(), m.source);
+    }
+
+    double zOverA(const LoadedMaterial& m) const
+    {
+        if (const std::optional<MaterialNuclei> nuclei = knownNuclei(m)) {
+            return nuclei->zOverAMolPerG;
+        }
+        if (m_options.zOverA) {
+            return *m_options.zOverA;
+        }
+        throw InputError(m.fileName.empty() ? m.table.materialName() : m.fileName, 0,
+                         "the composition of " + m.table.materialName() +
+                             " is not known, so neither is its Z/A; give it with --z-over-a "
+                             "(electrons per unit mass in mol/g, e.g. 0.5551 for water)");
+    }
+
+    const StragglingTable& stragglingOf(const LoadedMaterial& m)
+    {
+        auto found = m_straggling.find(&m);
+        if (found == m_straggling.end()) {
+            found = m_straggling.try_emplace(&m, m.table, zOverA(m)).first;
+        }
+        return found->second;
+    }
+
+    void addZOverANotes(Report& report, const std::vector<LayerSpec>& specs) const
+    {
+        std::vector<const LoadedMaterial*> seen;
+        for (const LayerSpec& spec : specs) {
+            if (std::find(seen.begin(), seen.end(), spec.material) == seen.end()) {
+                seen.push_back(spec.material);
+                report.notes.push_back(zOverANote(*spec.material));
+            }
+        }
+    }
+
+    std::string zOverANote(const LoadedMaterial& m) const
+    {
+        return "Z/A of " + m.table.materialName() + ": " + shortestNumberText(zOverA(m)) +
+               " mol/g" + (knownNuclei(m) ? " (from its composition)" : " (given with --z-over-a)");
+    }
+
+    // The beam's initial energy spread in MeV for a beam of energyMeV: --energy-spread as an
+    // energy ("1.5 MeV", a plain number in MeV) or as a percentage of the beam's energy ("1%").
+    double energySpreadMeV(const Value& value, double energyMeV) const
+    {
+        if (!m_options.energySpread) {
+            return 0;
+        }
+        const std::string& text = *m_options.energySpread;
+        double spread = 0;
+        std::string_view number = text;
+        while (!number.empty() && number.back() == ' ') {
+            number.remove_suffix(1);
+        }
+        if (!number.empty() && number.back() == '%') {
+            number.remove_suffix(1);
+            while (!number.empty() && number.back() == ' ') {
+                number.remove_suffix(1);
+            }
+            double percent = 0;
+            if (readDecimal(number, percent) != DecimalRead::Number) {
+                throw UsageError("--energy-spread '" + text + "': not a percentage");
+            }
+            spread = percent / 100 * energyMeV;
+        } else {
+            try {
+                const QuantityText q = parseQuantity(text, Quantity::Energy);
+                spread = toBase(q.value, *q.unit, 0);
+            } catch (const QuantityError& error) {
+                throw UsageError("--energy-spread: " + std::string(error.what()) + ", or a '%'");
+            }
+        }
+        if (!(spread >= 0)) {
+            throw UsageError("--energy-spread '" + text + "' is below zero");
+        }
+        if (spread > energyMeV) {
+            refuseValue(value, "an energy spread of " + shortestNumberText(spread) +
+                                   " MeV is more than the beam's energy, " +
+                                   shortestNumberText(energyMeV) + " MeV");
+        }
+        return spread;
+    }
+
+    Report wet()
+    {
+        const std::vector<LayerSpec> specs = layerSpecs();
+        const LoadedMaterial& water = material(m_options.water.value_or("Water, Liquid"));
+        std::map<const LoadedMaterial*, PathLengthTable> paths;
+        std::map<const LoadedMaterial*, WetMaterial> materials;
+        const auto wetMaterial = [&](const LoadedMaterial& m) {
+            const PathLengthTable& p = paths.try_emplace(&m, m.table).first->second;
+            return &materials.try_emplace(&m, WetMaterial{&p, m.densityGPerCm3}).first->second;
+        };
+        std::vector<WetLayer> layers;
+        for (const LayerSpec& spec : specs) {
+            layers.push_back({wetMaterial(*spec.material), spec.thicknessGPerCm2});
+        }
+        const WetMaterial& reference = *wetMaterial(water);
+        const std::vector<Value> energies = values(0, 1, Quantity::Energy);
+        // WETs are water thicknesses: in cm unless --unit says otherwise, lengths of water.
+        const Unit& unit =
+            m_options.unit != nullptr ? *m_options.unit : *findUnit(Quantity::Range, "cm");
+        const std::string u(unit.symbol);
+        const double rhoWater = water.densityGPerCm3;
+        Report report = started({{"layer", "", false, true},
+                                 {"material", "", true},
+                                 {"thickness", u},
+                                 {"energy_in", "MeV"},
+                                 {"energy_out", "MeV"},
+                                 {"wet", u},
+                                 {"thin_layer_wet", u},
+                                 {"relative_stopping_power", ""}});
+        for (const LayerSpec& spec : specs) {
+            report.texts.push_back(spec.material->table.materialName());
+        }
+        report.texts.emplace_back("WEPL (sum)");
+        const auto sumText = static_cast<double>(report.texts.size() - 1);
+        report.notes.emplace_back(kCsdaNote);
+        report.notes.push_back(
+            "water-equivalent thickness in " + water.table.materialName() +
+            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the integral of 1/S over each "
+            "table's stopping power; thin-layer WET = t (rho / rho_w) S(E_in) / S_w(E_in)");
+        const auto waterLength = [&](double cm) { return fromBase(cm * rhoWater, unit, rhoWater); };
+        for (const Value& value : energies) {
+            const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
+            WaterEquivalentPath path;
+            try {
+                path = waterEquivalent(energy, layers, reference);
+            } catch (const OutOfSpanError& error) {
+                refuseValue(value, error.what());
+            }
+            double thicknessCm = 0;
+            double thicknessGPerCm2 = 0;
+            double thin = 0;
+            double lastOut = energy;
+            for (std::size_t i = 0; i < path.layers.size(); ++i) {
+                const LayerWaterEquivalent& l = path.layers[i];
+                const LayerPassage& p = l.passage;
+                const double density = specs[i].material->densityGPerCm3;
+                report.cells.insert(report.cells.end(),
+                                    {static_cast<double>(i + 1), static_cast<double>(i),
+                                     fromBase(specs[i].thicknessGPerCm2, unit, density),
+                                     p.reached ? p.energyInMeV : kEmptyCell,
+                                     p.reached && !p.stopped ? p.energyOutMeV : kEmptyCell,
+                                     p.reached ? waterLength(l.wetCm) : kEmptyCell,
+                                     p.reached ? waterLength(l.thinLayerWetCm) : kEmptyCell,
+                                     p.reached ? l.relativeStoppingPower : kEmptyCell});
+                if (p.reached) {
+                    thicknessCm += specs[i].thicknessGPerCm2 / density;
+                    thicknessGPerCm2 += specs[i].thicknessGPerCm2;
+                    thin += l.thinLayerWetCm;
+                    lastOut = p.stopped ? kEmptyCell : p.energyOutMeV;
+                }
+                if (p.stopped && energies.size() == 1) {
+                    report.notes.push_back("the proton stops in layer " + std::to_string(i + 1) +
+                                           " (" + report.texts[i] +
+                                           "): its WET is the water range it had left");
+                }
+            }
+            report.cells.insert(
+                report.cells.end(),
+                {kEmptyCell, sumText,
+                 // A length of mixed materials adds their lengths, else masses.
+                 fromBase(unit.linear ? thicknessCm : thicknessGPerCm2, unit, 1), energy, lastOut,
+                 waterLength(path.weplCm), waterLength(thin), kEmptyCell});
+        }
+        return report;
+    }
+
+    Report straggling()
+    {
+        const LoadedMaterial& m = material(m_options.values[0]);
+        checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
+        const RangeTable ranges(m.table);
+        const StragglingTable& table = stragglingOf(m);
+        const std::vector<Value> energies = values(1, m_options.values.size(), Quantity::Energy);
+        const Unit& unit = unitOr(Quantity::Range);
+        const std::string u(unit.symbol);
+        const double density = m.densityGPerCm3;
+        Report report =
+            started({{"energy", "MeV"}, {"csda_range", u}, {"sigma_r", u}, {"sigma_r_over_r", ""}});
+        report.notes.emplace_back(kStragglingNote);
+        report.notes.push_back(zOverANote(m));
+        report.reserveRows(energies.size());
+        for (const Value& value : energies) {
+            const double energy = energyIn(value, m);
+            const double range = ranges.rangeInSpan(RangeKind::Csda, energy);
+            const double sigma = std::sqrt(table.rangeVariance(energy));
+            report.cells.insert(report.cells.end(),
+                                {energy, fromBase(range, unit, density),
+                                 fromBase(sigma, unit, density), sigma / range});
+        }
+        return report;
+    }
+
+    Report bragg()
+    {
+        const LoadedMaterial& m = material(m_options.values[0]);
+        checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
+        checkRangeColumn(m.table, RangeKind::Projected, m.fileName);
+        const double density = m.densityGPerCm3;
+        const Unit& unit =
+            m_options.unit != nullptr ? *m_options.unit : *findUnit(Quantity::Range, "cm");
+        const std::string u(unit.symbol);
+        QuantityText stepText{0.1, findUnit(Quantity::Range, "mm")};
+        if (m_options.step) {
+            try {
+                stepText = parseQuantity(*m_options.step, Quantity::Range);
+            } catch (const QuantityError& error) {
+                throw UsageError("--step: " + std::string(error.what()));
+            }
+            if (!(stepText.value > 0)) {
+                throw UsageError("--step '" + *m_options.step + "' must be above zero");
+            }
+        }
+        const double step = toBase(stepText.value, *stepText.unit, density);
+        const StragglingTable& table = stragglingOf(m);
+        const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
+        const std::vector<Value> given = values(1, 2, Quantity::Energy);
+        if (given.size() != 1) {
+            throw UsageError("bragg takes one energy; standard input gave " +
+                             std::to_string(given.size()));
+        }
+        const double energy = energyIn(given[0], m);
+        if (!(energy > m.table.energy(1))) {
+            refuseValue(given[0], "a beam at the table's first energy has no depth-dose curve");
+        }
+        const RangeTable ranges(m.table);
+        const double depths = (ranges.rangeInSpan(RangeKind::Projected, energy) +
+                               6 * std::sqrt(table.rangeVariance(energy))) /
+                              step;
+        if (depths > kMaxDepths) {
+            throw UsageError("--step " + quantityText(stepText.value, *stepText.unit) +
+                             " would give " + shortestNumberText(std::ceil(depths)) +
+                             " depths; at most " + shortestNumberText(kMaxDepths) + " are written");
+        }
+
+        DepthDoseModel model;
+        model.energySpreadMeV = energySpreadMeV(given[0], energy);
+        const MaterialNuclei water = waterNuclei();
+        model.fluenceLossCm2PerG =
+            nuclei ? scaledFluenceLoss(nuclei->meanInverseCubeRootA, water.meanInverseCubeRootA)
+                   : kWaterFluenceLossCm2PerG;
+        const DepthDoseCurve curve = computeDepthDose(ranges, table, energy, step, model);
+
+        Report report = started({{"depth", u},
+                                 {"dose", "MeV cm2/g"},
+                                 {"dose_per_proton", "Gy cm2"},
+                                 {"relative_dose", ""}});
+        const DepthDoseFigures& f = curve.figures;
+        const auto length = [&](double gPerCm2) { return fromBase(gPerCm2, unit, density); };
+        report.reserveRows(curve.depthGPerCm2.size());
+        for (std::size_t i = 0; i < curve.depthGPerCm2.size(); ++i) {
+            const double dose = curve.doseMeVCm2PerG[i];
+            report.cells.insert(report.cells.end(),
+                                {length(curve.depthGPerCm2[i]), dose, dose * kGrayCm2PerMeVCm2PerG,
+                                 dose / f.peakDose});
+        }
+        report.notes.emplace_back(kBraggModelNote);
+        report.notes.push_back(
+            "primary fluence falling linearly with depth: beta = " +
+            shortestNumberText(model.fluenceLossCm2PerG) + " cm2/g" +
+            (nuclei ? (m.table.materialName() == "Water, Liquid"
+                           ? std::string(" (water's)")
+                           : std::string(" (water's 0.012 scaled by the nuclei's mean "
+                                         "A^(-1/3): an estimate)"))
+                    : std::string(" (water's: the composition is not known)")) +
+            "; gamma = " + shortestNumberText(model.localFraction) +
+            " of the nuclear-interaction energy deposited locally; no tail of secondaries");
+        const double loss = model.fluenceLossCm2PerG * curve.projectedRangeGPerCm2;
+        if (loss > 1) {
+            report.notes.push_back(
+                "beta R0 = " + formatScientific(loss) +
+                ": most protons are lost to nuclear interactions before the end of range, where "
+                "a linear fluence loss and a local deposit are rough; the model is meant for "
+                "beta R0 below 1 (in water up to about 400 MeV)");
+        }
+        report.notes.push_back(zOverANote(m));
+        report.notes.push_back("Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, sigma_E0 = " +
+                               shortestNumberText(model.energySpreadMeV) + " MeV");
+        report.notes.emplace_back(
+            "dose per unit fluence: MeV cm2/g per proton/cm2, and Gy cm2 per proton");
+        report.figures = {{"energy", "MeV", energy},
+                          {"projected_range", u, length(curve.projectedRangeGPerCm2)},
+                          {"csda_range", u, length(curve.csdaRangeGPerCm2)},
+                          {"sigma_r", u, length(curve.rangeStragglingGPerCm2)},
+                          {"sigma", u, length(curve.sigmaGPerCm2)},
+                          {"peak_depth", u, length(f.peakDepth)},
+                          {"peak_dose", "MeV cm2/g", f.peakDose},
+                          {"entrance_dose", "MeV cm2/g", f.entranceDose},
+                          {"peak_to_entrance", "", f.peakToEntrance()},
+                          {"r90", u, length(f.r90)},
+                          {"r80", u, length(f.r80)},
+                          {"r50", u, length(f.r50)},
+                          {"r20", u, length(f.r20)},
+                          {"distal_falloff_80_20", u, length(f.distalFalloff())}};
         return report;
     }
 
@@ -362,6 +746,7 @@ private:
     MaterialSource m_source;
     std::map<std::string, std::unique_ptr<LoadedMaterial>> m_materials;
     std::vector<Provenance> m_provenance;
+    std::map<const LoadedMaterial*, StragglingTable> m_straggling;
 };
 
 CalcOutcome usageError(const std::string& message)

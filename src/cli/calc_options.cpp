@@ -1,7 +1,10 @@
 // Reading vorn-calc's command line; every refusal names the argument that is wrong.
 #include "cli/calc_options.h"
 
+#include "text/decimal_text.h"
+
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 namespace vorn {
@@ -17,14 +20,37 @@ struct SubcommandShape {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<SubcommandShape, 6> kSubcommands{{
+constexpr std::array<SubcommandShape, 9> kSubcommands{{
     {"materials", 0, 0, "no values"},
     {"stopping", 2, kAny, "a material and one or more energies"},
     {"range", 2, kAny, "a material and one or more energies"},
     {"energy", 2, kAny, "a material and one or more ranges"},
     {"slab", 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
     {"table", 1, 1, "one material"},
+    {"wet", 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
+    {"straggling", 2, kAny, "a material and one or more energies"},
+    {"bragg", 2, 2, "a material and one energy"},
 }};
+
+// Which subcommands take an option; every other one refuses it.
+void checkApplies(bool given, std::string_view option, const std::string& subcommand,
+                  std::initializer_list<std::string_view> subcommands)
+{
+    if (!given) {
+        return;
+    }
+    for (const std::string_view name : subcommands) {
+        if (name == subcommand) {
+            return;
+        }
+    }
+    std::string list;
+    for (const std::string_view name : subcommands) {
+        list += list.empty() ? "" : ", ";
+        list += name;
+    }
+    throw UsageError(std::string(option) + " applies to " + list + " only");
+}
 
 const SubcommandShape* findSubcommand(std::string_view name)
 {
@@ -72,7 +98,8 @@ std::optional<Quantity> unitQuantity(const std::string& subcommand)
     if (subcommand == "stopping" || subcommand == "table") {
         return Quantity::Stopping;
     }
-    if (subcommand == "range" || subcommand == "energy" || subcommand == "slab") {
+    if (subcommand == "range" || subcommand == "energy" || subcommand == "slab" ||
+        subcommand == "wet" || subcommand == "straggling" || subcommand == "bragg") {
         return Quantity::Range;
     }
     return std::nullopt;
@@ -83,6 +110,7 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     CalcOptions options;
     std::optional<std::string> unitText;
     std::optional<std::string> formatText;
+    std::optional<std::string> zOverAText;
     std::vector<std::string> positional;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -117,6 +145,14 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
             target = &unitText;
         } else if (name == "--format") {
             target = &formatText;
+        } else if (name == "--water") {
+            target = &options.water;
+        } else if (name == "--z-over-a") {
+            target = &zOverAText;
+        } else if (name == "--energy-spread") {
+            target = &options.energySpread;
+        } else if (name == "--step") {
+            target = &options.step;
         } else {
             throw UsageError("unknown option '" + argument + "'");
         }
@@ -150,6 +186,20 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     }
     if (options.projected && options.subcommand != "energy") {
         throw UsageError("--projected applies to the energy subcommand only");
+    }
+    const std::string& command = options.subcommand;
+    checkApplies(options.water.has_value(), "--water", command, {"wet"});
+    checkApplies(zOverAText.has_value(), "--z-over-a", command, {"straggling", "bragg", "slab"});
+    checkApplies(options.energySpread.has_value(), "--energy-spread", command, {"slab", "bragg"});
+    checkApplies(options.step.has_value(), "--step", command, {"bragg"});
+    if (zOverAText) {
+        double value = 0;
+        if (readDecimal(*zOverAText, value) != DecimalRead::Number || !(value > 0) || value > 1) {
+            throw UsageError("--z-over-a '" + *zOverAText +
+                             "': electrons per unit mass in mol/g, above 0 and at most 1 "
+                             "(hydrogen's 0.992)");
+        }
+        options.zOverA = value;
     }
     if (unitText) {
         const std::optional<Quantity> quantity = unitQuantity(options.subcommand);

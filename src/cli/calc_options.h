@@ -17,7 +17,11 @@ struct CalcOptions {
     std::optional<std::string> dataFolder;  // --data DIR
     const Unit* unit = nullptr;             // --unit U, checked against the subcommand
     OutputFormat format = OutputFormat::Text;
-    bool projected = false;  // --projected
+    bool projected = false;                   // --projected
+    std::optional<std::string> water;         // --water MATERIAL (wet)
+    std::optional<double> zOverA;             // --z-over-a X, mol/g (straggling, bragg, slab)
+    std::optional<std::string> energySpread;  // --energy-spread S: "1.5 MeV" or "1%"
+    std::optional<std::string> step;          // --step S (bragg): a depth
     bool help = false;
     bool version = false;
 };

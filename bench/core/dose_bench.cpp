@@ -1,0 +1,86 @@
+// Micro benchmarks of the dose physics on the bundled tables: one depth-dose curve, one WET.
+#include "calc/depth_dose.h"
+#include "calc/path_length.h"
+#include "calc/range_table.h"
+#include "calc/straggling.h"
+#include "calc/water_equivalent.h"
+#include "data/material_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace vorn;
+
+struct Loaded {
+    MaterialTable table;
+    double density = 0;
+    bool ok = false;
+};
+
+Loaded bundled(const std::string& file)
+{
+    Loaded loaded;
+#ifdef VORN_BUNDLED_DATA_DIR
+    const std::filesystem::path path = std::filesystem::path(VORN_BUNDLED_DATA_DIR) / file;
+    if (std::filesystem::exists(path)) {
+        loaded.density = loadTableValues(path, loaded.table);
+        loaded.ok = true;
+    }
+#else
+    (void)file;
+#endif
+    return loaded;
+}
+
+constexpr double kWaterZOverA = 10 / 18.01528;
+
+// What vorn-calc bragg computes from a loaded table: its range and straggling tables, then
+// the curve of 230 MeV protons in water on 0.1 mm steps (about 3,500 depths) with its figures.
+void BM_BraggCurve(benchmark::State& state)
+{
+    const Loaded water = bundled("Water, Liquid.kem");
+    if (!water.ok) {
+        state.SkipWithError("the bundled tables are not built");
+        return;
+    }
+    for (auto _ : state) {
+        const RangeTable ranges(water.table);
+        const StragglingTable straggling(water.table, kWaterZOverA);
+        const DepthDoseCurve curve =
+            computeDepthDose(ranges, straggling, 230, 0.01 * water.density);
+        benchmark::DoNotOptimize(curve.figures.r80);
+    }
+}
+BENCHMARK(BM_BraggCurve)->Unit(benchmark::kMillisecond);
+
+// The WET of 1 cm of PMMA at energies from 10 to 250 MeV, the path tables made beforehand.
+void BM_WetLookup(benchmark::State& state)
+{
+    const Loaded water = bundled("Water, Liquid.kem");
+    const Loaded pmma = bundled("Polymethyl Methacralate (Lucite, Perspex).kem");
+    if (!water.ok || !pmma.ok) {
+        state.SkipWithError("the bundled tables are not built");
+        return;
+    }
+    const PathLengthTable waterPaths(water.table);
+    const PathLengthTable pmmaPaths(pmma.table);
+    const WetMaterial w{&waterPaths, water.density};
+    const WetMaterial p{&pmmaPaths, pmma.density};
+    const std::vector<WetLayer> layer{{&p, 1.0 * pmma.density}};
+    std::array<double, 64> energies{};
+    for (std::size_t i = 0; i < energies.size(); ++i) {
+        energies[i] = 10 + 240.0 * static_cast<double>((i * 37) % 64) / 63;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(waterEquivalent(energies[i++ & 63], layer, w).weplCm);
+    }
+}
+BENCHMARK(BM_WetLookup);
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The Bragg curve: the un-straggled dose in fine depth bins from the range table, then one
+// Gaussian convolution.
+#include "calc/depth_dose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace vorn {
+
+namespace {
+
+// The Gaussian is cut at this many standard deviations (a weight of 6e-16 beyond).
+constexpr double kKernelSigmas = 8;
+// Bins are a sixteenth of sigma wide. The convolved curve is sampled at their edges and
+// interpolated between them with a cubic, which leaves an error near 1e-7 of the dose: the
+// Gaussian makes the curve smooth on the scale of sigma.
+constexpr double kBinsPerSigma = 16;
+// More bins than this make the bins wider rather than the run longer (only odd tables, whose
+// straggling is tiny against their range, come near it).
+constexpr double kMaxBins = 2e6;
+
+double normalCdf(double x)
+{
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+// The un-straggled dose in bins of depth [k h + offset, (k+1) h + offset) for
+// k = firstEdge, ..., as the mean dose over each bin, and its convolution with the Gaussian of
+// sigma. Taking each bin's dose as its exact energy balance, rather than the dose at a point,
+// carries the integrable singularity at the end of range (the stopping power grows as the
+// residual range to the power -0.43) through the convolution without loss; the offset puts
+// the end of range on a bin's edge, so that no bin straddles it. Within the last bin, where the
+// dose rises without bound, a uniform dose would put its centre of mass a seventh of a bin too
+// far from the end: that bin is cut into pieces that halve towards the end (the tail).
+class BinnedDose {
+public:
+    struct Piece {
+        double from;
+        double to;
+        double meanDose;
+    };
+
+    BinnedDose(long firstEdge, double binWidth, double offset, double sigma,
+               std::vector<double> meanDose, std::vector<Piece> tail)
+        : m_firstEdge(firstEdge),
+          m_width(binWidth),
+          m_offset(offset),
+          m_sigma(sigma),
+          m_dose(std::move(meanDose)),
+          m_tail(std::move(tail))
+    {
+        m_reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / binWidth)) + 1;
+        // m_weight[d + reach] = the share the Gaussian at edge k gives to the bin that starts
+        // at edge k - d.
+        m_weight.resize(static_cast<std::size_t>(2 * m_reach + 1));
+        for (long d = -m_reach; d <= m_reach; ++d) {
+            m_weight[static_cast<std::size_t>(d + m_reach)] =
+                normalCdf(static_cast<double>(d) * binWidth / sigma) -
+                normalCdf(static_cast<double>(d - 1) * binWidth / sigma);
+        }
+    }
+
+    double edge(long k) const { return static_cast<double>(k) * m_width + m_offset; }
+    // The edge at or below depth z.
+    long edgeBelow(double z) const
+    {
+        return static_cast<long>(std::floor((z - m_offset) / m_width));
+    }
+
+    // The convolved dose at edge k.
+    double atEdge(long k) const
+    {
+        double sum = 0;
+        const long lo = std::max(k - m_reach, m_firstEdge);
+        const long hi = std::min(k + m_reach, lastBin());
+        for (long start = lo; start <= hi; ++start) {
+            sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] *
+                   m_weight[static_cast<std::size_t>(k - start + m_reach)];
+        }
+        return sum + tailAt(edge(k));
+    }
+
+    // The convolved dose at any depth.
+    double at(double z) const
+    {
+        const long centre = edgeBelow(z);
+        const long lo = std::max(centre - m_reach, m_firstEdge);
+        const long hi = std::min(centre + m_reach, lastBin());
+        double sum = 0;
+        double upper = normalCdf((z - edge(lo)) / m_sigma);
+        for (long start = lo; start <= hi; ++start) {
+            const double lower = normalCdf((z - edge(start + 1)) / m_sigma);
+            sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] * (upper - lower);
+            upper = lower;
+        }
+        return sum + tailAt(z);
+    }
+
+private:
+    double tailAt(double z) const
+    {
+        if (m_tail.empty() || std::abs(z - m_tail.front().from) > kKernelSigmas * m_sigma) {
+            return 0;
+        }
+        double sum = 0;
+        for (const Piece& piece : m_tail) {
+            sum += piece.meanDose *
+                   (normalCdf((z - piece.from) / m_sigma) - normalCdf((z - piece.to) / m_sigma));
+        }
+        return sum;
+    }
+
+    long lastBin() const { return m_firstEdge + static_cast<long>(m_dose.size()) - 1; }
+
+    long m_firstEdge;
+    double m_width;
+    double m_offset;
+    double m_sigma;
+    std::vector<double> m_dose;
+    std::vector<Piece> m_tail;
+    long m_reach = 0;
+    std::vector<double> m_weight;
+};
+
+// The depth beyond from (where the dose is above level) at which the dose falls to level,
+// with the dose below level at to: regula falsi with the Illinois step, to a ten-millionth of
+// the interval.
+double distalDepth(const BinnedDose& dose, double level, double from, double to)
+{
+    double a = from;
+    double b = to;
+    double fa = dose.at(a) - level;
+    double fb = dose.at(b) - level;
+    const double tolerance = (b - a) * 1e-7;
+    int side = 0;
+    for (int i = 0; i < 100 && b - a > tolerance; ++i) {
+        const double c = (a * fb - b * fa) / (fb - fa);
+        const double fc = dose.at(c) - level;
+        if (fc > 0) {
+            a = c;
+            fa = fc;
+            if (side == 1) {
+                fb /= 2;
+            }
+            side = 1;
+        } else {
+            b = c;
+            fb = fc;
+            if (side == -1) {
+                fa /= 2;
+            }
+            side = -1;
+        }
+        if (fc == 0) {
+            return c;
+        }
+    }
+    return (a * fb - b * fa) / (fb - fa);
+}
+
+// The depth of the maximum within [a, b], by golden-section search.
+double peakDepthWithin(const BinnedDose& dose, double a, double b)
+{
+    const double ratio = (std::sqrt(5.0) - 1) / 2;
+    double c = b - ratio * (b - a);
+    double d = a + ratio * (b - a);
+    double fc = dose.at(c);
+    double fd = dose.at(d);
+    while (b - a > 1e-7 * (1 + std::abs(b))) {
+        if (fc > fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - ratio * (b - a);
+            fc = dose.at(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + ratio * (b - a);
+            fd = dose.at(d);
+        }
+    }
+    return (a + b) / 2;
+}
+
+// The convolved curve at every bin edge from first on, and between edges a cubic through the
+// four nearest (Lagrange): what the output grid and the search for the figures read.
+class SampledDose {
+public:
+    SampledDose(const BinnedDose& dose, long first, long last) : m_dose(dose), m_first(first)
+    {
+        m_values.reserve(static_cast<std::size_t>(last - first + 1));
+        for (long k = first; k <= last; ++k) {
+            m_values.push_back(dose.atEdge(k));
+        }
+    }
+
+    long first() const { return m_first; }
+    long last() const { return m_first + static_cast<long>(m_values.size()) - 1; }
+    double atEdge(long k) const { return m_values[static_cast<std::size_t>(k - m_first)]; }
+
+    double at(double z) const
+    {
+        const long k = std::clamp(m_dose.edgeBelow(z), m_first + 1, last() - 2);
+        const double t = (z - m_dose.edge(k)) / (m_dose.edge(k + 1) - m_dose.edge(k));
+        const double w0 = -t * (t - 1) * (t - 2) / 6;
+        const double w1 = (t + 1) * (t - 1) * (t - 2) / 2;
+        const double w2 = -(t + 1) * t * (t - 2) / 2;
+        const double w3 = (t + 1) * t * (t - 1) / 6;
+        return w0 * atEdge(k - 1) + w1 * atEdge(k) + w2 * atEdge(k + 1) + w3 * atEdge(k + 2);
+    }
+
+private:
+    const BinnedDose& m_dose;
+    long m_first;
+    std::vector<double> m_values;
+};
+
+DepthDoseFigures figuresOf(const BinnedDose& dose, const SampledDose& sampled)
+{
+    DepthDoseFigures figures;
+    // The highest edge at depth 0 or beyond, then the maximum between its neighbours.
+    const long start = std::max(sampled.first(), dose.edgeBelow(0) + 1);
+    long peak = start;
+    for (long k = start; k <= sampled.last(); ++k) {
+        if (sampled.atEdge(k) > sampled.atEdge(peak)) {
+            peak = k;
+        }
+    }
+    const double low = std::max(0.0, dose.edge(peak - 1));
+    const double high = dose.edge(std::min(peak + 1, sampled.last()));
+    figures.peakDepth = peakDepthWithin(dose, low, high);
+    figures.peakDose = dose.at(figures.peakDepth);
+    if (figures.peakDose < sampled.atEdge(peak)) {
+        figures.peakDepth = std::max(0.0, dose.edge(peak));
+        figures.peakDose = dose.at(figures.peakDepth);
+    }
+    figures.entranceDose = dose.at(0);
+    // Each level is crossed between the last edge above it and the next one; the edges run on
+    // to 6 sigma past the end of range, where the dose is nil.
+    const auto distal = [&](double fraction) {
+        const double level = fraction * figures.peakDose;
+        long k = peak;
+        while (k < sampled.last() && sampled.atEdge(k + 1) > level) {
+            ++k;
+        }
+        const double from = k == peak ? figures.peakDepth : dose.edge(k);
+        return distalDepth(dose, level, from, dose.edge(k + 1));
+    };
+    figures.r90 = distal(0.9);
+    figures.r80 = distal(0.8);
+    figures.r50 = distal(0.5);
+    figures.r20 = distal(0.2);
+    return figures;
+}
+
+}  // namespace
+
+double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCubeRootA)
+{
+    return kWaterFluenceLossCm2PerG * meanInverseCubeRootA / waterMeanInverseCubeRootA;
+}
+
+DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable& straggling,
+                                double energyMeV, double stepGPerCm2, const DepthDoseModel& model)
+{
+    if (!(stepGPerCm2 > 0)) {
+        throw std::invalid_argument("the depth step must be above zero");
+    }
+    DepthDoseCurve curve;
+    curve.energyMeV = energyMeV;
+    curve.projectedRangeGPerCm2 = ranges.rangeGPerCm2(RangeKind::Projected, energyMeV);
+    curve.csdaRangeGPerCm2 = ranges.rangeInSpan(RangeKind::Csda, energyMeV);
+    if (!(energyMeV > ranges.firstEnergyMeV())) {
+        throw std::invalid_argument("a beam at the table's first energy has no depth-dose curve");
+    }
+    const double r0 = curve.projectedRangeGPerCm2;
+    const double firstRange = ranges.firstRange(RangeKind::Projected);
+    const double firstEnergy = ranges.firstEnergyMeV();
+
+    // dR_p/dE at the beam's energy, for the range spread of its energy spread.
+    const double h = 1e-4 * energyMeV;
+    const double rangePerEnergy = (ranges.rangeInSpan(RangeKind::Projected, energyMeV + h) -
+                                   ranges.rangeInSpan(RangeKind::Projected, energyMeV - h)) /
+                                  (2 * h);
+    const double sigmaR2 = straggling.rangeVariance(energyMeV);
+    const double spreadRange = rangePerEnergy * model.energySpreadMeV;
+    curve.rangeStragglingGPerCm2 = std::sqrt(sigmaR2);
+    const double sigma = std::sqrt(sigmaR2 + spreadRange * spreadRange);
+    curve.sigmaGPerCm2 = sigma;
+
+    // Bins of sigma / 16, ending on R0; before depth 0 they continue the curve with the
+    // residual ranges beyond R0, so that the convolution near the entrance averages over the
+    // beam's range spread like everywhere else instead of seeing the dose drop to nothing in
+    // front of the material.
+    const double end = r0 + 6 * sigma;
+    const double width =
+        std::max(sigma / kBinsPerSigma, (r0 + 2 * kKernelSigmas * sigma) / kMaxBins);
+    const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / width)) + 1;
+    const long firstEdge = -reach;
+    const auto lastEdge = static_cast<long>(std::ceil(r0 / width));
+    const double offset = r0 - static_cast<double>(lastEdge) * width;  // in (-width, 0]
+    const auto energyAt = [&](double z) {
+        const double residual = r0 - z;
+        if (residual <= 0) {
+            return 0.0;
+        }
+        // Below the table's first row the energy goes to zero in proportion to the residual
+        // range: the last 0.001 MeV of a proton, placed within a few nanometres of its end.
+        return residual < firstRange ? firstEnergy * residual / firstRange
+                                     : ranges.energyInSpan(RangeKind::Projected, residual);
+    };
+    const double nuclear = model.fluenceLossCm2PerG / (1 + model.fluenceLossCm2PerG * r0);
+    // The mean dose between depths a and b, where the mean proton has energies ea and eb.
+    const auto meanDoseOver = [&](double a, double b, double ea, double eb) {
+        const double fluence = std::max(0.0, 1 + model.fluenceLossCm2PerG * (r0 - (a + b) / 2)) /
+                               (1 + model.fluenceLossCm2PerG * r0);
+        const double electronic = fluence * (ea - eb);
+        const double local = model.localFraction * nuclear * (b - a) * (ea + eb) / 2;
+        return (electronic + local) / (b - a);
+    };
+    std::vector<double> meanDose(static_cast<std::size_t>(lastEdge - firstEdge));
+    const auto edge = [&](long k) { return static_cast<double>(k) * width + offset; };
+    double energyBefore = energyAt(edge(firstEdge));
+    for (long k = firstEdge; k + 1 < lastEdge; ++k) {
+        const double energyAfter = energyAt(edge(k + 1));
+        meanDose[static_cast<std::size_t>(k - firstEdge)] =
+            meanDoseOver(edge(k), edge(k + 1), energyBefore, energyAfter);
+        energyBefore = energyAfter;
+    }
+    // The last bin ends at R0 itself, where the energy is zero: in pieces of half the
+    // residual range each, the last 1/1024 of the bin whole.
+    std::vector<BinnedDose::Piece> tail;
+    double from = edge(lastEdge - 1);
+    for (int piece = 0; piece < 10; ++piece) {
+        const double to = r0 - (r0 - from) / 2;
+        const double energyTo = energyAt(to);
+        tail.push_back({from, to, meanDoseOver(from, to, energyBefore, energyTo)});
+        from = to;
+        energyBefore = energyTo;
+    }
+    tail.push_back({from, r0, meanDoseOver(from, r0, energyBefore, 0)});
+    const BinnedDose dose(firstEdge, width, offset, sigma, std::move(meanDose), std::move(tail));
+    const SampledDose sampled(dose, dose.edgeBelow(0) - 2, dose.edgeBelow(end) + 3);
+
+    const auto outputs = static_cast<std::size_t>(std::ceil(end / stepGPerCm2)) + 1;
+    curve.depthGPerCm2.resize(outputs);
+    curve.doseMeVCm2PerG.resize(outputs);
+    for (std::size_t i = 0; i < outputs; ++i) {
+        const double z = static_cast<double>(i) * stepGPerCm2;
+        curve.depthGPerCm2[i] = z;
+        curve.doseMeVCm2PerG[i] = std::max(0.0, sampled.at(z));
+    }
+    curve.figures = figuresOf(dose, sampled);
+    return curve;
+}
+
+}  // namespace vorn

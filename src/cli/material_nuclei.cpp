@@ -1,0 +1,83 @@
+// Z/A and mean A^(-1/3) from the compositions the physics knows or a computed table states.
+#include "cli/material_nuclei.h"
+
+#include "physics/composition.h"
+#include "physics/physics_data.h"
+
+#include <cmath>
+#include <string>
+
+namespace vorn {
+
+namespace {
+
+MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& shares,
+                        const physics::PhysicsData& data)
+{
+    MaterialNuclei nuclei;
+    for (const physics::ElementShare& share : shares) {
+        const double a = data.element(share.z).atomicWeightGPerMol;
+        nuclei.zOverAMolPerG += share.massFraction * share.z / a;
+        nuclei.meanInverseCubeRootA += share.massFraction / std::cbrt(a);
+    }
+    return nuclei;
+}
+
+// The composition in line 1 of a table Vorn computed, as vorn-tables writes it: a formula, an
+// element or a list of mass fractions between "from " and " (Z/A".
+std::optional<std::vector<physics::ElementShare>> statedComposition(
+    std::string_view firstLine, const physics::PhysicsData& data)
+{
+    constexpr std::string_view kStart = "Computed by Vorn ";
+    constexpr std::string_view kFrom = " from ";
+    constexpr std::string_view kEnd = " (Z/A ";
+    if (firstLine.substr(0, kStart.size()) != kStart) {
+        return std::nullopt;
+    }
+    const std::size_t from = firstLine.find(kFrom);
+    const std::size_t end = firstLine.find(kEnd);
+    if (from == std::string_view::npos || end == std::string_view::npos || end < from) {
+        return std::nullopt;
+    }
+    const std::string_view composition =
+        firstLine.substr(from + kFrom.size(), end - from - kFrom.size());
+    try {
+        if (composition.find(':') != std::string_view::npos) {
+            return physics::parseMassFractions(composition, data).shares;
+        }
+        return physics::massFractionsOf(physics::parseFormula(composition, data), data);
+    } catch (const physics::CompositionError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
+                                             std::string_view firstLine)
+{
+    const physics::PhysicsData& data = physics::physicsData();
+    for (const physics::MaterialFacts& facts : data.materials) {
+        if (facts.nistName == materialName) {
+            return nucleiOf(facts.massFractions, data);
+        }
+    }
+    if (const auto shares = statedComposition(firstLine, data)) {
+        return nucleiOf(*shares, data);
+    }
+    return std::nullopt;
+}
+
+MaterialNuclei waterNuclei()
+{
+    const physics::PhysicsData& data = physics::physicsData();
+    for (const physics::MaterialFacts& facts : data.materials) {
+        if (facts.slug == "water_liquid") {
+            return nucleiOf(facts.massFractions, data);
+        }
+    }
+    // Without the bundled facts: H2O, 2 x 1.008 and 15.999 g/mol.
+    return {10 / 18.015, (2 * 1.008 / std::cbrt(1.008) + 15.999 / std::cbrt(15.999)) / 18.015};
+}
+
+}  // namespace vorn

@@ -1,0 +1,26 @@
+// What straggling and nuclear interactions need to know of a material's atoms: Z/A and A.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace vorn {
+
+struct MaterialNuclei {
+    double zOverAMolPerG = 0;  // electrons per unit mass: the sum of w Z / A
+    // The mass-weighted mean of A^(-1/3) over the nuclei (A as the atomic weight in g/mol),
+    // which sets nuclear interactions per unit mass in the geometric-cross-section estimate.
+    double meanInverseCubeRootA = 0;
+};
+
+// The nuclei of a material table, when its composition is known: a bundled material's by its
+// name (line 2 of its file), or the composition that line 1 of a table Vorn computed states
+// ("Computed by Vorn 0.1.0 from Ca10(PO4)6(OH)2 (Z/A ..."). The one place that maps a table to
+// its composition.
+std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
+                                             std::string_view firstLine);
+
+// Liquid water's, the reference of the nuclear fluence loss.
+MaterialNuclei waterNuclei();
+
+}  // namespace vorn

@@ -1,0 +1,183 @@
+// The numerical Bragg curve on water's table against Bortfeld's analytical model for water
+// (Med. Phys. 24 (1997) 2024): his un-straggled power-law curve convolved with the same
+// Gaussian, by an independent quadrature.
+#include "calc/depth_dose.h"
+
+#include "calc/bundled_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace vorn {
+namespace {
+
+class WaterDepthDose : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::kHaveBundledTables) {
+            GTEST_SKIP() << "the bundled tables are not built";
+        }
+        water = test::bundledTable("Water, Liquid.kem");
+        ranges.emplace(water.table);
+        straggling.emplace(water.table, test::kWaterZOverA);
+    }
+    double cm(double gPerCm2) const { return gPerCm2 / water.densityGPerCm3; }
+
+    test::BundledTable water;
+    std::optional<RangeTable> ranges;
+    std::optional<StragglingTable> straggling;
+};
+
+// Bortfeld's model: the range-energy relation R = alpha E^p, p fitted to the table's projected
+// ranges from 2 MeV to E0 (least squares in logarithms; below a few MeV the range grows more
+// slowly than any one power law says, and the last 2 MeV of a proton are 0.07 mm of water) and
+// alpha then set so that R0 = alpha E0^p is the table's; linear fluence loss, no tail fluence.
+// Depths in g/cm2.
+class BortfeldCurve {
+public:
+    BortfeldCurve(const MaterialTable& table, double energyMeV, double r0, double sigma)
+        : m_r0(r0), m_sigma(sigma)
+    {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (int row = 1; row <= kTableRows; ++row) {
+            const double e = table.energy(row);
+            if (e >= 2 && e <= energyMeV) {
+                const double x = std::log(e);
+                const double y = std::log(table.ranges(RangeKind::Projected, row));
+                n += 1;
+                sx += x;
+                sy += y;
+                sxx += x * x;
+                sxy += x * y;
+            }
+        }
+        m_p = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        const double alpha = r0 / std::pow(energyMeV, m_p);
+        const double beta = kWaterFluenceLossCm2PerG;
+        const double scale = 1 / (m_p * std::pow(alpha, 1 / m_p) * (1 + beta * r0));
+        m_singular = scale;
+        m_regular = scale * (beta + kLocalNuclearFraction * beta * m_p);
+    }
+
+    // The dose at depth z: the integral over residual ranges r of
+    // (A r^(1/p - 1) + B r^(1/p)) G(z - (R0 - r)), with r = u^p, which turns the singular
+    // term into a constant: dr = p u^(p-1) du. Simpson's rule over +-8 sigma.
+    double at(double z) const
+    {
+        const double rLow = std::max(0.0, m_r0 - z - 8 * m_sigma);
+        const double rHigh = m_r0 - z + 8 * m_sigma;
+        if (rHigh <= 0) {
+            return 0;
+        }
+        const double uLow = std::pow(rLow, 1 / m_p);
+        const double uHigh = std::pow(rHigh, 1 / m_p);
+        const int n = 1000;
+        const double du = (uHigh - uLow) / n;
+        double sum = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double u = uLow + i * du;
+            const double r = std::pow(u, m_p);
+            const double t = (z - (m_r0 - r)) / m_sigma;
+            const double gauss = std::exp(-t * t / 2) / (m_sigma * std::sqrt(2 * std::numbers::pi));
+            const double f = m_p * (m_singular + m_regular * r) * gauss;
+            sum += f * (i == 0 || i == n ? 1 : (i % 2 == 1 ? 4 : 2));
+        }
+        return sum * du / 3;
+    }
+
+private:
+    double m_r0;
+    double m_sigma;
+    double m_p = 0;
+    double m_singular = 0;
+    double m_regular = 0;
+};
+
+TEST_F(WaterDepthDose, MonoenergeticCurveMatchesBortfeldsModel)
+{
+    for (const double energy : {100.0, 150.0, 200.0}) {
+        SCOPED_TRACE(testing::Message() << energy << " MeV");
+        const DepthDoseCurve curve = computeDepthDose(*ranges, *straggling, energy, 0.01);
+        const DepthDoseFigures& f = curve.figures;
+        EXPECT_NEAR(cm(f.r80), cm(curve.projectedRangeGPerCm2), 0.03)
+            << "R80 vs the projected range, cm";
+
+        const BortfeldCurve reference(water.table, energy, curve.projectedRangeGPerCm2,
+                                      curve.sigmaGPerCm2);
+        double referencePeak = 0;
+        for (const double z : curve.depthGPerCm2) {
+            referencePeak = std::max(referencePeak, reference.at(z));
+        }
+        double worst = 0;
+        double worstDepth = 0;
+        for (std::size_t i = 0; i < curve.depthGPerCm2.size(); ++i) {
+            const double z = curve.depthGPerCm2[i];
+            const double off = std::abs(curve.doseMeVCm2PerG[i] - reference.at(z)) / referencePeak;
+            if (off > worst) {
+                worst = off;
+                worstDepth = z;
+            }
+        }
+        EXPECT_LT(worst, 0.03) << "largest difference, of the peak dose, at " << cm(worstDepth)
+                               << " cm";
+        const double referenceRatio = referencePeak / reference.at(0);
+        EXPECT_NEAR(f.peakToEntrance() / referenceRatio, 1, 0.05)
+            << "peak-to-entrance " << f.peakToEntrance() << " vs " << referenceRatio;
+    }
+}
+
+// A Gaussian's 80-20 % width is proportional to its sigma; near the end of range the curve is
+// dominated by it, so the distal fall-off grows with sigma.
+TEST_F(WaterDepthDose, EnergySpreadWidensTheFalloffAsSigmaSays)
+{
+    for (const double energy : {100.0, 200.0}) {
+        SCOPED_TRACE(testing::Message() << energy << " MeV");
+        const DepthDoseCurve narrow = computeDepthDose(*ranges, *straggling, energy, 0.01);
+        DepthDoseModel spread;
+        spread.energySpreadMeV = 0.01 * energy;
+        const DepthDoseCurve wide = computeDepthDose(*ranges, *straggling, energy, 0.01, spread);
+        const double sigmaRatio = wide.sigmaGPerCm2 / narrow.sigmaGPerCm2;
+        EXPECT_GT(sigmaRatio, 1.2);
+        EXPECT_NEAR(wide.figures.distalFalloff() / narrow.figures.distalFalloff(), sigmaRatio,
+                    0.03 * sigmaRatio);
+    }
+}
+
+// The grid step only chooses where the curve is written: a coarse or odd step, even one longer
+// than the whole curve (10 MeV: 1.2 mm), gives the same doses at the same depths and the same
+// figures as a fine one.
+TEST_F(WaterDepthDose, StepDoesNotChangeTheCurve)
+{
+    for (const double energy : {150.0, 10.0}) {
+        const DepthDoseCurve fine = computeDepthDose(*ranges, *straggling, energy, 0.0005);
+        for (const double step : {0.01, 0.037, 0.5}) {
+            SCOPED_TRACE(testing::Message() << energy << " MeV, step " << step << " g/cm2");
+            const DepthDoseCurve coarse = computeDepthDose(*ranges, *straggling, energy, step);
+            const DepthDoseFigures& a = fine.figures;
+            const DepthDoseFigures& b = coarse.figures;
+            EXPECT_NEAR(b.peakDose / a.peakDose, 1, 1e-6);
+            EXPECT_NEAR(b.peakDepth, a.peakDepth, 1e-6);
+            EXPECT_NEAR(b.r80, a.r80, 1e-6);
+            EXPECT_NEAR(b.distalFalloff(), a.distalFalloff(), 1e-6);
+            EXPECT_NEAR(b.entranceDose, a.entranceDose, 1e-9 * a.peakDose);
+            for (std::size_t i = 0; i < coarse.depthGPerCm2.size(); ++i) {
+                const auto j =
+                    static_cast<std::size_t>(std::lround(coarse.depthGPerCm2[i] / 0.0005));
+                if (j < fine.depthGPerCm2.size()) {
+                    EXPECT_NEAR(coarse.doseMeVCm2PerG[i], fine.doseMeVCm2PerG[j], 1e-9 * a.peakDose)
+                        << "at " << coarse.depthGPerCm2[i];
+                }
+            }
+        }
+        EXPECT_LT(fine.figures.peakDepth, fine.projectedRangeGPerCm2);
+        EXPECT_GT(fine.figures.r80, fine.figures.peakDepth);
+    }
+}
+
+}  // namespace
+}  // namespace vorn
