@@ -150,6 +150,23 @@ void showNameLine(QLabel& label, const QString& name, int rightEdge)
 
 }  // namespace
 
+// Counts a dialog of the window that runs its own event loop: the window must outlive it.
+class Form2::Busy {
+public:
+    explicit Busy(Form2& form) : m_form(form) { ++m_form.m_busy; }
+    ~Busy()
+    {
+        if (--m_form.m_busy == 0 && m_form.m_discarded) {
+            m_form.deleteLater();
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    Form2& m_form;
+};
+
 Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -370,6 +387,16 @@ std::optional<QString> Form2::saveChartSvg(const QString& path) const
     });
 }
 
+void Form2::discard()
+{
+    if (m_busy == 0) {
+        delete this;
+        return;
+    }
+    m_discarded = true;
+    hide();
+}
+
 void Form2::copyChart()
 {
     QGuiApplication::clipboard()->setImage(chartImage());
@@ -381,10 +408,11 @@ void Form2::saveChartAs()
         {QStringLiteral("PNG image"), QStringLiteral(".png")},
         {QStringLiteral("PNG image at twice the size"), QStringLiteral(".png")},
         {QStringLiteral("SVG drawing"), QStringLiteral(".svg")}};
+    const Busy busy(*this);
     const std::optional<SaveTarget> target =
         askSaveTarget(this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
                       QString::fromStdString(m_table.materialName()), types);
-    if (!target) {
+    if (!target || m_discarded) {
         return;
     }
     const std::optional<QString> failure = target->type == 2
@@ -397,6 +425,7 @@ void Form2::saveChartAs()
 
 void Form2::warn(const QString& text)
 {
+    const Busy busy(*this);
     QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
     box.exec();
 }

@@ -53,6 +53,10 @@ public:
     void copyChart();
     void saveChartAs();
 
+    // Closes the window for good: frees it now, or, while one of its dialogs is open (its
+    // handler waits in it), hides it and frees it once the dialog has returned.
+    void discard();
+
     // Cursor tracking: x, y in chart units. The buttons and modifiers are not used.
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
 
@@ -64,6 +68,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class Busy;
+
     // Paints the picture of chartImage through painter, in the window's pixels.
     void paintPicture(QPainter& painter) const;
     void paintLegend(QPainter& painter) const;
@@ -79,6 +85,8 @@ private:
     LineShape* m_line2 = nullptr;
     LineShape* m_legendLines[3] = {};  // Line3 to Line5, in twips
     bool m_rendered = false;
+    int m_busy = 0;  // dialogs of this window open, their handlers waiting in them
+    bool m_discarded = false;
     MaterialTable m_table;  // the table drawn, for drawing it again elsewhere
 };
 

@@ -83,7 +83,9 @@ Form1::Form1(std::vector<std::filesystem::path> dataFolderCandidates, QWidget* p
 
 Form1::~Form1()
 {
-    delete m_form2;
+    if (m_form2 != nullptr) {
+        m_form2->discard();
+    }
     delete m_form3;
 }
 
@@ -269,7 +271,9 @@ void Form1::endProgram()
         return;
     }
     m_ended = true;
-    delete m_form2;
+    if (m_form2 != nullptr) {
+        m_form2->discard();
+    }
     delete m_form3;
     hide();
     // Leaves the running event loop at once. With none running (a test driving the window
@@ -612,11 +616,15 @@ void Form1::saveTableAs()
     if (!m_loaded || m_ended) {
         return;
     }
-    const std::optional<SaveTarget> target =
-        askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
-                      QString::fromStdString(m_module.table.materialName()),
-                      {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
-    if (!target) {
+    std::optional<SaveTarget> target;
+    {
+        const Nesting nesting(*this);
+        target =
+            askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
+                          QString::fromStdString(m_module.table.materialName()),
+                          {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
+    }
+    if (!target || m_ended) {
         return;
     }
     if (const std::optional<QString> failure = saveTableCsv(target->path)) {

@@ -77,6 +77,7 @@ private slots:
     void chartMenuByRightClickAndMenuKey();
     void saveDialogRemembersProposesAndAsksBeforeReplacing();
     void endingWithTheMenuOpenIsClean();
+    void endingWithTheSaveDialogOpenIsClean();
 
 private:
     Form2* chart() const { return m_form->chartWindow(); }
@@ -264,6 +265,22 @@ void ChartExportTest::endingWithTheMenuOpenIsClean()
     button("Command1")->click();
     QTRY_VERIFY(m_form.isNull());
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void ChartExportTest::endingWithTheSaveDialogOpenIsClean()
+{
+    // "Exit" while the chart's save dialog waits: the chart window goes at once from the
+    // screen, and is freed once its dialog has returned.
+    QPointer<Form2> chartWindow = chart();
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        button("Command1")->click();
+        QVERIFY(!chartWindow.isNull() && !chartWindow->isVisible());
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    control<QAction>(chart(), "actionSaveChart")->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QTRY_VERIFY(chartWindow.isNull());
+    QTRY_VERIFY(m_form.isNull());
 }
 
 QTEST_MAIN(ChartExportTest)
