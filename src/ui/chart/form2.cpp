@@ -9,6 +9,7 @@
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
+#include "ui/common/nested_loop.h"
 #include "ui/common/save_file.h"
 #include "ui/common/twips.h"
 #include "ui/common/widgets.h"
@@ -149,23 +150,6 @@ void showNameLine(QLabel& label, const QString& name, int rightEdge)
 }
 
 }  // namespace
-
-// Counts a dialog of the window that runs its own event loop: the window must outlive it.
-class Form2::Busy {
-public:
-    explicit Busy(Form2& form) : m_form(form) { ++m_form.m_busy; }
-    ~Busy()
-    {
-        if (--m_form.m_busy == 0 && m_form.m_discarded) {
-            m_form.deleteLater();
-        }
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    Form2& m_form;
-};
 
 Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -408,7 +392,7 @@ void Form2::saveChartAs()
         {QStringLiteral("PNG image"), QStringLiteral(".png")},
         {QStringLiteral("PNG image at twice the size"), QStringLiteral(".png")},
         {QStringLiteral("SVG drawing"), QStringLiteral(".svg")}};
-    const Busy busy(*this);
+    const NestedLoop busy(*this, m_busy, m_discarded);
     const std::optional<SaveTarget> target =
         askSaveTarget(this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
                       QString::fromStdString(m_table.materialName()), types);
@@ -425,7 +409,7 @@ void Form2::saveChartAs()
 
 void Form2::warn(const QString& text)
 {
-    const Busy busy(*this);
+    const NestedLoop busy(*this, m_busy, m_discarded);
     QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
     box.exec();
 }

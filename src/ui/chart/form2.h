@@ -68,8 +68,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Busy;
-
     // Paints the picture of chartImage through painter, in the window's pixels.
     void paintPicture(QPainter& painter) const;
     void paintLegend(QPainter& painter) const;

@@ -12,6 +12,7 @@
 #include "ui/chart/line_shape.h"
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
+#include "ui/common/nested_loop.h"
 #include "ui/common/save_file.h"
 #include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
@@ -53,24 +54,6 @@ namespace {
 constexpr int kEnterKeyAscii = 13;
 
 }  // namespace
-
-// Counts the handler's nested event processing (a pause or a modal box): while it is above 0
-// the window must not be deleted, since a handler of it is still on the stack.
-class Form1::Nesting {
-public:
-    explicit Nesting(Form1& form) : m_form(form) { ++m_form.m_nesting; }
-    ~Nesting()
-    {
-        if (--m_form.m_nesting == 0 && m_form.m_ended) {
-            m_form.deleteLater();
-        }
-    }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-
-private:
-    Form1& m_form;
-};
 
 Form1::Form1(std::vector<std::filesystem::path> dataFolderCandidates, QWidget* parent)
     : QWidget(parent), m_dataFolderCandidates(std::move(dataFolderCandidates))
@@ -427,7 +410,7 @@ void Form1::restore(const ShownState& state)
 void Form1::pause()
 {
     // Only repaints: a click or key waiting now would act on a half-loaded window.
-    const Nesting nesting(*this);
+    const NestedLoop nesting(*this, m_nesting, m_ended);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -511,7 +494,7 @@ void Form1::newMaterial()
     }
     NewMaterialDialog dialog(this);
     {
-        const Nesting nesting(*this);
+        const NestedLoop nesting(*this, m_nesting, m_ended);
         if (dialog.exec() != QDialog::Accepted || m_ended || !dialog.check().computed) {
             return;
         }
@@ -537,7 +520,7 @@ std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
     const std::filesystem::path path = *m_userFolder / computed.fileName;
     const QString pathText = QString::fromStdString(path.string());
     if (QFileInfo::exists(pathText)) {
-        const Nesting nesting(*this);
+        const NestedLoop nesting(*this, m_nesting, m_ended);
         const auto answer =
             QMessageBox::question(this, kApplicationTitle,
                                   QStringLiteral("%1 already exists.\nDo you want to replace it?")
@@ -618,7 +601,7 @@ void Form1::saveTableAs()
     }
     std::optional<SaveTarget> target;
     {
-        const Nesting nesting(*this);
+        const NestedLoop nesting(*this, m_nesting, m_ended);
         target =
             askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
                           QString::fromStdString(m_module.table.materialName()),
@@ -643,7 +626,7 @@ Form2& Form1::chart()
 
 void Form1::warn(const QString& text)
 {
-    const Nesting nesting(*this);
+    const NestedLoop nesting(*this, m_nesting, m_ended);
     QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
     box.exec();
 }

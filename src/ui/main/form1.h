@@ -104,8 +104,6 @@ private:
         std::optional<AnswerExtras> extras;
     };
 
-    class Nesting;
-
     void connectHandlers();
     // The context menus' entries and their shortcuts.
     void setUpActions();
