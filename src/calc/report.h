@@ -1,7 +1,12 @@
-// The results of one run as columns and rows, written as aligned text, CSV, TSV or JSON.
+// Results as columns and rows with where their numbers come from, written as aligned text,
+// CSV, TSV or JSON: what vorn-calc prints and what the windows copy and save.
 #pragma once
 
-#include "cli/calc_options.h"
+#include "data/material_table.h"
+
+#include <filesystem>
+
+#include "calc/units.h"
 
 #include <limits>
 #include <string>
@@ -9,13 +14,15 @@
 
 namespace vorn {
 
+enum class OutputFormat { Text, Csv, Tsv, Json };
+
 // Where a table's numbers come from, as the output states it.
 struct Provenance {
     std::string materialName;
     double densityGPerCm3 = 0;
     std::string fileName;  // empty for a computed table (then there is no SHA-256 either)
-    std::string sha256;
-    std::string source;  // line 1 of the file
+    std::string sha256;    // empty where not computed
+    std::string source;    // line 1 of the file
 };
 
 struct ReportColumn {
@@ -36,6 +43,7 @@ struct ReportFigure {
 };
 
 struct Report {
+    std::string program = "vorn-calc";  // the program that made it, named in the provenance
     std::vector<Provenance> materials;
     bool interpolated = true;           // the values are interpolated between table rows
     std::vector<std::string> notes;     // statements shown with the results (approximation, stops)
@@ -55,5 +63,24 @@ struct Report {
 // read each double back. json: one object with the provenance, the columns with their units,
 // the rows and the notes.
 std::string formatReport(const Report& report, OutputFormat format, std::string_view version);
+
+// The header row and the rows of the report as csv (separator ',') or tsv ('\t') writes them,
+// without the "#" lines: rows to paste into a spreadsheet.
+std::string formatRows(const Report& report, char separator);
+
+// The provenance of a table loaded from the material file at path: its name, the file's name,
+// the SHA-256 of its bytes and its line 1. A file larger than kMaxHashedFileBytes (a table
+// file is about 20 kB; the reader takes no more than its first 138 lines) is not read whole
+// and gets no SHA-256. Throws InputError when the file cannot be read.
+inline constexpr std::size_t kMaxHashedFileBytes = std::size_t{256} << 10;
+Provenance fileProvenance(const std::filesystem::path& path, const MaterialTable& table,
+                          double densityGPerCm3);
+
+// Every row of table (or the rows given, numbered 1 to 132, in their order) with its energy,
+// three stopping powers in stoppingUnit, two ranges and the detour factor, under provenance.
+Report tableReport(const MaterialTable& table, const Provenance& provenance,
+                   const Unit& stoppingUnit);
+Report tableReport(const MaterialTable& table, const Provenance& provenance,
+                   const Unit& stoppingUnit, const std::vector<int>& rows);
 
 }  // namespace vorn
