@@ -7,6 +7,7 @@
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/depth_dose_window.h"
 #include "ui/chart/line_shape.h"
+#include "ui/chart/window_picture.h"
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
@@ -24,7 +25,6 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <array>
@@ -366,41 +366,20 @@ void Form2::paintPicture(QPainter& painter) const
 
 QImage Form2::chartImage(int scale) const
 {
-    QImage image(size() * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    // The surface's resolution, so that text sizes in points take as many of the window's
-    // pixels as on the surface (the painter scales them with the pixel ratio).
-    image.setDotsPerMeterX(m_picture1->image().dotsPerMeterX());
-    image.setDotsPerMeterY(m_picture1->image().dotsPerMeterY());
-    QPainter painter(&image);
-    paintPicture(painter);
-    return image;
+    return windowPicture(*this, *m_picture1, scale,
+                         [this](QPainter& painter) { paintPicture(painter); });
 }
 
 std::optional<QString> Form2::saveChartImage(const QString& path, int scale) const
 {
-    const QImage image = chartImage(scale);
-    return writeWholeFile(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
+    return savePng(path, chartImage(scale));
 }
 
 std::optional<QString> Form2::saveChartSvg(const QString& path) const
 {
-    return writeWholeFile(path, [this](QIODevice& file) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size());
-        svg.setViewBox(rect());
-        // The surface's 96 dots per inch, so that text sizes in points match the window's.
-        svg.setResolution(m_picture1->image().logicalDpiX());
-        svg.setTitle(QString::fromStdString(m_table.materialName()));
-        svg.setDescription(QStringLiteral("Proton stopping power, drawn by Vorn"));
-        QPainter painter;
-        if (!painter.begin(&svg)) {
-            return false;
-        }
-        paintPicture(painter);
-        return painter.end();
-    });
+    return saveSvg(path, *this, *m_picture1, QString::fromStdString(m_table.materialName()),
+                   QStringLiteral("Proton stopping power, drawn by Vorn"),
+                   [this](QPainter& painter) { paintPicture(painter); });
 }
 
 void Form2::discard()
@@ -420,20 +399,16 @@ void Form2::copyChart()
 
 void Form2::saveChartAs()
 {
-    const QVector<FileType> types{
-        {QStringLiteral("PNG image"), QStringLiteral(".png")},
-        {QStringLiteral("PNG image at twice the size"), QStringLiteral(".png")},
-        {QStringLiteral("SVG drawing"), QStringLiteral(".svg")}};
     const NestedLoop busy(*this, m_busy, m_discarded);
     const std::optional<SaveTarget> target =
         askSaveTarget(this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
-                      QString::fromStdString(m_table.materialName()), types);
+                      QString::fromStdString(m_table.materialName()), chartFileTypes());
     if (!target || m_discarded) {
         return;
     }
-    const std::optional<QString> failure = target->type == 2
-                                               ? saveChartSvg(target->path)
-                                               : saveChartImage(target->path, target->type + 1);
+    const std::optional<QString> failure = saveChart(
+        *target, [this](int scale) { return chartImage(scale); },
+        [this, &target] { return saveChartSvg(target->path); });
     if (failure) {
         warn(*failure);
     }
