@@ -2,6 +2,7 @@
 #include "cli/calc_command.h"
 
 #include "calc/depth_dose.h"
+#include "calc/depth_dose_report.h"
 #include "calc/interpolation.h"
 #include "calc/layer_stack.h"
 #include "calc/path_length.h"
@@ -92,10 +93,6 @@ constexpr std::string_view kStragglingNote =
     "range straggling: Bohr's rate K m_e c^2 Z/A (K = 0.307075 MeV cm2/mol) times "
     "(1 - beta^2/2) / (1 - beta^2), over S^3 of the table's stopping power, integrated from the "
     "table's first energy; Gaussian";
-constexpr std::string_view kBraggModelNote =
-    "depth-dose model: Bortfeld, Med. Phys. 24 (1997) 2024, on the table's own stopping powers "
-    "and ranges: depth from the projected range, continuous slowing down, Bohr straggling and "
-    "the energy spread as one Gaussian";
 // A curve of more depths than this is a mistyped step rather than a wish.
 constexpr double kMaxDepths = 1e6;
 
@@ -612,7 +609,6 @@ private:
         const double density = m.densityGPerCm3;
         const Unit& unit =
             m_options.unit != nullptr ? *m_options.unit : *findUnit(Quantity::Range, "cm");
-        const std::string u(unit.symbol);
         QuantityText stepText{0.1, findUnit(Quantity::Range, "mm")};
         if (m_options.step) {
             try {
@@ -651,57 +647,14 @@ private:
         model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
         const DepthDoseCurve curve = computeDepthDose(ranges, table, energy, step, model);
 
-        Report report = started({{"depth", u},
-                                 {"dose", "MeV cm2/g"},
-                                 {"dose_per_proton", "Gy cm2"},
-                                 {"relative_dose", ""}});
-        const DepthDoseFigures& f = curve.figures;
-        const auto length = [&](double gPerCm2) { return fromBase(gPerCm2, unit, density); };
-        report.reserveRows(curve.depthGPerCm2.size());
-        for (std::size_t i = 0; i < curve.depthGPerCm2.size(); ++i) {
-            const double dose = curve.doseMeVCm2PerG[i];
-            report.cells.insert(report.cells.end(),
-                                {length(curve.depthGPerCm2[i]), dose, dose * kGrayCm2PerMeVCm2PerG,
-                                 dose / f.peakDose});
-        }
-        report.notes.emplace_back(kBraggModelNote);
-        report.notes.push_back(
-            "primary fluence falling linearly with depth: beta = " +
-            shortestNumberText(model.fluenceLossCm2PerG) + " cm2/g" +
-            (nuclei ? (m.table.materialName() == "Water, Liquid"
-                           ? std::string(" (water's)")
-                           : std::string(" (water's 0.012 scaled by the nuclei's mean "
-                                         "A^(-1/3): an estimate)"))
-                    : std::string(" (water's: the composition is not known)")) +
-            "; gamma = " + shortestNumberText(model.localFraction) +
-            " of the nuclear-interaction energy deposited locally; no tail of secondaries");
-        const double loss = model.fluenceLossCm2PerG * curve.projectedRangeGPerCm2;
-        if (loss > 1) {
-            report.notes.push_back(
-                "beta R0 = " + formatScientific(loss) +
-                ": most protons are lost to nuclear interactions before the end of range, where "
-                "a linear fluence loss and a local deposit are rough; the model is meant for "
-                "beta R0 below 1 (in water up to about 400 MeV)");
-        }
-        report.notes.push_back(zOverANote(m));
-        report.notes.push_back("Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, sigma_E0 = " +
-                               shortestNumberText(model.energySpreadMeV) + " MeV");
-        report.notes.emplace_back(
-            "dose per unit fluence: MeV cm2/g per proton/cm2, and Gy cm2 per proton");
-        report.figures = {{"energy", "MeV", energy},
-                          {"projected_range", u, length(curve.projectedRangeGPerCm2)},
-                          {"csda_range", u, length(curve.csdaRangeGPerCm2)},
-                          {"sigma_r", u, length(curve.rangeStragglingGPerCm2)},
-                          {"sigma", u, length(curve.sigmaGPerCm2)},
-                          {"peak_depth", u, length(f.peakDepth)},
-                          {"peak_dose", "MeV cm2/g", f.peakDose},
-                          {"entrance_dose", "MeV cm2/g", f.entranceDose},
-                          {"peak_to_entrance", "", f.peakToEntrance()},
-                          {"r90", u, length(f.r90)},
-                          {"r80", u, length(f.r80)},
-                          {"r50", u, length(f.r50)},
-                          {"r20", u, length(f.r20)},
-                          {"distal_falloff_80_20", u, length(f.distalFalloff())}};
+        const FluenceLossSource source = !nuclei ? FluenceLossSource::UnknownComposition
+                                         : m.table.materialName() == "Water, Liquid"
+                                             ? FluenceLossSource::Water
+                                             : FluenceLossSource::ScaledEstimate;
+        Report report = depthDoseReport(
+            curve, model, {m.table.materialName(), density, m.fileName, m.sha256, m.source}, unit,
+            source, zOverANote(m));
+        report.materials = m_provenance;
         return report;
     }
 

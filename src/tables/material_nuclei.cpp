@@ -88,4 +88,14 @@ double fluenceLossOf(const std::optional<MaterialNuclei>& nuclei)
                : kWaterFluenceLossCm2PerG;
 }
 
+FluenceLossSource fluenceLossSourceOf(const std::optional<MaterialNuclei>& nuclei,
+                                      std::string_view materialName)
+{
+    if (!nuclei) {
+        return FluenceLossSource::UnknownComposition;
+    }
+    return materialName == "Water, Liquid" ? FluenceLossSource::Water
+                                           : FluenceLossSource::ScaledEstimate;
+}
+
 }  // namespace vorn

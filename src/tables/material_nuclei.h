@@ -1,6 +1,8 @@
 // What straggling and nuclear interactions need to know of a material's atoms: Z/A and A.
 #pragma once
 
+#include "calc/depth_dose_report.h"
+
 #include <optional>
 #include <string_view>
 
@@ -26,5 +28,8 @@ MaterialNuclei waterNuclei();
 // The depth-dose model's primary fluence loss in cm2/g (calc/depth_dose.h): water's scaled by
 // the nuclei's mean A^(-1/3), or water's own where the composition is not known.
 double fluenceLossOf(const std::optional<MaterialNuclei>& nuclei);
+// Which of those it is, for the report's note; the material is named by its table's name.
+FluenceLossSource fluenceLossSourceOf(const std::optional<MaterialNuclei>& nuclei,
+                                      std::string_view materialName);
 
 }  // namespace vorn
