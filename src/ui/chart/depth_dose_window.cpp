@@ -1,16 +1,26 @@
 // The depth-dose window: its fields, the drawing of the curve and the crosshair read-out.
 #include "ui/chart/depth_dose_window.h"
 
+#include "calc/depth_dose_report.h"
 #include "calc/units.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
+#include "ui/chart/window_picture.h"
+#include "ui/common/caption.h"
 #include "ui/common/fonts.h"
+#include "ui/common/nested_loop.h"
+#include "ui/common/save_file.h"
 #include "ui/common/widgets.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -43,14 +53,27 @@ QString qText(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// Where the table's numbers come from: its file, or only its name and density when the file
+// cannot be read again.
+Provenance provenanceOf(const std::filesystem::path& file, const MaterialTable& table,
+                        double densityGPerCm3)
+{
+    try {
+        return fileProvenance(file, table, densityGPerCm3);
+    } catch (const InputError&) {
+        return {table.materialName(), densityGPerCm3, {}, {}, {}};
+    }
+}
+
 }  // namespace
 
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
-                                 const std::string& firstLine, QWidget* parent)
+                                 const std::filesystem::path& file, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_table(table),
       m_density(densityGPerCm3),
-      m_nuclei(materialNuclei(table.materialName(), firstLine)),
+      m_provenance(provenanceOf(file, table, densityGPerCm3)),
+      m_nuclei(materialNuclei(table.materialName(), m_provenance.source)),
       m_ranges(table)
 {
     registerFontSubstitutes();
@@ -65,10 +88,10 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     setAutoFillBackground(true);
 
     const QFont font = layoutFont(kTimesNewRoman, 12);
-    addTextLabel(this, "materialLabel",
-                 qText(table.materialName()) + QStringLiteral(", ") +
-                     qText(plainNumberText(densityGPerCm3)) + QStringLiteral(" g/cm3"),
-                 layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
+    m_material = addTextLabel(this, "materialLabel",
+                              qText(table.materialName()) + QStringLiteral(", ") +
+                                  qText(plainNumberText(densityGPerCm3)) + QStringLiteral(" g/cm3"),
+                              layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
     addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
     m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);
     m_energy->setText(QStringLiteral("150 MeV"));
@@ -91,6 +114,13 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     m_line2->setVisible(false);
     m_surface->trackLine(m_line1);
     m_surface->trackLine(m_line2);
+
+    addMenuAction(this, {this}, "actionCopyChart", QStringLiteral("Copy Chart"),
+                  &DepthDoseWindow::copyChart);
+    addMenuAction(this, {this}, "actionSaveChart", QStringLiteral("Save Chart As…"),
+                  &DepthDoseWindow::saveChartAs);
+    addMenuAction(this, {this}, "actionSaveCurve", QStringLiteral("Save Curve As…"),
+                  &DepthDoseWindow::saveCurveAs);
 
     connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
     connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
@@ -153,6 +183,7 @@ void DepthDoseWindow::drawButton_Click()
     }
     model.fluenceLossCm2PerG = fluenceLossOf(m_nuclei);
     m_curve = computeDepthDose(m_ranges, *m_straggling, energy, kStepCm * m_density, model);
+    m_curveSpreadMeV = model.energySpreadMeV;
     drawCurve(*m_curve);
     say(QString());
 }
@@ -275,6 +306,124 @@ void DepthDoseWindow::surface_MouseMove(ChartPoint position)
     say(QStringLiteral("depth ") + fourDigits(depthCm) + QStringLiteral(" cm:  dose ") +
         fourDigits(100 * relative) + QStringLiteral(" % of the peak, ") + fourDigits(dose) +
         QStringLiteral(" MeV cm2/g per proton/cm2"));
+}
+
+void DepthDoseWindow::paintPicture(QPainter& painter) const
+{
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    for (QLabel* label : {m_material, m_figures}) {
+        label->render(&painter, label->pos(), QRegion(), QWidget::RenderFlags());
+    }
+    painter.save();
+    painter.translate(m_surface->pos());
+    if (m_curve) {
+        ChartCanvas canvas(painter, *m_surface);
+        paintCurve(canvas);
+    } else {
+        painter.drawImage(0, 0, m_surface->image());
+    }
+    painter.restore();
+}
+
+QImage DepthDoseWindow::chartImage(int scale) const
+{
+    return windowPicture(*this, *m_surface, scale,
+                         [this](QPainter& painter) { paintPicture(painter); });
+}
+
+std::optional<QString> DepthDoseWindow::saveChartImage(const QString& path, int scale) const
+{
+    return savePng(path, chartImage(scale));
+}
+
+std::optional<QString> DepthDoseWindow::saveChartSvg(const QString& path) const
+{
+    return saveSvg(path, *this, *m_surface, qText(m_table.materialName()),
+                   QStringLiteral("Proton depth-dose curve, drawn by Vorn"),
+                   [this](QPainter& painter) { paintPicture(painter); });
+}
+
+std::string DepthDoseWindow::curveCsv() const
+{
+    if (!m_curve) {
+        return {};
+    }
+    DepthDoseModel model;
+    model.energySpreadMeV = m_curveSpreadMeV;
+    model.fluenceLossCm2PerG = fluenceLossOf(m_nuclei);
+    Report report = depthDoseReport(*m_curve, model, m_provenance, *findUnit(Quantity::Range, "cm"),
+                                    fluenceLossSourceOf(m_nuclei, m_table.materialName()),
+                                    "Z/A of " + m_table.materialName() + ": " +
+                                        shortestNumberText(m_nuclei->zOverAMolPerG) +
+                                        " mol/g (from its composition)");
+    report.program = "vorn";
+    return formatReport(report, OutputFormat::Csv, VORN_VERSION);
+}
+
+std::optional<QString> DepthDoseWindow::saveCurveCsv(const QString& path) const
+{
+    const std::string csv = curveCsv();
+    return writeWholeFile(path, [&csv](QIODevice& file) {
+        return file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+               static_cast<qint64>(csv.size());
+    });
+}
+
+void DepthDoseWindow::copyChart()
+{
+    QGuiApplication::clipboard()->setImage(chartImage());
+}
+
+void DepthDoseWindow::saveChartAs()
+{
+    const NestedLoop busy(*this, m_busy, m_discarded);
+    const std::optional<SaveTarget> target = askSaveTarget(
+        this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
+        qText(m_table.materialName()) + QStringLiteral(" depth dose"), chartFileTypes());
+    if (!target || m_discarded) {
+        return;
+    }
+    const std::optional<QString> failure = saveChart(
+        *target, [this](int scale) { return chartImage(scale); },
+        [this, &target] { return saveChartSvg(target->path); });
+    if (failure) {
+        warn(*failure);
+    }
+}
+
+void DepthDoseWindow::saveCurveAs()
+{
+    if (!m_curve) {
+        return;
+    }
+    const NestedLoop busy(*this, m_busy, m_discarded);
+    const std::optional<SaveTarget> target =
+        askSaveTarget(this, QStringLiteral("Save Curve As"), QStringLiteral("folders/table"),
+                      qText(m_table.materialName()) + QStringLiteral(" depth dose"),
+                      {{QStringLiteral("CSV file"), QStringLiteral(".csv")}});
+    if (!target || m_discarded) {
+        return;
+    }
+    if (const std::optional<QString> failure = saveCurveCsv(target->path)) {
+        warn(*failure);
+    }
+}
+
+void DepthDoseWindow::discard()
+{
+    if (m_busy == 0) {
+        delete this;
+        return;
+    }
+    m_discarded = true;
+    hide();
+}
+
+void DepthDoseWindow::warn(const QString& text)
+{
+    const NestedLoop busy(*this, m_busy, m_discarded);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 }  // namespace vorn

@@ -5,17 +5,20 @@
 #include "calc/depth_dose.h"
 #include "calc/depth_dose_chart.h"
 #include "calc/range_table.h"
+#include "calc/report.h"
 #include "calc/straggling.h"
 #include "data/material_table.h"
 #include "tables/material_nuclei.h"
 
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QPushButton;
 
@@ -27,14 +30,15 @@ class LineShape;
 
 // A top-level window of its own, destroyed by its close box. It keeps a copy of the table it
 // was opened for, so that loading another material in the main window changes nothing here.
+// Its context menu copies and saves the chart (PNG, SVG) and saves the curve (CSV).
 class DepthDoseWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // firstLine: line 1 of the table's file, where a table Vorn computed states its
-    // composition (tables/material_nuclei.h).
-    DepthDoseWindow(const MaterialTable& table, double densityGPerCm3, const std::string& firstLine,
-                    QWidget* parent = nullptr);
+    // file: the table's file, for the provenance of a saved curve and for line 1, where a
+    // table Vorn computed states its composition (tables/material_nuclei.h).
+    DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
+                    const std::filesystem::path& file, QWidget* parent = nullptr);
     ~DepthDoseWindow() override;
 
     QLineEdit* energyField() const { return m_energy; }
@@ -55,7 +59,27 @@ public:
     // curve's dose there.
     void surface_MouseMove(ChartPoint position);
 
+    // The window's picture (material, figures and chart; no fields, no crosshair) at scale
+    // times its size; PNG and SVG files of it and a CSV file of the curve under its
+    // provenance, whole or not at all. The message for the user when writing fails.
+    QImage chartImage(int scale = 1) const;
+    std::optional<QString> saveChartImage(const QString& path, int scale = 1) const;
+    std::optional<QString> saveChartSvg(const QString& path) const;
+    std::optional<QString> saveCurveCsv(const QString& path) const;
+    // The curve as vorn-calc bragg writes it as CSV (depths in cm).
+    std::string curveCsv() const;
+    // The context menu: "Copy Chart", "Save Chart As…", "Save Curve As…".
+    void copyChart();
+    void saveChartAs();
+    void saveCurveAs();
+
+    // Closes the window for good: frees it now, or, while one of its dialogs is open, hides it
+    // and frees it once the dialog has returned.
+    void discard();
+
 private:
+    void paintPicture(QPainter& painter) const;
+    void warn(const QString& text);
     void drawCurve(const DepthDoseCurve& curve);
     // The drawing of the curve drawn last, on the surface or through another canvas.
     void paintCurve(ChartCanvas& canvas) const;
@@ -63,10 +87,12 @@ private:
 
     MaterialTable m_table;
     double m_density;
+    Provenance m_provenance;
     std::optional<MaterialNuclei> m_nuclei;
     RangeTable m_ranges;
     std::unique_ptr<StragglingTable> m_straggling;  // none when Z/A is not known
     std::optional<DepthDoseCurve> m_curve;
+    double m_curveSpreadMeV = 0;  // the energy spread the curve was drawn with
     DepthDoseFrame m_frame;
 
     QLineEdit* m_energy = nullptr;
@@ -77,6 +103,9 @@ private:
     ChartSurface* m_surface = nullptr;
     LineShape* m_line1 = nullptr;
     LineShape* m_line2 = nullptr;
+    QLabel* m_material = nullptr;
+    int m_busy = 0;  // dialogs of this window open, their handlers waiting in them
+    bool m_discarded = false;
 };
 
 }  // namespace vorn

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 namespace vorn {
@@ -254,6 +253,7 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     m_rendered = true;
     m_density = densityGPerCm3;
     m_drawnFile = m_module.selectedFilePath;
+    m_depthDoseCurrent = false;
 }
 
 DepthDoseWindow* Form2::depthDoseWindow() const
@@ -261,22 +261,28 @@ DepthDoseWindow* Form2::depthDoseWindow() const
     return m_depthDose;
 }
 
+Form2::~Form2()
+{
+    // Not children of this window (a child would be freed with it while one of its own
+    // dialogs waits), each depth-dose window is closed for good in its own way.
+    for (const QPointer<DepthDoseWindow>& window : m_depthDoseWindows) {
+        if (window != nullptr) {
+            window->discard();
+        }
+    }
+}
+
 void Form2::openDepthDoseCurve()
 {
     if (!m_rendered) {
         return;
     }
-    if (m_depthDose == nullptr) {
-        // Line 1 of the file says what a table Vorn computed was computed from; a file that
-        // cannot be read again leaves only the material's name to find its composition by.
-        std::string firstLine;
-        std::ifstream file(m_drawnFile, std::ios::binary);
-        std::getline(file, firstLine);
-        while (!firstLine.empty() && (firstLine.back() == '\r' || firstLine.back() == '\n')) {
-            firstLine.pop_back();
-        }
-        // A window of its own, closed with the chart window that opened it.
-        m_depthDose = new DepthDoseWindow(m_table, m_density, firstLine, this);
+    // A window of its own for the material drawn last; one opened for a material drawn
+    // before stays as it is, and a new one opens.
+    if (m_depthDose == nullptr || !m_depthDoseCurrent) {
+        m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile);
+        m_depthDoseCurrent = true;
+        m_depthDoseWindows.emplace_back(m_depthDose);
     }
     m_depthDose->show();
     m_depthDose->raise();
@@ -341,6 +347,8 @@ void Form2::setUpActions()
                   &Form2::saveChartAs);
     addMenuAction(this, {this}, "actionSaveTable", QStringLiteral("Save Table As…"),
                   &Form2::saveTableRequested);
+    addMenuAction(this, {this}, "actionDepthDoseCurve", QStringLiteral("Depth-Dose Curve…"),
+                  &Form2::openDepthDoseCurve);
 }
 
 void Form2::paintPicture(QPainter& painter) const

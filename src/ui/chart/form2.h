@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QAbstractItemView;
 class QLabel;
@@ -43,10 +44,12 @@ public:
     QWidget* picture1() const;
     ChartSurface* surface() const { return m_picture1; }
 
-    // The depth-dose window of the material drawn last (the table as it was then), opened or
-    // brought to the front; nothing before the first drawing.
+    // "Depth-Dose Curve…": the depth-dose window of the material drawn last (the table as it
+    // was then), opened or brought to the front; nothing before the first drawing. The chart
+    // window's end closes the depth-dose windows it opened.
     void openDepthDoseCurve();
     DepthDoseWindow* depthDoseWindow() const;
+    ~Form2() override;
 
     // The window's picture as drawn (name, density, legend and the surface's drawing, the
     // crosshair left out) at scale times its size: at scale 1 the pixels of the window.
@@ -96,7 +99,9 @@ private:
     // What the depth-dose window needs of the material drawn last.
     double m_density = 0;
     std::filesystem::path m_drawnFile;
-    QPointer<DepthDoseWindow> m_depthDose;
+    QPointer<DepthDoseWindow> m_depthDose;                      // the one opened last
+    bool m_depthDoseCurrent = false;                            // it shows the material drawn last
+    std::vector<QPointer<DepthDoseWindow>> m_depthDoseWindows;  // all it opened
 };
 
 }  // namespace vorn

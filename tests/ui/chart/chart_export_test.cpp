@@ -189,7 +189,8 @@ void ChartExportTest::chartMenuByRightClickAndMenuKey()
     QFETCH(MenuRequest, request);
     QWidget* target = request == MenuRequest::RightClick ? chart()->picture1() : chart();
     QCOMPARE(contextMenuActions(target, request, QPoint(300, 300)),
-             QStringList({"actionCopyChart", "actionSaveChart", "actionSaveTable"}));
+             QStringList({"actionCopyChart", "actionSaveChart", "actionSaveTable",
+                          "actionDepthDoseCurve"}));
 }
 
 void ChartExportTest::saveDialogRemembersProposesAndAsksBeforeReplacing()

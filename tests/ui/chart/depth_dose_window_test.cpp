@@ -9,13 +9,17 @@
 #include "ui/chart/line_shape.h"
 #include "ui/common/module1.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace vorn;
 
@@ -35,14 +39,6 @@ MaterialTable load(const std::string& file, double& density)
     MaterialTable table;
     density = loadTableValues(kData / file, table);
     return table;
-}
-
-std::string firstLineOf(const std::string& file)
-{
-    std::ifstream in(kData / file);
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 // Whether a pixel of colour lies within one pixel of where the chart point falls.
@@ -71,9 +67,11 @@ private slots:
     void fieldsRedrawOrSayWhyNot();
     void crosshairReadsTheCurveAtThePointer();
     void unknownCompositionDrawsNothing();
+    void savesTheChartAndTheCurveUnderItsProvenance();
     void chartWindowOpensItForTheMaterialDrawn();
 
 private:
+    QTemporaryDir m_scratch;
     double m_density = 0;
     MaterialTable m_water;
 };
@@ -88,7 +86,7 @@ void DepthDoseWindowTest::init()
 
 void DepthDoseWindowTest::opensWithTheCurveOf150MeVWhereItsFiguresSay()
 {
-    DepthDoseWindow window(m_water, m_density, firstLineOf("Water, Liquid.kem"));
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
     QVERIFY(window.curve().has_value());
     const DepthDoseCurve& curve = *window.curve();
     QCOMPARE(curve.energyMeV, 150.0);
@@ -105,7 +103,7 @@ void DepthDoseWindowTest::opensWithTheCurveOf150MeVWhereItsFiguresSay()
 
 void DepthDoseWindowTest::fieldsRedrawOrSayWhyNot()
 {
-    DepthDoseWindow window(m_water, m_density, firstLineOf("Water, Liquid.kem"));
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
     const double narrowFalloff = window.curve()->figures.distalFalloff();
 
     window.energyField()->setText(QStringLiteral("100 MeV"));
@@ -144,7 +142,7 @@ void DepthDoseWindowTest::fieldsRedrawOrSayWhyNot()
 
 void DepthDoseWindowTest::crosshairReadsTheCurveAtThePointer()
 {
-    DepthDoseWindow window(m_water, m_density, firstLineOf("Water, Liquid.kem"));
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
     const DepthDoseCurve& curve = *window.curve();
     const DepthDoseFrame frame = depthDoseFrame(curve.depthGPerCm2.back() / m_density);
     const ChartPoint atPeak = depthDosePoint(frame, curve.figures.peakDepth / m_density, 0.3);
@@ -166,10 +164,51 @@ void DepthDoseWindowTest::unknownCompositionDrawsNothing()
 {
     MaterialTable mine = m_water;
     mine.setMaterialName("My own water");
-    DepthDoseWindow window(mine, m_density, "Measured at our lab");
+    const std::filesystem::path file =
+        std::filesystem::path(m_scratch.path().toStdString()) / "Mine.kem";
+    std::ofstream(file) << "Measured at our lab\n";
+    DepthDoseWindow window(mine, m_density, file);
     QVERIFY(!window.curve().has_value());
     QVERIFY(!window.drawButton()->isEnabled());
     QVERIFY(window.readoutLabel()->text().contains(QStringLiteral("is not known")));
+}
+
+void DepthDoseWindowTest::savesTheChartAndTheCurveUnderItsProvenance()
+{
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
+    for (const char* name : {"actionCopyChart", "actionSaveChart", "actionSaveCurve"}) {
+        QVERIFY2(window.findChild<QAction*>(QString::fromLatin1(name)) != nullptr, name);
+    }
+    const QString csvPath = m_scratch.filePath(QStringLiteral("curve.csv"));
+    QCOMPARE(window.saveCurveCsv(csvPath), std::nullopt);
+    std::ifstream csv(csvPath.toStdString());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);) {
+        lines.push_back(line);
+    }
+    const auto has = [&lines](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    QVERIFY(has("# file: Water, Liquid.kem"));
+    QVERIFY(has("# sha256: "));
+    QVERIFY(has("# depth-dose model: Bortfeld"));
+    QVERIFY(has("# r80 [cm]: 15.75"));
+    QVERIFY(has("depth [cm],dose [MeV cm2/g],dose_per_proton [Gy cm2],relative_dose"));
+    // One row a step of 0.1 mm, under the provenance and the header.
+    QCOMPARE(static_cast<std::size_t>(
+                 std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return !l.empty() && l[0] != '#'; })),
+             window.curve()->depthGPerCm2.size() + 1);
+
+    const QString png = m_scratch.filePath(QStringLiteral("chart.png"));
+    const QString svg = m_scratch.filePath(QStringLiteral("chart.svg"));
+    QCOMPARE(window.saveChartImage(png, 2), std::nullopt);
+    QCOMPARE(window.saveChartSvg(svg), std::nullopt);
+    QCOMPARE(QImage(png).size(), window.size() * 2);
+    QFile drawing(svg);
+    QVERIFY(drawing.open(QIODevice::ReadOnly));
+    QVERIFY(drawing.readAll().contains("<svg"));
 }
 
 void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
@@ -179,24 +218,35 @@ void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
     module.table = load("Zinc.ke", density);
     module.selectedFilePath = kData / "Zinc.ke";
     auto* form2 = new Form2(module, nullptr);
-    form2->openDepthDoseCurve();
+    auto* action = form2->findChild<QAction*>(QStringLiteral("actionDepthDoseCurve"));
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), QStringLiteral("Depth-Dose Curve…"));
+    action->trigger();
     QVERIFY(form2->depthDoseWindow() == nullptr);  // nothing drawn yet
 
     form2->renderChart(module.table, density);
     // Another material loaded later does not change the window's.
     module.table = m_water;
-    form2->openDepthDoseCurve();
-    QPointer<DepthDoseWindow> window = form2->depthDoseWindow();
-    QVERIFY(window != nullptr);
-    QCOMPARE(window->objectName(), QStringLiteral("DepthDoseWindow"));
+    action->trigger();
+    QPointer<DepthDoseWindow> zinc = form2->depthDoseWindow();
+    QVERIFY(zinc != nullptr);
+    QCOMPARE(zinc->objectName(), QStringLiteral("DepthDoseWindow"));
     // Zinc's composition comes from line 1 of its file, computed by Vorn.
-    QVERIFY(window->curve().has_value());
-    QVERIFY(window->isVisible());
-    form2->openDepthDoseCurve();
-    QCOMPARE(form2->depthDoseWindow(), window.data());
+    QVERIFY(zinc->curve().has_value());
+    QVERIFY(zinc->isVisible());
+    action->trigger();
+    QCOMPARE(form2->depthDoseWindow(), zinc.data());
+
+    // A material drawn since gets a window of its own; the first one stays.
+    module.selectedFilePath = kData / "Water, Liquid.kem";
+    form2->renderChart(m_water, m_density);
+    action->trigger();
+    QPointer<DepthDoseWindow> water = form2->depthDoseWindow();
+    QVERIFY(water != zinc.data() && zinc != nullptr);
+    QVERIFY(water->windowTitle().contains(QStringLiteral("Water, Liquid")));
 
     delete form2;
-    QVERIFY(window.isNull());
+    QVERIFY(zinc.isNull() && water.isNull());
 }
 
 QTEST_MAIN(DepthDoseWindowTest)
