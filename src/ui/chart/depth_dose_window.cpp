@@ -314,15 +314,11 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
     for (QLabel* label : {m_material, m_figures}) {
         label->render(&painter, label->pos(), QRegion(), QWidget::RenderFlags());
     }
-    painter.save();
-    painter.translate(m_surface->pos());
     if (m_curve) {
-        ChartCanvas canvas(painter, *m_surface);
-        paintCurve(canvas);
+        paintSurface(painter, *m_surface, [this](ChartCanvas& canvas) { paintCurve(canvas); });
     } else {
-        painter.drawImage(0, 0, m_surface->image());
+        paintSurface(painter, *m_surface, {});
     }
-    painter.restore();
 }
 
 QImage DepthDoseWindow::chartImage(int scale) const
@@ -377,15 +373,10 @@ void DepthDoseWindow::copyChart()
 void DepthDoseWindow::saveChartAs()
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
-    const std::optional<SaveTarget> target = askSaveTarget(
-        this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
-        qText(m_table.materialName()) + QStringLiteral(" depth dose"), chartFileTypes());
-    if (!target || m_discarded) {
-        return;
-    }
-    const std::optional<QString> failure = saveChart(
-        *target, [this](int scale) { return chartImage(scale); },
-        [this, &target] { return saveChartSvg(target->path); });
+    const std::optional<QString> failure = askAndSaveChart(
+        this, qText(m_table.materialName()) + QStringLiteral(" depth dose"),
+        [this](int scale) { return chartImage(scale); },
+        [this](const QString& path) { return saveChartSvg(path); }, m_discarded);
     if (failure) {
         warn(*failure);
     }

@@ -361,15 +361,12 @@ void Form2::paintPicture(QPainter& painter) const
         }
     }
     paintLegend(painter);
-    painter.save();
-    painter.translate(m_picture1->pos());
     if (m_rendered) {
-        ChartCanvas canvas(painter, *m_picture1);
-        drawChart(canvas, m_table);
+        paintSurface(painter, *m_picture1,
+                     [this](ChartCanvas& canvas) { drawChart(canvas, m_table); });
     } else {
-        painter.drawImage(0, 0, m_picture1->image());
+        paintSurface(painter, *m_picture1, {});
     }
-    painter.restore();
 }
 
 QImage Form2::chartImage(int scale) const
@@ -408,15 +405,10 @@ void Form2::copyChart()
 void Form2::saveChartAs()
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
-    const std::optional<SaveTarget> target =
-        askSaveTarget(this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
-                      QString::fromStdString(m_table.materialName()), chartFileTypes());
-    if (!target || m_discarded) {
-        return;
-    }
-    const std::optional<QString> failure = saveChart(
-        *target, [this](int scale) { return chartImage(scale); },
-        [this, &target] { return saveChartSvg(target->path); });
+    const std::optional<QString> failure = askAndSaveChart(
+        this, QString::fromStdString(m_table.materialName()),
+        [this](int scale) { return chartImage(scale); },
+        [this](const QString& path) { return saveChartSvg(path); }, m_discarded);
     if (failure) {
         warn(*failure);
     }

@@ -48,17 +48,34 @@ std::optional<QString> saveSvg(const QString& path, const QWidget& window,
     });
 }
 
-QVector<FileType> chartFileTypes()
+void paintSurface(QPainter& painter, const ChartSurface& surface,
+                  const std::function<void(ChartCanvas&)>& draw)
 {
-    return {{QStringLiteral("PNG image"), QStringLiteral(".png")},
-            {QStringLiteral("PNG image at twice the size"), QStringLiteral(".png")},
-            {QStringLiteral("SVG drawing"), QStringLiteral(".svg")}};
+    painter.save();
+    painter.translate(surface.pos());
+    if (draw) {
+        ChartCanvas canvas(painter, surface);
+        draw(canvas);
+    } else {
+        painter.drawImage(0, 0, surface.image());
+    }
+    painter.restore();
 }
 
-std::optional<QString> saveChart(const SaveTarget& target, const std::function<QImage(int)>& image,
-                                 const std::function<std::optional<QString>()>& svg)
+std::optional<QString> askAndSaveChart(
+    QWidget* parent, const QString& name, const std::function<QImage(int)>& image,
+    const std::function<std::optional<QString>(const QString&)>& svg, const bool& closed)
 {
-    return target.type == 2 ? svg() : savePng(target.path, image(target.type + 1));
+    const QVector<FileType> types{
+        {QStringLiteral("PNG image"), QStringLiteral(".png")},
+        {QStringLiteral("PNG image at twice the size"), QStringLiteral(".png")},
+        {QStringLiteral("SVG drawing"), QStringLiteral(".svg")}};
+    const std::optional<SaveTarget> target = askSaveTarget(
+        parent, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"), name, types);
+    if (!target || closed) {
+        return std::nullopt;
+    }
+    return target->type == 2 ? svg(target->path) : savePng(target->path, image(target->type + 1));
 }
 
 }  // namespace vorn

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace vorn {
 
+class ChartCanvas;
 class ChartSurface;
 
 // Paints a window's picture through a painter, in the window's pixels.
@@ -33,10 +34,18 @@ std::optional<QString> saveSvg(const QString& path, const QWidget& window,
                                const ChartSurface& surface, const QString& title,
                                const QString& description, const PicturePainter& paint);
 
-// What "Save Chart As…" offers: a PNG image, one at twice the size, an SVG drawing.
-QVector<FileType> chartFileTypes();
-// Saves the chosen type of chartFileTypes(): images through image(scale), SVG through svg().
-std::optional<QString> saveChart(const SaveTarget& target, const std::function<QImage(int)>& image,
-                                 const std::function<std::optional<QString>()>& svg);
+// The surface's part of a window's picture: its drawing through draw on a canvas over painter,
+// at the surface's place in the window, or its image as it is when draw is empty.
+void paintSurface(QPainter& painter, const ChartSurface& surface,
+                  const std::function<void(ChartCanvas&)>& draw);
+
+// "Save Chart As…": asks where (a PNG image, one at twice the size, an SVG drawing; the
+// dialog's folder remembered under "folders/chart", the name proposed from name) and saves
+// there, images through image(scale), the drawing through svg(path). The message for the user
+// when saving fails; nothing when it worked or the user cancelled. closed is read after the
+// dialog: a window closed for good meanwhile saves nothing.
+std::optional<QString> askAndSaveChart(
+    QWidget* parent, const QString& name, const std::function<QImage(int)>& image,
+    const std::function<std::optional<QString>(const QString&)>& svg, const bool& closed);
 
 }  // namespace vorn
