@@ -1,8 +1,11 @@
 // What straggling and nuclear interactions need to know of a material's atoms: Z/A and A.
 #pragma once
 
+#include "physics/composition.h"
+
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -19,6 +22,9 @@ struct MaterialNuclei {
 // its composition.
 std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
                                              std::string_view firstLine);
+
+// The nuclei of a material of these mass fractions.
+MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& massFractions);
 
 // Liquid water's, the reference of the nuclear fluence loss.
 MaterialNuclei waterNuclei();

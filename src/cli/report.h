@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/calc_options.h"
+#include "cli/material_source.h"
 
 #include <limits>
 #include <string>
@@ -15,7 +16,8 @@ struct Provenance {
     double densityGPerCm3 = 0;
     std::string fileName;  // empty for a computed table (then there is no SHA-256 either)
     std::string sha256;
-    std::string source;  // line 1 of the file
+    std::string source;                      // line 1 of the file
+    std::optional<ComputedOrigin> computed;  // stated in place of the file for a computed table
 };
 
 struct ReportColumn {
