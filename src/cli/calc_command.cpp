@@ -72,12 +72,14 @@ range, energy, table, straggling and bragg:
   --mass-fractions LIST --density D
                                    "H:0.111894,O:0.888106", normalised with a warning when the
                                    sum is off by more than 1e-4
-  --density D       g/cm3        --phase gas|condensed (default: gas below 0.01 g/cm3)
-  --I EV            the mean excitation energy (default: the published one of an element, else
-                    ICRU Report 37's rule from the constituents)
-  --name N          the material's name in the output (default: the formula)
+  --density D                      g/cm3 (an element: its own unless given)
+  --phase gas|condensed            default: an element's own, else gas below 0.01 g/cm3
+  --I EV                           the mean excitation energy (default: the published one of
+                                   an element, else ICRU Report 37's rule from the constituents)
+  --name N                         the material's name in the output (default: the formula)
 slab and wet take no computed material: a layer names a table of the data folder, which
 "vorn-tables --formula F --density D --out DIR" writes.
+
 ENERGY is a number with an optional unit: eV, keV, MeV, GeV (plain number: MeV).
 RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/cm2).
 "150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
