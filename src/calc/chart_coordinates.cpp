@@ -49,6 +49,13 @@ ChartPoint fromPixel(PixelPoint pixel)
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
+int crosshairPixel(double pixelPosition)
+{
+    // Far above the rounding (1e-4 pixel), far below any real position's step between pixels.
+    constexpr double kEdgeTolerance = 1.0 / 1024;
+    return static_cast<int>(std::floor(pixelPosition + kEdgeTolerance));
+}
+
 bool insidePlotArea(ChartPoint point)
 {
     return !(point.x < 0.0f || point.x > kPlotRight || point.y < 0.0f || point.y > kPlotTop);

@@ -100,6 +100,13 @@ struct PixelPoint {
 PixelPoint toPixel(ChartPoint point);
 ChartPoint fromPixel(PixelPoint pixel);
 
+// The pixel (a column for x, a row for y) that a crosshair line at this pixel position stands
+// in. The pointer's position reaches the line through chart units in single precision, and a
+// pointer on a pixel's left or top edge comes back up to about 1e-4 pixel short of that edge;
+// a position that close below an edge belongs to the pixel beyond it, so that the line stands
+// on the pointer's pixel wherever the pointer is.
+int crosshairPixel(double pixelPosition);
+
 // The cursor's region test: inside when 0 <= x <= 16.1 and 0 <= y <= 18.4 (single precision).
 bool insidePlotArea(ChartPoint point);
 // The row (1 to 132) whose mark, markerX of its energy, lies nearest to x; ties go to the

@@ -2,6 +2,8 @@
 #include "calc/energy_query.h"
 
 #include "calc/interpolation.h"
+#include "calc/range_table.h"
+#include "calc/units.h"
 #include "text/number_text.h"
 
 #include <cmath>
@@ -16,6 +18,33 @@ std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::s
         return std::nullopt;
     }
     return EnergyAnswer{*energy, interpolateStopping(table, *energy)};
+}
+
+std::array<double, 2> rangesAtEnergy(const MaterialTable& table, double energyMeV,
+                                     std::string_view fileLabel)
+{
+    checkRangeColumn(table, RangeKind::Csda, fileLabel);
+    checkRangeColumn(table, RangeKind::Projected, fileLabel);
+    const RangeTable ranges(table);
+    return {ranges.rangeGPerCm2(RangeKind::Csda, energyMeV),
+            ranges.rangeGPerCm2(RangeKind::Projected, energyMeV)};
+}
+
+std::string valuesLine(const EnergyAnswer& answer, const std::array<double, 2>& rangesGPerCm2)
+{
+    std::string line = shortestNumberText(answer.energyMeV) + " MeV";
+    // Appended piece by piece: GCC 12 warns falsely about "\t" + a string here.
+    for (const double stopping : answer.stoppingMeVCm2PerG) {
+        line += '\t';
+        line += shortestNumberText(stopping);
+        line += " MeV cm2/g";
+    }
+    for (const double range : rangesGPerCm2) {
+        line += '\t';
+        line += shortestNumberText(range);
+        line += " g/cm2";
+    }
+    return line;
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -18,5 +19,16 @@ struct EnergyAnswer {
 // Empty when the text gives no finite energy from kQueryEnergyMin to kQueryEnergyMax, or one
 // beyond the table's own first or last row: the table is never extrapolated.
 std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::string_view text);
+
+// The CSDA and projected range (g/cm2) at an answered energy, interpolated as the ranges of a
+// table are (calc/range_table.h). Throws InputError naming fileLabel and the row where a range
+// column cannot be looked up (a range not above zero, or not rising).
+std::array<double, 2> rangesAtEnergy(const MaterialTable& table, double energyMeV,
+                                     std::string_view fileLabel);
+
+// An answer as one tab-separated line, each value with every digit needed to read it back and
+// its unit: "100 MeV", three stopping powers in "MeV cm2/g", CSDA and projected range in
+// "g/cm2".
+std::string valuesLine(const EnergyAnswer& answer, const std::array<double, 2>& rangesGPerCm2);
 
 }  // namespace vorn

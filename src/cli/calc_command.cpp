@@ -6,6 +6,7 @@
 #include "calc/layer_stack.h"
 #include "calc/path_length.h"
 #include "calc/range_table.h"
+#include "calc/report.h"
 #include "calc/straggling.h"
 #include "calc/units.h"
 #include "calc/value_lines.h"
@@ -13,7 +14,6 @@
 #include "cli/calc_options.h"
 #include "cli/material_nuclei.h"
 #include "cli/material_source.h"
-#include "cli/report.h"
 #include "data/material_lookup.h"
 #include "text/decimal_text.h"
 #include "text/input_error.h"
@@ -779,28 +779,11 @@ private:
     Report table()
     {
         const LoadedMaterial& m = commandMaterial();
-        const Unit& unit = unitOr(Quantity::Stopping);
-        const std::string u(unit.symbol);
-        Report report = started({{"energy", "MeV"},
-                                 {"electronic", u},
-                                 {"nuclear", u},
-                                 {"total", u},
-                                 {"csda_range", "g/cm2"},
-                                 {"projected_range", "g/cm2"},
-                                 {"detour_factor", ""}});
-        report.interpolated = false;
-        report.reserveRows(kTableRows);
-        const double density = m.densityGPerCm3;
-        for (int row = 1; row <= kTableRows; ++row) {
-            report.cells.insert(
-                report.cells.end(),
-                {m.table.energy(row),
-                 fromBase(m.table.stopping(StoppingKind::Electronic, row), unit, density),
-                 fromBase(m.table.stopping(StoppingKind::Nuclear, row), unit, density),
-                 fromBase(m.table.stopping(StoppingKind::Total, row), unit, density),
-                 m.table.ranges(RangeKind::Csda, row), m.table.ranges(RangeKind::Projected, row),
-                 m.table.detourFactor(row)});
-        }
+        Report report = tableReport(
+            m.table,
+            {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source, m.computed},
+            unitOr(Quantity::Stopping));
+        report.materials = m_provenance;
         return report;
     }
 

@@ -1,6 +1,7 @@
 // The command line of vorn-calc: a subcommand, its values, and options anywhere among them.
 #pragma once
 
+#include "calc/report.h"
 #include "calc/units.h"
 #include "tables/material_options.h"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace vorn {
-
-enum class OutputFormat { Text, Csv, Tsv, Json };
 
 struct CalcOptions {
     std::string subcommand;                 // empty with --help or --version alone

@@ -1,6 +1,7 @@
 // Where vorn-calc's tables come from: the material a command line names, loaded whole.
 #pragma once
 
+#include "calc/report.h"
 #include "cli/material_nuclei.h"
 #include "data/material_table.h"
 #include "tables/material_options.h"
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace vorn {
-
-// How a table computed on the spot was made, which an output states instead of a file.
-struct ComputedOrigin {
-    std::string composition;  // the element, formula or mass fractions it was computed from
-    double meanExcitationEv = 0;
-    std::string excitationSource;  // "given", "published", "from the constituents (ICRU 37)"
-};
 
 // A loaded table with what an output states about where its numbers come from.
 struct LoadedMaterial {

@@ -62,34 +62,48 @@ std::optional<std::filesystem::path> chooseDataFolder(
 std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
                                                        std::string_view extension)
 {
+    return listMaterialFileEntries(std::vector<std::filesystem::path>{folder}, extension);
+}
+
+std::vector<MaterialFileEntry> listMaterialFileEntries(
+    const std::vector<std::filesystem::path>& folders, std::string_view extension)
+{
     // Each entry with its sort key, folded once: folding inside the comparison cost more than
     // reading the folder itself for a folder of thousands of files.
     struct Keyed {
         std::string key;
         std::string rawName;
+        std::size_t folderRank;
         MaterialFileEntry entry;
     };
     std::vector<Keyed> keyed;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    const std::filesystem::directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        const std::filesystem::path& path = it->path();
-        std::string name = path.filename().string();
-        if (!endsWithFolded(name, extension)) {
-            continue;
+    for (std::size_t rank = 0; rank < folders.size(); ++rank) {
+        std::error_code error;
+        std::filesystem::directory_iterator it(folders[rank], error);
+        const std::filesystem::directory_iterator end;
+        for (; !error && it != end; it.increment(error)) {
+            const std::filesystem::path& path = it->path();
+            std::string name = path.filename().string();
+            if (!endsWithFolded(name, extension)) {
+                continue;
+            }
+            // Follows symbolic links: a link to a file counts, a dangling link or a loop does
+            // not.
+            std::error_code statusError;
+            if (!std::filesystem::is_regular_file(path, statusError)) {
+                continue;
+            }
+            std::string displayName = repairedUtf8(name);
+            std::string key = folded(displayName);
+            keyed.push_back(
+                {std::move(key), std::move(name), rank, {std::move(displayName), path}});
         }
-        // Follows symbolic links: a link to a file counts, a dangling link or a loop does not.
-        std::error_code statusError;
-        if (!std::filesystem::is_regular_file(path, statusError)) {
-            continue;
-        }
-        std::string displayName = repairedUtf8(name);
-        std::string key = folded(displayName);
-        keyed.push_back({std::move(key), std::move(name), {std::move(displayName), path}});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.key != b.key ? a.key < b.key : a.rawName < b.rawName;
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+        return a.rawName != b.rawName ? a.rawName < b.rawName : a.folderRank < b.folderRank;
     });
     std::vector<MaterialFileEntry> entries;
     entries.reserve(keyed.size());
@@ -97,6 +111,20 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::pa
         entries.push_back(std::move(k.entry));
     }
     return entries;
+}
+
+std::optional<std::filesystem::path> userDataFolder(const char* xdgDataHome, const char* home)
+{
+    // The XDG base directories: a relative XDG_DATA_HOME is to be ignored.
+    std::filesystem::path base;
+    if (xdgDataHome != nullptr && std::filesystem::path(xdgDataHome).is_absolute()) {
+        base = xdgDataHome;
+    } else if (home != nullptr && std::filesystem::path(home).is_absolute()) {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        return std::nullopt;
+    }
+    return base / "vorn" / kDataFolderName;
 }
 
 }  // namespace vorn

@@ -38,5 +38,14 @@ struct MaterialFileEntry {
 // empty list. Symbolic links count when they lead to a regular file.
 std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
                                                        std::string_view extension);
+// The same over several folders as one list: where two folders hold a file of the same name,
+// both are listed, the one of the earlier folder first. A missing folder adds nothing.
+std::vector<MaterialFileEntry> listMaterialFileEntries(
+    const std::vector<std::filesystem::path>& folders, std::string_view extension);
+
+// The user's own material folder: vorn/vorn-data under XDG_DATA_HOME when that is an absolute
+// path, else under HOME/.local/share; nothing when neither is usable. The arguments are the
+// two environment variables' values (null when unset).
+std::optional<std::filesystem::path> userDataFolder(const char* xdgDataHome, const char* home);
 
 }  // namespace vorn

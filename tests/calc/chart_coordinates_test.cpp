@@ -83,6 +83,29 @@ TEST(ChartCoordinates, PixelRoundTrip)
     EXPECT_NEAR(origin.y, 19.1 * 432.1396484375 / 15, 1e-4);
 }
 
+TEST(ChartCoordinates, CrosshairStandsOnThePointersPixel)
+{
+    // Every pointer pixel of the surface, at its top-left corner and inside it, through chart
+    // units in single precision and back.
+    for (int pixel = 0; pixel < kSurfaceWidthPixels; ++pixel) {
+        for (const double within : {0.0, 0.25, 0.99}) {
+            const double position = pixel + within;
+            ASSERT_EQ(crosshairPixel(toPixel(fromPixel({position, 0})).x), pixel) << position;
+        }
+    }
+    for (int pixel = 0; pixel < kSurfaceHeightPixels; ++pixel) {
+        for (const double within : {0.0, 0.25, 0.99}) {
+            const double position = pixel + within;
+            ASSERT_EQ(crosshairPixel(toPixel(fromPixel({0, position})).y), pixel) << position;
+        }
+    }
+    // A mark a hundredth of a pixel short of an edge stays in the pixel before it; one a
+    // rounding short of it is on it.
+    EXPECT_EQ(crosshairPixel(469.99), 469);
+    EXPECT_EQ(crosshairPixel(469.9999), 470);
+    EXPECT_EQ(crosshairPixel(-0.5), -1);
+}
+
 TEST(ChartCoordinates, PlotAreaBoundsAreInclusiveInSinglePrecision)
 {
     const float inf = std::numeric_limits<float>::infinity();

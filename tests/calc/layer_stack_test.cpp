@@ -14,16 +14,9 @@
 namespace vorn {
 namespace {
 
-MaterialTable fixtureTable()
-{
-    MaterialTable table;
-    loadTableValues(test::validText(), "t.ke", table);
-    return table;
-}
-
 class LayerStack : public testing::Test {
 protected:
-    MaterialTable m_table = fixtureTable();
+    MaterialTable m_table = test::validTable();
     RangeTable m_ranges{m_table};
     double rangeAt(double energy) const { return m_ranges.rangeGPerCm2(RangeKind::Csda, energy); }
 };

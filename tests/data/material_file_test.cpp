@@ -238,6 +238,51 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
     EXPECT_TRUE(listedNames(f / "notes.txt", kElementExtension).empty());
 }
 
+TEST(DataFolder, UsersFolderListedWithTheDataFolderItsFileFirst)
+{
+    test::TempFolder folder;
+    const fs::path user = folder.path() / "user";
+    const fs::path data = folder.path() / "data";
+    fs::create_directories(user);
+    fs::create_directories(data);
+    for (const char* name : {"Water.kem", "Mine.kem", "B.kem"}) {
+        test::writeBytes(user / name, "x");
+    }
+    for (const char* name : {"Water.kem", "Air.kem", "c.kem"}) {
+        test::writeBytes(data / name, "x");
+    }
+    const std::vector<MaterialFileEntry> entries = listMaterialFileEntries(
+        std::vector<fs::path>{user, data, folder.path() / "missing"}, kCompoundExtension);
+    std::vector<fs::path> paths;
+    for (const MaterialFileEntry& entry : entries) {
+        paths.push_back(entry.path);
+    }
+    EXPECT_EQ(paths,
+              (std::vector<fs::path>{data / "Air.kem", user / "B.kem", data / "c.kem",
+                                     user / "Mine.kem", user / "Water.kem", data / "Water.kem"}));
+}
+
+TEST(DataFolder, UsersFolderFromTheEnvironment)
+{
+    struct Case {
+        const char* xdgDataHome;
+        const char* home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/data/home", "/home/u", fs::path("/data/home/vorn/vorn-data")},
+        {nullptr, "/home/u", fs::path("/home/u/.local/share/vorn/vorn-data")},
+        {"", "/home/u", fs::path("/home/u/.local/share/vorn/vorn-data")},
+        {"relative/data", "/home/u", fs::path("/home/u/.local/share/vorn/vorn-data")},
+        {nullptr, nullptr, std::nullopt},
+        {nullptr, "relative", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(userDataFolder(c.xdgDataHome, c.home), c.expected)
+            << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+    }
+}
+
 TEST(DataFolder, RepairedNamesStillOpenTheirFile)
 {
     test::TempFolder folder;

@@ -42,6 +42,14 @@ inline std::string validText()
 }
 
 // The text of line (1-based, line ends CR LF) of a written file.
+// validText() loaded: the table the reader makes of it, file label "Testium.ke".
+inline MaterialTable validTable()
+{
+    MaterialTable table;
+    loadTableValues(validText(), "Testium.ke", table);
+    return table;
+}
+
 inline std::string lineOf(const std::string& text, int line)
 {
     std::size_t start = 0;

@@ -48,11 +48,22 @@ QPen linePen(QColor color, int widthPixels)
     return pen;
 }
 
+// The pixel a line shape's end point stands in.
+QPoint shapePixel(ChartPoint point)
+{
+    const PixelPoint pixel = boundedPixel(point);
+    return {crosshairPixel(pixel.x), crosshairPixel(pixel.y)};
+}
+
 void paintLine(QPainter& painter, const LineShape& line)
 {
-    painter.setPen(linePen(line.color(), line.widthPixels()));
-    painter.drawLine(lineCoordinate(boundedPixel({line.x1(), line.y1()}), line.widthPixels()),
-                     lineCoordinate(boundedPixel({line.x2(), line.y2()}), line.widthPixels()));
+    const int width = line.widthPixels();
+    // As lineCoordinate places it, from the pixel the end point stands in.
+    const double offset = width % 2 == 1 ? 0.5 : 0.0;
+    const QPointF shift(offset, offset);
+    painter.setPen(linePen(line.color(), width));
+    painter.drawLine(QPointF(shapePixel({line.x1(), line.y1()})) + shift,
+                     QPointF(shapePixel({line.x2(), line.y2()})) + shift);
 }
 
 }  // namespace
@@ -91,7 +102,7 @@ QRect ChartSurface::coveredPixels(const LineShape& line)
     }
     // A pixel of margin beyond the pen's half width on every side, for the square caps.
     const int margin = line.widthPixels() / 2 + 1;
-    const QRect ends(surfacePixel({line.x1(), line.y1()}), surfacePixel({line.x2(), line.y2()}));
+    const QRect ends(shapePixel({line.x1(), line.y1()}), shapePixel({line.x2(), line.y2()}));
     return ends.normalized().adjusted(-margin, -margin, margin, margin);
 }
 
@@ -138,22 +149,45 @@ void ChartSurface::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(event->buttons(), event->modifiers(), fromPixel({position.x(), position.y()}));
 }
 
-ChartCanvas::ChartCanvas(ChartSurface& surface) : m_surface(surface), m_font(surface.font())
+ChartCanvas::ChartCanvas(ChartSurface& surface)
+    : m_painter(m_ownPainter),
+      m_repainted(&surface),
+      m_backgroundColor(surface.backgroundColor()),
+      m_foregroundColor(surface.foregroundColor()),
+      m_font(surface.font())
 {
-    m_painter.begin(&m_surface.m_image);
+    m_ownPainter.begin(&surface.m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setFont(m_font);
+}
+
+ChartCanvas::ChartCanvas(QPainter& painter, const ChartSurface& surface)
+    : m_painter(painter),
+      m_repainted(nullptr),
+      m_backgroundColor(surface.backgroundColor()),
+      m_foregroundColor(surface.foregroundColor()),
+      m_font(surface.font())
+{
+    m_painter.save();
+    m_painter.setClipRect(QRect(0, 0, kSurfaceWidthPixels, kSurfaceHeightPixels),
+                          Qt::IntersectClip);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setFont(m_font);
 }
 
 ChartCanvas::~ChartCanvas()
 {
-    m_painter.end();
-    m_surface.update();
+    if (m_repainted != nullptr) {
+        m_ownPainter.end();
+        m_repainted->update();
+    } else {
+        m_painter.restore();
+    }
 }
 
 void ChartCanvas::clear()
 {
-    m_painter.fillRect(m_surface.m_image.rect(), m_surface.m_backgroundColor);
+    m_painter.fillRect(QRect(0, 0, kSurfaceWidthPixels, kSurfaceHeightPixels), m_backgroundColor);
 }
 
 void ChartCanvas::setLineWidth(int pixels)
@@ -201,7 +235,7 @@ void ChartCanvas::point(ChartPoint position)
     const QPoint pixel = surfacePixel(position);
     const int half = m_lineWidth / 2;
     m_painter.fillRect(QRect(pixel.x() - half, pixel.y() - half, m_lineWidth, m_lineWidth),
-                       m_surface.m_foregroundColor);
+                       m_foregroundColor);
 }
 
 void ChartCanvas::setTextPosition(ChartPoint position)
@@ -217,8 +251,8 @@ void ChartCanvas::setFontSize(double points)
 
 void ChartCanvas::drawText(const QString& text, TextEnd end)
 {
-    const QFontMetricsF metrics(m_font, &m_surface.m_image);
-    m_painter.setPen(m_surface.m_foregroundColor);
+    const QFontMetricsF metrics(m_font, m_painter.device());
+    m_painter.setPen(m_foregroundColor);
     m_painter.drawText(QPointF(m_current.x, m_current.y + metrics.ascent()), text);
     if (end == TextEnd::LineContinues) {
         m_current.x += metrics.horizontalAdvance(text);

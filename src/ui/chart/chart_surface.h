@@ -65,14 +65,19 @@ private:
 // How a text ends: the next text starts at its right end with the same top, or on a new line.
 enum class TextEnd { LineEnds, LineContinues };
 
-// One drawing session on a surface's image, positions in chart units (single precision).
+// One drawing session on a surface, positions in chart units (single precision).
 // Lines are drawn without antialiasing on whole pixels: a line of odd width runs through the
 // centres of the pixels its end points fall in, one of even width along their top-left corners,
 // so that a 2-pixel line through pixel i covers pixels i - 1 and i. The surface is repainted
 // when the session ends.
 class ChartCanvas {
 public:
+    // Draws into the surface's image and repaints the surface when done.
     explicit ChartCanvas(ChartSurface& surface);
+    // Draws the same through painter, whose origin stands for the surface's top-left corner
+    // and whose device has the image's resolution (96 dots per inch): an image of the chart
+    // at another scale, or a vector drawing. Nothing outside the surface's area is drawn.
+    ChartCanvas(QPainter& painter, const ChartSurface& surface);
     ~ChartCanvas();
     ChartCanvas(const ChartCanvas&) = delete;
     ChartCanvas& operator=(const ChartCanvas&) = delete;
@@ -99,8 +104,11 @@ public:
 private:
     void strokeTo(PixelPoint to, QColor color);
 
-    ChartSurface& m_surface;
-    QPainter m_painter;
+    QPainter m_ownPainter;  // on the surface's image, when drawing there
+    QPainter& m_painter;
+    ChartSurface* m_repainted;  // the surface to repaint when done, if drawing into its image
+    QColor m_backgroundColor;
+    QColor m_foregroundColor;
     PixelPoint m_current{0, 0};
     int m_lineWidth = 1;
     QFont m_font;

@@ -6,16 +6,26 @@
 #include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
+#include "ui/common/caption.h"
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
+#include "ui/common/nested_loop.h"
+#include "ui/common/save_file.h"
 #include "ui/common/twips.h"
 #include "ui/common/widgets.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSvgGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -54,6 +64,89 @@ void drawTickLabel(ChartCanvas& canvas, const TickLabel& label)
     canvas.setFontSize(10);
     canvas.drawText(QString::fromUtf8(label.exponent.data(), qsizetype(label.exponent.size())),
                     TextEnd::LineEnds);
+}
+
+// The whole drawing of the surface: grid, curves, masks, frame, tick labels and axis texts.
+void drawChart(ChartCanvas& canvas, const MaterialTable& table)
+{
+    canvas.clear();
+    canvas.setLineWidth(1);
+    for (int decade = 0; decade < kHorizontalGridDecades; ++decade) {
+        for (int step = 1; step <= 10; ++step) {
+            const auto y = static_cast<float>(gridLinePosition(decade, step));
+            canvas.line({0, y}, {kPlotRight, y}, kGrey);
+        }
+    }
+    for (int decade = 0; decade < kVerticalGridDecades; ++decade) {
+        for (int step = 1; step <= 10; ++step) {
+            const auto x = static_cast<float>(gridLinePosition(decade, step));
+            canvas.line({x, 0}, {x, kPlotTop}, kGrey);
+        }
+    }
+
+    canvas.setLineWidth(2);
+    const std::array<std::pair<StoppingKind, QColor>, 3> curves{{{StoppingKind::Electronic, kRed},
+                                                                 {StoppingKind::Nuclear, kYellow},
+                                                                 {StoppingKind::Total, kWhite}}};
+    for (const auto& [kind, color] : curves) {
+        // The curve starts at x = 0, the place of 0.001 MeV, whatever row 1's energy.
+        canvas.point({0, chartY(table.stopping(kind, 1))});
+        for (int row = 2; row <= kTableRows; ++row) {
+            canvas.lineTo({chartX(table.energy(row)), chartY(table.stopping(kind, row))}, color);
+        }
+    }
+
+    // Mask what the grid and the curves drew above and below the plot area.
+    canvas.filledBox(kUpperStripCorner1, kUpperStripCorner2, kNavy);
+    canvas.filledBox(kLowerStripCorner1, kLowerStripCorner2, kNavy);
+    canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
+
+    for (const TickLabel& label : kEnergyTickLabels) {
+        drawTickLabel(canvas, label);
+    }
+    canvas.setFontSize(16);
+    canvas.setTextPosition(kEnergyAxisTitlePosition);
+    canvas.drawText(QStringLiteral("Proton kinetic energy,   MeV"), TextEnd::LineEnds);
+    for (const TickLabel& label : kStoppingTickLabels) {
+        drawTickLabel(canvas, label);
+    }
+
+    // "MeV" over "cm2/g" with a small raised "2".
+    canvas.setFontSize(14);
+    canvas.setTextPosition(kStoppingUnitMevPosition);
+    canvas.drawText(QStringLiteral("MeV"), TextEnd::LineEnds);
+    canvas.setTextPosition(kStoppingUnitCm2PerGPosition);
+    canvas.drawText(QStringLiteral("cm"), TextEnd::LineContinues);
+    canvas.setFontSize(8);
+    canvas.drawText(QStringLiteral("2"), TextEnd::LineContinues);
+    canvas.setFontSize(14);
+    canvas.drawText(QStringLiteral("/g"), TextEnd::LineEnds);
+}
+
+// The plot area's right edge on the window, in pixels from its left: the first pixel column
+// right of the frame.
+int plotRightEdge(const QWidget& picture1)
+{
+    return picture1.x() + surfacePixel({kPlotRight, 0}).x() + 1;
+}
+
+// The material's name on one line that ends at the plot area's right edge: a longer name is
+// cut there. The label gets only the beginning of the name that reaches the edge, since a
+// text far wider than any screen is broken into several lines by Qt's text layout.
+void showNameLine(QLabel& label, const QString& name, int rightEdge)
+{
+    const int width = rightEdge - label.x();
+    const QFontMetrics metrics(label.font());
+    qsizetype length = 16;
+    while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= width) {
+        length *= 2;
+    }
+    if (length < name.size() && name.at(length - 1).isHighSurrogate()) {
+        ++length;  // a character outside the BMP stays whole
+    }
+    label.setText(name.left(length));
+    label.adjustSize();
+    label.resize(std::min(label.width(), width), label.height());
 }
 
 }  // namespace
@@ -129,6 +222,7 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
             [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, ChartPoint point) {
                 Picture1_MouseMove(buttons, modifiers, point.x, point.y);
             });
+    setUpActions();
 }
 
 QWidget* Form2::picture1() const
@@ -142,71 +236,19 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     const QString densityText = QString::fromStdString(formatDensity(densityGPerCm3));
     setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
                    QStringLiteral(" [g/cm3]"));
-    m_label1->setText(name);
-    m_label1->adjustSize();
+    showNameLine(*m_label1, name, plotRightEdge(*m_picture1));
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();
 
+    m_table = table;
     {
         ChartCanvas canvas(*m_picture1);
-        canvas.clear();
-        canvas.setLineWidth(1);
-        for (int decade = 0; decade < kHorizontalGridDecades; ++decade) {
-            for (int step = 1; step <= 10; ++step) {
-                const auto y = static_cast<float>(gridLinePosition(decade, step));
-                canvas.line({0, y}, {kPlotRight, y}, kGrey);
-            }
-        }
-        for (int decade = 0; decade < kVerticalGridDecades; ++decade) {
-            for (int step = 1; step <= 10; ++step) {
-                const auto x = static_cast<float>(gridLinePosition(decade, step));
-                canvas.line({x, 0}, {x, kPlotTop}, kGrey);
-            }
-        }
-
-        canvas.setLineWidth(2);
-        const std::array<std::pair<StoppingKind, QColor>, 3> curves{
-            {{StoppingKind::Electronic, kRed},
-             {StoppingKind::Nuclear, kYellow},
-             {StoppingKind::Total, kWhite}}};
-        for (const auto& [kind, color] : curves) {
-            // The curve starts at x = 0, the place of 0.001 MeV, whatever row 1's energy.
-            canvas.point({0, chartY(table.stopping(kind, 1))});
-            for (int row = 2; row <= kTableRows; ++row) {
-                canvas.lineTo({chartX(table.energy(row)), chartY(table.stopping(kind, row))},
-                              color);
-            }
-        }
-
-        // Mask what the grid and the curves drew above and below the plot area.
-        canvas.filledBox(kUpperStripCorner1, kUpperStripCorner2, kNavy);
-        canvas.filledBox(kLowerStripCorner1, kLowerStripCorner2, kNavy);
-        canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
-
-        for (const TickLabel& label : kEnergyTickLabels) {
-            drawTickLabel(canvas, label);
-        }
-        canvas.setFontSize(16);
-        canvas.setTextPosition(kEnergyAxisTitlePosition);
-        canvas.drawText(QStringLiteral("Proton kinetic energy,   MeV"), TextEnd::LineEnds);
-        for (const TickLabel& label : kStoppingTickLabels) {
-            drawTickLabel(canvas, label);
-        }
-
-        // "MeV" over "cm2/g" with a small raised "2".
-        canvas.setFontSize(14);
-        canvas.setTextPosition(kStoppingUnitMevPosition);
-        canvas.drawText(QStringLiteral("MeV"), TextEnd::LineEnds);
-        canvas.setTextPosition(kStoppingUnitCm2PerGPosition);
-        canvas.drawText(QStringLiteral("cm"), TextEnd::LineContinues);
-        canvas.setFontSize(8);
-        canvas.drawText(QStringLiteral("2"), TextEnd::LineContinues);
-        canvas.setFontSize(14);
-        canvas.drawText(QStringLiteral("/g"), TextEnd::LineEnds);
+        drawChart(canvas, table);
     }
 
     m_line1->setVisible(false);
     m_line2->setVisible(false);
+    m_rendered = true;
 }
 
 void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifiers /*shift*/,
@@ -239,6 +281,11 @@ void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifier
 void Form2::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    paintLegend(painter);
+}
+
+void Form2::paintLegend(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const LineShape* line : m_legendLines) {
         const int width = line->widthPixels();
@@ -252,6 +299,119 @@ void Form2::paintEvent(QPaintEvent* /*event*/)
                                      std::floor(line->y2() / kTwipsPerPixel) + offset));
         }
     }
+}
+
+void Form2::setUpActions()
+{
+    // The chart's context menu, anywhere on the window.
+    addMenuAction(this, {this}, "actionCopyChart", QStringLiteral("Copy Chart"), &Form2::copyChart);
+    addMenuAction(this, {this}, "actionSaveChart", QStringLiteral("Save Chart As…"),
+                  &Form2::saveChartAs);
+    addMenuAction(this, {this}, "actionSaveTable", QStringLiteral("Save Table As…"),
+                  &Form2::saveTableRequested);
+}
+
+void Form2::paintPicture(QPainter& painter) const
+{
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!label->isHidden()) {
+            // Through the painter: vectors in a drawing, the screen's pixels in an image.
+            label->render(&painter, label->pos(), QRegion(), QWidget::RenderFlags());
+        }
+    }
+    paintLegend(painter);
+    painter.save();
+    painter.translate(m_picture1->pos());
+    if (m_rendered) {
+        ChartCanvas canvas(painter, *m_picture1);
+        drawChart(canvas, m_table);
+    } else {
+        painter.drawImage(0, 0, m_picture1->image());
+    }
+    painter.restore();
+}
+
+QImage Form2::chartImage(int scale) const
+{
+    QImage image(size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    // The surface's resolution, so that text sizes in points take as many of the window's
+    // pixels as on the surface (the painter scales them with the pixel ratio).
+    image.setDotsPerMeterX(m_picture1->image().dotsPerMeterX());
+    image.setDotsPerMeterY(m_picture1->image().dotsPerMeterY());
+    QPainter painter(&image);
+    paintPicture(painter);
+    return image;
+}
+
+std::optional<QString> Form2::saveChartImage(const QString& path, int scale) const
+{
+    const QImage image = chartImage(scale);
+    return writeWholeFile(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
+}
+
+std::optional<QString> Form2::saveChartSvg(const QString& path) const
+{
+    return writeWholeFile(path, [this](QIODevice& file) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size());
+        svg.setViewBox(rect());
+        // The surface's 96 dots per inch, so that text sizes in points match the window's.
+        svg.setResolution(m_picture1->image().logicalDpiX());
+        svg.setTitle(QString::fromStdString(m_table.materialName()));
+        svg.setDescription(QStringLiteral("Proton stopping power, drawn by Vorn"));
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            return false;
+        }
+        paintPicture(painter);
+        return painter.end();
+    });
+}
+
+void Form2::discard()
+{
+    if (m_busy == 0) {
+        delete this;
+        return;
+    }
+    m_discarded = true;
+    hide();
+}
+
+void Form2::copyChart()
+{
+    QGuiApplication::clipboard()->setImage(chartImage());
+}
+
+void Form2::saveChartAs()
+{
+    const QVector<FileType> types{
+        {QStringLiteral("PNG image"), QStringLiteral(".png")},
+        {QStringLiteral("PNG image at twice the size"), QStringLiteral(".png")},
+        {QStringLiteral("SVG drawing"), QStringLiteral(".svg")}};
+    const NestedLoop busy(*this, m_busy, m_discarded);
+    const std::optional<SaveTarget> target =
+        askSaveTarget(this, QStringLiteral("Save Chart As"), QStringLiteral("folders/chart"),
+                      QString::fromStdString(m_table.materialName()), types);
+    if (!target || m_discarded) {
+        return;
+    }
+    const std::optional<QString> failure = target->type == 2
+                                               ? saveChartSvg(target->path)
+                                               : saveChartImage(target->path, target->type + 1);
+    if (failure) {
+        warn(*failure);
+    }
+}
+
+void Form2::warn(const QString& text)
+{
+    const NestedLoop busy(*this, m_busy, m_discarded);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 }  // namespace vorn

@@ -1,17 +1,23 @@
 // The chart window: the log-log chart of the loaded material and its crosshair.
 #pragma once
 
+#include "data/material_table.h"
+
+#include <QImage>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QAbstractItemView;
 class QLabel;
+class QPainter;
 
 namespace vorn {
 
 class ChartSurface;
 class LineShape;
-class MaterialTable;
 struct Module1;
 
 // A top-level window with no task bar entry; its close box destroys it (WA_DeleteOnClose).
@@ -26,6 +32,8 @@ public:
 
     // Caption, labels, the whole drawing, crosshair hidden.
     void renderChart(const MaterialTable& table, double densityGPerCm3);
+    // Whether renderChart has drawn this window.
+    bool isRendered() const { return m_rendered; }
 
     // The crosshair on Picture1: Line1 vertical, Line2 horizontal, in chart units.
     LineShape* line1() const { return m_line1; }
@@ -33,13 +41,39 @@ public:
     QWidget* picture1() const;
     ChartSurface* surface() const { return m_picture1; }
 
+    // The window's picture as drawn (name, density, legend and the surface's drawing, the
+    // crosshair left out) at scale times its size: at scale 1 the pixels of the window.
+    QImage chartImage(int scale = 1) const;
+    // Saves chartImage(scale) as a PNG file, or the same picture as an SVG drawing whose
+    // curves, grid, texts and legend are vectors; whole or not at all. The message for the
+    // user when it fails.
+    std::optional<QString> saveChartImage(const QString& path, int scale = 1) const;
+    std::optional<QString> saveChartSvg(const QString& path) const;
+    // "Copy Chart": chartImage() on the clipboard. "Save Chart As…": asks where, then saves.
+    void copyChart();
+    void saveChartAs();
+
+    // Closes the window for good: frees it now, or, while one of its dialogs is open (its
+    // handler waits in it), hides it and frees it once the dialog has returned.
+    void discard();
+
     // Cursor tracking: x, y in chart units. The buttons and modifiers are not used.
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
+
+signals:
+    // "Save Table As…" in the chart's menu: the main window saves the loaded table.
+    void saveTableRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Paints the picture of chartImage through painter, in the window's pixels.
+    void paintPicture(QPainter& painter) const;
+    void paintLegend(QPainter& painter) const;
+    void setUpActions();
+    void warn(const QString& text);
+
     const Module1& m_module;
     QPointer<QAbstractItemView> m_mainList;
     QLabel* m_label1 = nullptr;
@@ -48,6 +82,10 @@ private:
     LineShape* m_line1 = nullptr;
     LineShape* m_line2 = nullptr;
     LineShape* m_legendLines[3] = {};  // Line3 to Line5, in twips
+    bool m_rendered = false;
+    int m_busy = 0;  // dialogs of this window open, their handlers waiting in them
+    bool m_discarded = false;
+    MaterialTable m_table;  // the table drawn, for drawing it again elsewhere
 };
 
 }  // namespace vorn

@@ -1,15 +1,19 @@
 // The controls every window makes the same way: named, in the layout's font, at its place.
 #pragma once
 
+#include <QAction>
 #include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
+
+#include <initializer_list>
 
 class QLabel;
+class QMenu;
 class QPushButton;
-class QWidget;
 
 namespace vorn {
 
@@ -27,7 +31,32 @@ Widget* addControl(QWidget* parent, const char* name, QRect box, const QFont& fo
     return widget;
 }
 
-// A push button with a light yellow face that answers no window-wide Enter or Escape.
+// Pops menu up where a context menu request for widget at pos (widget coordinates; a scroll
+// area's in its viewport) asks, without blocking, and deletes it when it closes: no menu loop
+// runs inside the window's handlers, so the window may close while the menu is open.
+void popUpMenu(QWidget* widget, QMenu* menu, QPoint pos);
+// From now on widget's context menu (right click and the Menu key) shows its actions, popped
+// up with popUpMenu. Once per widget; later calls change nothing.
+void showActionsAsContextMenu(QWidget* widget);
+
+// A context menu entry: an action of window (its parent) under the object name name that runs
+// handler, in the menus (right click and the Menu key) of every widget of shownOn.
+template <class Window, class Handler>
+QAction* addMenuAction(Window* window, std::initializer_list<QWidget*> shownOn, const char* name,
+                       const QString& text, Handler handler)
+{
+    auto* action = new QAction(text, window);
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, window, handler);
+    for (QWidget* widget : shownOn) {
+        widget->addAction(action);
+        showActionsAsContextMenu(widget);
+    }
+    return action;
+}
+
+// A push button with a light yellow face in every style (PushButton) that answers no
+// window-wide Enter or Escape.
 QPushButton* addButton(QWidget* parent, const char* name, const char* caption, QRect box,
                        const QFont& font, const char* toolTip = nullptr);
 

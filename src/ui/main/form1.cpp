@@ -4,30 +4,46 @@
 
 #include "calc/chart_coordinates.h"
 #include "calc/energy_query.h"
+#include "calc/units.h"
 #include "data/data_folder.h"
+#include "data/material_writer.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
+#include "ui/common/nested_loop.h"
+#include "ui/common/save_file.h"
+#include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
+#include "ui/material/new_material_dialog.h"
 #include "ui/reference/form3.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,35 +55,20 @@ constexpr int kEnterKeyAscii = 13;
 
 }  // namespace
 
-// Counts the handler's nested event processing (a pause or a modal box): while it is above 0
-// the window must not be deleted, since a handler of it is still on the stack.
-class Form1::Nesting {
-public:
-    explicit Nesting(Form1& form) : m_form(form) { ++m_form.m_nesting; }
-    ~Nesting()
-    {
-        if (--m_form.m_nesting == 0 && m_form.m_ended) {
-            m_form.deleteLater();
-        }
-    }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-
-private:
-    Form1& m_form;
-};
-
 Form1::Form1(std::vector<std::filesystem::path> dataFolderCandidates, QWidget* parent)
     : QWidget(parent), m_dataFolderCandidates(std::move(dataFolderCandidates))
 {
     registerFontSubstitutes();
     setupForm1Layout(*this, m_ui);
     connectHandlers();
+    setUpActions();
 }
 
 Form1::~Form1()
 {
-    delete m_form2;
+    if (m_form2 != nullptr) {
+        m_form2->discard();
+    }
     delete m_form3;
 }
 
@@ -81,6 +82,91 @@ void Form1::connectHandlers()
     connect(m_ui.File2, &ListBox::picked, this, &Form1::File2_Click);
     connect(m_ui.List1, &ListBox::picked, this, &Form1::List1_Click);
     m_ui.Text3->installEventFilter(this);
+}
+
+void Form1::setUpActions()
+{
+    // Actions belong to this window. Ctrl+C copies rows while the table list has the focus.
+    QAction* copyRows =
+        addMenuAction(this, {m_ui.List1}, "actionCopyRows", QStringLiteral("Copy Rows"), [this] {
+            const QString text = copyRowsText();
+            if (!text.isEmpty()) {
+                QGuiApplication::clipboard()->setText(text);
+            }
+        });
+    copyRows->setShortcut(QKeySequence::Copy);
+    copyRows->setShortcutContext(Qt::WidgetShortcut);
+    addMenuAction(this, {m_ui.List1}, "actionCopyTable", QStringLiteral("Copy Table"), [this] {
+        const QString text = tableCsvText();
+        if (!text.isEmpty()) {
+            QGuiApplication::clipboard()->setText(text);
+        }
+    });
+    addMenuAction(this, {m_ui.List1}, "actionSaveTable", QStringLiteral("Save Table As…"),
+                  &Form1::saveTableAs);
+    addMenuAction(this, {m_ui.List1}, "actionShowChart", QStringLiteral("Show Chart"),
+                  &Form1::showChart);
+    addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionNewMaterial",
+                  QStringLiteral("New Material…"), &Form1::newMaterial);
+    addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
+                  QStringLiteral("Show in Folder"), &Form1::showInFolder);
+
+    // The value fields keep their own menu (undo, copy, paste) and add "Copy Values".
+    m_copyValues =
+        addMenuAction(this, {}, "actionCopyValues", QStringLiteral("Copy Values"), [this] {
+            const QString text = copyValuesText();
+            if (!text.isEmpty()) {
+                QGuiApplication::clipboard()->setText(text);
+            }
+        });
+    m_copyValues->setEnabled(false);
+    for (QLineEdit* field : {m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6}) {
+        m_valueToolTips << field->toolTip();
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QWidget::customContextMenuRequested, this, [this, field](QPoint at) {
+            QMenu* menu = field->createStandardContextMenu();
+            menu->addSeparator();
+            menu->addAction(m_copyValues);
+            popUpMenu(field, menu, at);
+        });
+    }
+    // An edited energy no longer is the one answered.
+    connect(m_ui.Text3, &QLineEdit::textEdited, this, [this] { showAnswerExtras(std::nullopt); });
+}
+
+QString Form1::copyValuesText() const
+{
+    return m_answerExtras ? m_answerExtras->valuesLine : QString();
+}
+
+void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
+{
+    m_answerExtras = std::move(extras);
+    const QList<QLineEdit*> fields{m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        fields[i]->setToolTip(m_answerExtras ? m_valueToolTips[i] + QLatin1Char('\n') +
+                                                   m_answerExtras->rangeLines
+                                             : m_valueToolTips[i]);
+    }
+    m_copyValues->setEnabled(!copyValuesText().isEmpty());
+}
+
+std::optional<Form1::AnswerExtras> Form1::answerExtras(const EnergyAnswer& answer) const
+{
+    if (!m_loaded) {
+        return std::nullopt;
+    }
+    try {
+        const std::array<double, 2> ranges =
+            rangesAtEnergy(m_module.table, answer.energyMeV, m_loaded->fileName);
+        return AnswerExtras{QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+                                .arg(QString::fromStdString(formatScientific(ranges[0])),
+                                     QString::fromStdString(formatScientific(ranges[1]))),
+                            QString::fromStdString(valuesLine(answer, ranges))};
+    } catch (const InputError& error) {
+        return AnswerExtras{QStringLiteral("No ranges: ") + QString::fromStdString(error.what()),
+                            QString()};
+    }
 }
 
 void Form1::focusFirstControl()
@@ -124,6 +210,7 @@ void Form1::Form1_Load()
     const std::optional<std::filesystem::path> folder = chooseDataFolder(m_dataFolderCandidates);
     m_dataFolderFound = folder.has_value();
     m_module.dataFolder = folder.value_or(std::filesystem::path());
+    m_userFolder = userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     fillFileList(m_ui.File1, kElementExtension);
     fillFileList(m_ui.File2, kCompoundExtension);
     if (!m_dataFolderFound) {
@@ -167,7 +254,9 @@ void Form1::endProgram()
         return;
     }
     m_ended = true;
-    delete m_form2;
+    if (m_form2 != nullptr) {
+        m_form2->discard();
+    }
     delete m_form3;
     hide();
     // Leaves the running event loop at once. With none running (a test driving the window
@@ -198,11 +287,14 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     // A refresh is not a pick.
     const QSignalBlocker blocker(list);
     list->clear();
-    if (!m_dataFolderFound) {
-        return;
+    std::vector<std::filesystem::path> folders;
+    if (m_userFolder) {
+        folders.push_back(*m_userFolder);
     }
-    const std::vector<MaterialFileEntry> entries =
-        listMaterialFileEntries(m_module.dataFolder, extension);
+    if (m_dataFolderFound) {
+        folders.push_back(m_module.dataFolder);
+    }
+    const std::vector<MaterialFileEntry> entries = listMaterialFileEntries(folders, extension);
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (const MaterialFileEntry& entry : entries) {
@@ -210,14 +302,15 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     }
     // All rows in one insertion: one by one, each new row is announced to the view.
     list->addItems(names);
-    // The name's own bytes, so that the path is formed from exactly what is on disc: the
-    // shown name is repaired where the file's is not valid UTF-8, and names no file then. The
-    // view shows no such data, so it need not hear of it.
+    // The path's own bytes, so that the file is opened by exactly what is on disc: the shown
+    // name is repaired where the file's is not valid UTF-8, and names no file then; and two
+    // entries of one name come from two folders. The view shows no such data, so it need not
+    // hear of it.
     const QSignalBlocker modelBlocker(list->model());
     for (int row = 0; row < list->count(); ++row) {
-        const std::string name = entries[static_cast<std::size_t>(row)].path.filename().native();
+        const std::string& path = entries[static_cast<std::size_t>(row)].path.native();
         list->item(row)->setData(Qt::UserRole,
-                                 QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+                                 QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     }
 }
 
@@ -237,9 +330,9 @@ void Form1::pickFile(ListBox* clicked, ListBox* other, std::string_view otherExt
     if (position < 0 || m_ended) {
         return;  // the pick was cleared, not made
     }
-    const QByteArray name = clicked->item(position)->data(Qt::UserRole).toByteArray();
+    const QByteArray path = clicked->item(position)->data(Qt::UserRole).toByteArray();
     m_module.selectedFilePath =
-        m_module.dataFolder / std::string(name.constData(), static_cast<std::size_t>(name.size()));
+        std::filesystem::path(std::string(path.constData(), static_cast<std::size_t>(path.size())));
 
     MaterialHeader header;
     try {
@@ -291,7 +384,8 @@ Form1::ShownState Form1::shownState() const
     return {m_ui.List1->texts(),
             m_ui.List1->selectedPosition(),
             {m_ui.Text3->text(), m_ui.Text4->text(), m_ui.Text5->text(), m_ui.Text6->text()},
-            m_ui.Text3->isEnabled()};
+            m_ui.Text3->isEnabled(),
+            m_answerExtras};
 }
 
 void Form1::restore(const ShownState& state)
@@ -310,12 +404,13 @@ void Form1::restore(const ShownState& state)
         fields[i]->setText(state.valueTexts.value(i));
     }
     setValueFieldsEnabled(state.valuesEnabled);
+    showAnswerExtras(state.extras);
 }
 
 void Form1::pause()
 {
     // Only repaints: a click or key waiting now would act on a half-loaded window.
-    const Nesting nesting(*this);
+    const NestedLoop nesting(*this, m_nesting, m_ended);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -332,12 +427,14 @@ void Form1::runTableCommand()
     for (QLineEdit* field : {m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6}) {
         field->setText(QString());
     }
+    showAnswerExtras(std::nullopt);
     setValueFieldsEnabled(true);
     m_ui.List1->clear();
 
     // Both passes go into a scratch table; only a complete load replaces the store.
     MaterialTable scratch;
     double density = 0;
+    Provenance provenance;
     QString failure;
     try {
         density = loadTableValues(path, scratch);
@@ -346,6 +443,7 @@ void Form1::runTableCommand()
             return;
         }
         loadCheckedRowTexts(path, scratch);
+        provenance = fileProvenance(path, scratch, density);
     } catch (const MaterialFileError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::exception& error) {
@@ -358,6 +456,7 @@ void Form1::runTableCommand()
         return;
     }
     m_module.table = std::move(scratch);
+    m_loaded = provenance;
 
     QStringList entries;
     entries.reserve(kTableRows);
@@ -374,17 +473,160 @@ void Form1::runTableCommand()
     form2.show();
 }
 
+void Form1::showChart()
+{
+    if (!m_loaded || m_ended) {
+        return;
+    }
+    Form2& form2 = chart();
+    if (!form2.isRendered()) {
+        form2.renderChart(m_module.table, m_loaded->densityGPerCm3);
+    }
+    form2.show();
+    form2.raise();
+    form2.activateWindow();
+}
+
+void Form1::newMaterial()
+{
+    if (m_ended) {
+        return;
+    }
+    NewMaterialDialog dialog(this);
+    {
+        const NestedLoop nesting(*this, m_nesting, m_ended);
+        if (dialog.exec() != QDialog::Accepted || m_ended || !dialog.check().computed) {
+            return;
+        }
+    }
+    const std::optional<QString> failure = saveNewMaterial(*dialog.check().computed);
+    if (failure && !failure->isEmpty()) {
+        warn(*failure);
+    }
+}
+
+std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
+{
+    if (!m_userFolder) {
+        return QStringLiteral(
+            "There is no folder for your own materials: neither XDG_DATA_HOME "
+            "nor HOME names one.");
+    }
+    const QString folder = QString::fromStdString(m_userFolder->string());
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("Your materials' folder %1 cannot be made.")
+            .arg(QDir::toNativeSeparators(folder));
+    }
+    const std::filesystem::path path = *m_userFolder / computed.fileName;
+    const QString pathText = QString::fromStdString(path.string());
+    if (QFileInfo::exists(pathText)) {
+        const NestedLoop nesting(*this, m_nesting, m_ended);
+        const auto answer =
+            QMessageBox::question(this, kApplicationTitle,
+                                  QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                      .arg(QDir::toNativeSeparators(pathText)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes || m_ended) {
+            return QString();
+        }
+    }
+    const std::string text = materialFileText(computed.content);
+    if (std::optional<QString> failure = writeWholeFile(pathText, [&text](QIODevice& file) {
+            return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+        })) {
+        return failure;
+    }
+    // Both lists anew, and the new file picked in its own.
+    const bool element = path.extension() == kElementExtension;
+    ListBox* own = element ? m_ui.File1 : m_ui.File2;
+    fillFileList(m_ui.File1, kElementExtension);
+    fillFileList(m_ui.File2, kCompoundExtension);
+    const QByteArray native(path.native().data(), qsizetype(path.native().size()));
+    for (int row = 0; row < own->count(); ++row) {
+        if (own->item(row)->data(Qt::UserRole).toByteArray() == native) {
+            own->setCurrentRow(row);
+            own->scrollToItem(own->item(row));
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+void Form1::showInFolder()
+{
+    const std::filesystem::path folder = !m_module.selectedFilePath.empty()
+                                             ? m_module.selectedFilePath.parent_path()
+                                             : m_module.dataFolder;
+    if (!folder.empty()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    }
+}
+
+QString Form1::copyRowsText() const
+{
+    std::vector<int> rows;
+    for (const int position : m_ui.List1->selectedPositions()) {
+        rows.push_back(position + 1);
+    }
+    if (!m_loaded || rows.empty()) {
+        return {};
+    }
+    return QString::fromStdString(formatRows(
+        tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
+}
+
+QString Form1::tableCsvText() const
+{
+    if (!m_loaded) {
+        return {};
+    }
+    Report report = tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping));
+    report.program = "vorn";
+    return QString::fromStdString(formatReport(report, OutputFormat::Csv, VORN_VERSION));
+}
+
+std::optional<QString> Form1::saveTableCsv(const QString& path) const
+{
+    if (!m_loaded) {
+        return QStringLiteral("No table is loaded: pick a material and press \"OK\" first.");
+    }
+    const QByteArray csv = tableCsvText().toUtf8();
+    return writeWholeFile(path, [&csv](QIODevice& file) { return file.write(csv) == csv.size(); });
+}
+
+void Form1::saveTableAs()
+{
+    if (!m_loaded || m_ended) {
+        return;
+    }
+    std::optional<SaveTarget> target;
+    {
+        const NestedLoop nesting(*this, m_nesting, m_ended);
+        target =
+            askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
+                          QString::fromStdString(m_module.table.materialName()),
+                          {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
+    }
+    if (!target || m_ended) {
+        return;
+    }
+    if (const std::optional<QString> failure = saveTableCsv(target->path)) {
+        warn(*failure);
+    }
+}
+
 Form2& Form1::chart()
 {
     if (m_form2 == nullptr) {
         m_form2 = new Form2(m_module, m_ui.List1);
+        connect(m_form2, &Form2::saveTableRequested, this, &Form1::saveTableAs);
     }
     return *m_form2;
 }
 
 void Form1::warn(const QString& text)
 {
-    const Nesting nesting(*this);
+    const NestedLoop nesting(*this, m_nesting, m_ended);
     QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
     box.exec();
 }
@@ -399,6 +641,7 @@ void Form1::Text3_KeyPress(int keyAscii)
     const std::optional<EnergyAnswer> answer =
         answerEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
     if (!answer) {
+        showAnswerExtras(std::nullopt);
         warn(QStringLiteral("This value is out of range."));
         if (m_ended) {
             return;
@@ -412,6 +655,7 @@ void Form1::Text3_KeyPress(int keyAscii)
     m_ui.Text5->setText(QString::fromStdString(formatScientific(stopping[0])));
     m_ui.Text6->setText(QString::fromStdString(formatScientific(stopping[1])));
     m_ui.Text4->setText(QString::fromStdString(formatScientific(stopping[2])));
+    showAnswerExtras(answerExtras(*answer));
 
     Form2& form2 = chart();
     form2.line1()->setX(static_cast<float>(markerX(answer->energyMeV)));
@@ -427,6 +671,7 @@ void Form1::List1_Click(int position)
     }
     const int row = position + 1;
     const MaterialTable& table = m_module.table;
+    showAnswerExtras(std::nullopt);
     const double energy = table.energy(row);
     m_ui.Text3->setText(QString::fromStdString(formatScientific(energy)));
     m_ui.Text5->setText(
@@ -447,6 +692,7 @@ void Form1::Text3_Click()
     for (QLineEdit* field : {m_ui.Text3, m_ui.Text5, m_ui.Text6, m_ui.Text4}) {
         field->setText(QString());
     }
+    showAnswerExtras(std::nullopt);
 }
 
 void Form1::Command4_Click()

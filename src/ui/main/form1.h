@@ -1,16 +1,21 @@
 // The main window: the material lists, the table list and the value fields.
 #pragma once
 
+#include "calc/energy_query.h"
+#include "calc/report.h"
+#include "tables/material_options.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
 #include "ui/main/form1_layout.h"
 #include "ui/reference/form3.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +51,34 @@ public:
     // Puts the keyboard focus on the first control of the focus order (File1).
     void focusFirstControl();
 
+    // The table list's selected rows as tab-separated text under a heading line of column
+    // names and units; empty when no table is loaded. "Copy Rows" puts it on the clipboard.
+    QString copyRowsText() const;
+    // All rows of the loaded table as CSV under "#" lines saying where its numbers come from
+    // (as vorn-calc writes a table); empty when no table is loaded. "Copy Table" copies it.
+    QString tableCsvText() const;
+    // Writes tableCsvText() to path, whole or not at all; the message for the user when it
+    // fails (nothing loaded, or the file could not be written).
+    std::optional<QString> saveTableCsv(const QString& path) const;
+    // "Save Table As…": asks where, then saves.
+    void saveTableAs();
+    // The values of the energy query answered last (Enter in the energy field) as one
+    // tab-separated line with units: energy, three stopping powers, CSDA and projected range.
+    // Empty when the fields show no such answer. "Copy Values" copies it.
+    QString copyValuesText() const;
+    // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
+    void showChart();
+    // "New Material…": the dialog, then the new material's file in the user's own folder,
+    // picked in its list.
+    void newMaterial();
+    // Writes computed's file into the user's own folder (made where missing), asking before
+    // it replaces a file, then refreshes both lists and picks it. The message for the user
+    // when it fails; an empty message when the user chose not to replace a file.
+    std::optional<QString> saveNewMaterial(const ComputedMaterial& computed);
+    // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
+    // the desktop's file manager.
+    void showInFolder();
+
     const Module1& module1() const { return m_module; }
     // The chart and reference windows, or null where they do not exist.
     Form2* chartWindow() const { return m_form2; }
@@ -57,16 +90,23 @@ protected:
 
 private:
     // What "OK" changes before its load succeeds, to put back when it fails.
+    // What an answered energy query shows beyond the value fields.
+    struct AnswerExtras {
+        QString rangeLines;  // the ranges at the energy, or why there are none, for the tooltips
+        QString valuesLine;  // what "Copy Values" copies; empty without ranges
+    };
+
     struct ShownState {
         QStringList listTexts;
         int listPosition;
         QStringList valueTexts;  // Text3, Text4, Text5, Text6
         bool valuesEnabled;
+        std::optional<AnswerExtras> extras;
     };
 
-    class Nesting;
-
     void connectHandlers();
+    // The context menus' entries and their shortcuts.
+    void setUpActions();
     // One table command: the load of the file picked last into the store, list and chart.
     void runTableCommand();
     ShownState shownState() const;
@@ -77,6 +117,9 @@ private:
     void pickFile(ListBox* clicked, ListBox* other, std::string_view otherExtension, int position);
     void fillFileList(ListBox* list, std::string_view extension);
     void setValueFieldsEnabled(bool enabled);
+    // The value fields' tooltips with the answer's ranges, and "Copy Values", or neither.
+    void showAnswerExtras(std::optional<AnswerExtras> extras);
+    std::optional<AnswerExtras> answerExtras(const EnergyAnswer& answer) const;
     // The chart window, created hidden where it does not exist.
     Form2& chart();
     void warn(const QString& text);
@@ -86,6 +129,13 @@ private:
     Module1 m_module;
     std::vector<std::filesystem::path> m_dataFolderCandidates;
     bool m_dataFolderFound = false;
+    // The user's own material folder, listed before the data folder; it need not exist.
+    std::optional<std::filesystem::path> m_userFolder;
+    // The density (g/cm3) of the table loaded last; empty until a load succeeds.
+    std::optional<Provenance> m_loaded;
+    std::optional<AnswerExtras> m_answerExtras;
+    QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
+    QAction* m_copyValues = nullptr;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
 

@@ -137,7 +137,10 @@ void setupForm1Layout(QWidget& form1, Form1Layout& layout)
         listPalette.setColor(group, QPalette::Text, Qt::black);
     }
     layout.List1->setPalette(listPalette);
-    layout.List1->setUniformItemSizes(true);  // 132 rows of one height and width: quick to fill
+    layout.List1->setUniformItemSizes(true);
+    // Shift and Ctrl clicks select several rows for copying; a plain click selects one.
+    layout.List1->setSelectionMode(
+        QAbstractItemView::ExtendedSelection);  // 132 rows of one height and width: quick to fill
 
     // Column headings over List1: the six columns of a row text start 1200 twips apart.
     addHeading(&form1, "Label23", "Proton", twipsRect(6000, 120, 795, 315));

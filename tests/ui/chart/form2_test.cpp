@@ -177,6 +177,8 @@ private slots:
     void windowFrame();
     void captionAndLabels_data();
     void captionAndLabels();
+    void longNameIsOneLineCutAtThePlotsEdge_data();
+    void longNameIsOneLineCutAtThePlotsEdge();
     void drawing_data();
     void drawing();
     void stripsMask();
@@ -185,6 +187,7 @@ private slots:
     void noCrosshairAfterRendering();
     void secondRenderingReplacesTheFirst();
     void crosshairMovesRepaintOnlyItsStrips();
+    void crosshairStandsOnThePointersPixel();
     void mouseMoves_data();
     void mouseMoves();
     void outsideKeepsTheSelection_data();
@@ -322,6 +325,32 @@ void Form2Test::captionAndLabels()
     QCOMPARE(label2->text(), "Density = " + densityText + " [g/cm3]");
     QCOMPARE(label2->size(), label2->sizeHint());
     QCOMPARE(label1->textFormat(), Qt::PlainText);
+}
+
+void Form2Test::longNameIsOneLineCutAtThePlotsEdge_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("two million letters") << QString(2'000'000, QLatin1Char('W'));
+    QTest::newRow("spaces to break at") << QStringLiteral("Water Liquid ").repeated(5000);
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\U0001D54E").repeated(100000);
+}
+
+void Form2Test::longNameIsOneLineCutAtThePlotsEdge()
+{
+    QFETCH(QString, name);
+    auto* label1 = m_form->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* label2 = m_form->findChild<QLabel*>(QStringLiteral("Label2"));
+    m_form->renderChart(lineTable("Water"), 1.0);
+    const int oneLine = label1->height();
+    m_form->renderChart(lineTable(name.toStdString()), 1.0);
+    QCOMPARE(label1->height(), oneLine);
+    QVERIFY(label1->geometry().bottom() < label2->geometry().bottom());
+    // It reaches the frame's right edge (picture x 8, frame column 619) and stops there.
+    QCOMPARE(label1->geometry().right(), 8 + 619);
+    QVERIFY(name.startsWith(label1->text()));
+    QVERIFY(!label1->text().back().isHighSurrogate());
+    // The caption keeps the whole name.
+    QVERIFY(m_form->windowTitle().contains(name));
 }
 
 void Form2Test::drawing_data()
@@ -501,6 +530,47 @@ void Form2Test::crosshairMovesRepaintOnlyItsStrips()
     moveMouse(m_form->picture1(), QPointF(2, 2));
     QCOMPARE(m_form->surface()->image(), drawn);
     QCOMPARE(m_form->picture1()->grab().toImage(), drawn);
+}
+
+void Form2Test::crosshairStandsOnThePointersPixel()
+{
+    // Without a row display, so that the vertical line stays at the pointer.
+    Form2 chart(m_module, nullptr);
+    chart.renderChart(m_module.table, 1.0);
+    QWidget* surface = chart.picture1();
+    const auto isYellow = [](const QImage& image, int x, int y) {
+        return image.pixelColor(x, y) == kYellow;
+    };
+    // Line1 checked on row 100, Line2 on column 560: there the drawing has nothing yellow.
+    constexpr int kCheckRow = 100;
+    constexpr int kCheckColumn = 560;
+    int columns = 0;
+    for (int x = 0; x < kSurfaceWidthPixels; ++x) {
+        moveMouse(surface, QPointF(x, 300));
+        if (!chart.line1()->isVisible()) {
+            continue;
+        }
+        ++columns;
+        const QImage shown = surface->grab().toImage();
+        QVERIFY2(isYellow(shown, x, kCheckRow) && !isYellow(shown, x - 1, kCheckRow) &&
+                     !isYellow(shown, x + 1, kCheckRow),
+                 qPrintable(QStringLiteral("column %1").arg(x)));
+    }
+    int rows = 0;
+    for (int y = 0; y < kSurfaceHeightPixels; ++y) {
+        moveMouse(surface, QPointF(300, y));
+        if (!chart.line2()->isVisible()) {
+            continue;
+        }
+        ++rows;
+        const QImage shown = surface->grab().toImage();
+        QVERIFY2(isYellow(shown, kCheckColumn, y) && !isYellow(shown, kCheckColumn, y - 1) &&
+                     !isYellow(shown, kCheckColumn, y + 1),
+                 qPrintable(QStringLiteral("row %1").arg(y)));
+    }
+    // The plot area's columns 53 to 619 and rows 21 to 550.
+    QCOMPARE(columns, 567);
+    QCOMPARE(rows, 530);
 }
 
 void Form2Test::mouseMoves_data()

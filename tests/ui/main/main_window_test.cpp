@@ -73,6 +73,7 @@ private slots:
     void energyBeyondTheTablesOwnRowsIsRefused();
     void otherKeysOnlyEditTheField();
     void rowDisplayMovesVerticalMarkerUpTo100MeV();
+    void clickOnTheHighlightedRowShowsItAgain();
     void clickIntoEnergyFieldAndCClear();
     void exitClosesEveryWindowAndLeavesTheEventLoop();
     void closeBoxEndsTheProgramToo();
@@ -80,7 +81,6 @@ private slots:
 
 private:
     void start(const std::vector<std::filesystem::path>& candidates);
-    void clickEntry(QListWidget* view, const QString& text);
     void pickAndLoad(const char* listName, const QString& fileName);
     void typeEnergy(const QString& text, Qt::Key key = Qt::Key_Return);
 
@@ -122,15 +122,6 @@ void MainWindowTest::cleanup()
 void MainWindowTest::start(const std::vector<std::filesystem::path>& candidates)
 {
     test::startMainWindow(m_form, candidates);
-}
-
-void MainWindowTest::clickEntry(QListWidget* view, const QString& text)
-{
-    const QList<QListWidgetItem*> items = view->findItems(text, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    view->scrollToItem(items.first());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualItemRect(items.first()).center());
 }
 
 void MainWindowTest::pickAndLoad(const char* listName, const QString& fileName)
@@ -573,6 +564,35 @@ void MainWindowTest::rowDisplayMovesVerticalMarkerUpTo100MeV()
     QVERIFY(!m_form->chartWindow()->isVisible());
     QCOMPARE(m_form->chartWindow()->line1()->x1(), static_cast<float>(markerX(table.energy(11))));
     QVERIFY(m_form->chartWindow()->line1()->isVisible());
+}
+
+void MainWindowTest::clickOnTheHighlightedRowShowsItAgain()
+{
+    pickAndLoad("File1", "Carbon.ke");
+    QListWidget* list1 = list("List1");
+    const QString row5 = list1->item(4)->text();
+    clickEntry(list1, row5);
+    const QStringList shown = valueTexts();
+    QCOMPARE(shown.first(), scientific(m_form->module1().table.energy(5)));
+
+    // A typed query, or "C", leaves the row highlighted; clicking it shows the row again.
+    for (const bool clear : {false, true}) {
+        if (clear) {
+            button("Command4")->click();
+        } else {
+            typeEnergy("7");
+        }
+        QVERIFY(valueTexts() != shown);
+        QCOMPARE(list1->currentRow(), 4);
+        clickEntry(list1, row5);
+        QCOMPARE(valueTexts(), shown);
+    }
+
+    // Selecting the selected row again by program, as the cursor tracking does, shows nothing.
+    typeEnergy("7");
+    const QStringList typed = valueTexts();
+    list1->setCurrentRow(4);
+    QCOMPARE(valueTexts(), typed);
 }
 
 void MainWindowTest::clickIntoEnergyFieldAndCClear()

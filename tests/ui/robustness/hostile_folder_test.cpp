@@ -172,7 +172,8 @@ void HostileFolderTest::sparseGigabyteLoadsReadingOnlyItsTable()
     QCOMPARE(closer.boxes().size(), 0);
     QCOMPARE(m_form->module1().table.materialName(), std::string("Huge Tail"));
     QCOMPARE(texts(list("List1")), rowEntries(m_form->module1().table));
-    // Three reads of about 10 kB each (header, two passes); a gigabyte would be 1e9.
+    // Three reads of about 10 kB each (header, two passes) and the provenance's 256 kB at most;
+    // a gigabyte would be 1e9.
     QVERIFY2(read < (1 << 20), qPrintable(QString::number(read)));
 }
 

@@ -46,6 +46,15 @@ void pick(QListWidget* view, const QString& entry)
     view->setCurrentItem(items.first());
 }
 
+void clickEntry(QListWidget* view, const QString& entry, Qt::KeyboardModifiers modifiers)
+{
+    const QList<QListWidgetItem*> items = view->findItems(entry, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    view->scrollToItem(items.first());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                      view->visualItemRect(items.first()).center());
+}
+
 QStringList MainWindowDriver::valueTexts() const
 {
     return {field("Text3")->text(), field("Text5")->text(), field("Text6")->text(),

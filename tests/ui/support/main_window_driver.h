@@ -49,6 +49,9 @@ std::filesystem::path pathOf(const QTemporaryDir& dir);
 // Picks the one entry of view that reads entry, as a click on it would.
 void pick(QListWidget* view, const QString& entry);
 
+// Clicks the one entry of view that reads entry with the mouse, holding modifiers.
+void clickEntry(QListWidget* view, const QString& entry, Qt::KeyboardModifiers modifiers = {});
+
 // The base of a window test class driving the main window m_form through its controls.
 class MainWindowDriver : public QObject {
 protected:

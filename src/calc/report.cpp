@@ -1,12 +1,17 @@
 // Writing a report: one model of columns and rows, four ways of showing it.
-#include "cli/report.h"
+#include "calc/report.h"
 
 #include "calc/units.h"
 #include "data/csv.h"
+#include "data/sha256.h"
+#include "text/input_error.h"
 #include "text/number_text.h"
+#include "text/utf8_text.h"
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace vorn {
 
@@ -39,12 +44,14 @@ std::string figureName(const ReportFigure& figure)
 std::vector<std::string> provenanceLines(const Report& report, std::string_view version)
 {
     std::vector<std::string> lines;
-    lines.push_back("vorn-calc " + std::string(version));
+    lines.push_back(report.program + " " + std::string(version));
     for (const Provenance& p : report.materials) {
         lines.push_back("material: " + p.materialName);
         lines.push_back("density: " + shortestNumberText(p.densityGPerCm3) + " g/cm3");
         if (!p.fileName.empty()) {
             lines.push_back("file: " + p.fileName);
+        }
+        if (!p.sha256.empty()) {
             lines.push_back("sha256: " + p.sha256);
         }
         if (p.computed) {
@@ -67,12 +74,8 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
     return lines;
 }
 
-std::string separated(const Report& report, char separator, std::string_view version)
+void appendRows(std::string& out, const Report& report, char separator)
 {
-    std::string out;
-    for (const std::string& line : provenanceLines(report, version)) {
-        appendCsvComment(out, line);
-    }
     std::vector<std::string> header;
     for (const ReportColumn& column : report.columns) {
         header.push_back(headerText(column));
@@ -96,6 +99,15 @@ std::string separated(const Report& report, char separator, std::string_view ver
             out += '\n';
         }
     }
+}
+
+std::string separated(const Report& report, char separator, std::string_view version)
+{
+    std::string out;
+    for (const std::string& line : provenanceLines(report, version)) {
+        appendCsvComment(out, line);
+    }
+    appendRows(out, report, separator);
     return out;
 }
 
@@ -324,6 +336,69 @@ std::string formatReport(const Report& report, OutputFormat format, std::string_
             return json(report, version);
     }
     return {};
+}
+
+std::string formatRows(const Report& report, char separator)
+{
+    std::string out;
+    appendRows(out, report, separator);
+    return out;
+}
+
+Provenance fileProvenance(const std::filesystem::path& path, const MaterialTable& table,
+                          double densityGPerCm3)
+{
+    const std::string label = path.filename().string();
+    std::ifstream file(path, std::ios::binary);
+    // One byte more than is hashed, to tell a file that is too large.
+    std::string content(kMaxHashedFileBytes + 1, '\0');
+    file.read(content.data(), static_cast<std::streamsize>(content.size()));
+    if (file.bad() || (!file && !file.eof())) {
+        throw InputError(label, 0, "the file cannot be read");
+    }
+    content.resize(static_cast<std::size_t>(file.gcount()));
+    const bool hashed = content.size() <= kMaxHashedFileBytes;
+    return {table.materialName(),
+            densityGPerCm3,
+            repairedUtf8(label),
+            hashed ? sha256Hex(content) : std::string(),
+            repairedUtf8(content.substr(0, content.find_first_of("\r\n"))),
+            std::nullopt};
+}
+
+Report tableReport(const MaterialTable& table, const Provenance& provenance,
+                   const Unit& stoppingUnit)
+{
+    std::vector<int> rows(kTableRows);
+    for (int row = 1; row <= kTableRows; ++row) {
+        rows[static_cast<std::size_t>(row - 1)] = row;
+    }
+    return tableReport(table, provenance, stoppingUnit, rows);
+}
+
+Report tableReport(const MaterialTable& table, const Provenance& provenance,
+                   const Unit& stoppingUnit, const std::vector<int>& rows)
+{
+    const std::string u(stoppingUnit.symbol);
+    Report report;
+    report.materials = {provenance};
+    report.columns = {{"energy", "MeV"},    {"electronic", u},       {"nuclear", u},
+                      {"total", u},         {"csda_range", "g/cm2"}, {"projected_range", "g/cm2"},
+                      {"detour_factor", ""}};
+    report.interpolated = false;
+    report.reserveRows(rows.size());
+    const double density = provenance.densityGPerCm3;
+    for (const int row : rows) {
+        report.cells.insert(
+            report.cells.end(),
+            {table.energy(row),
+             fromBase(table.stopping(StoppingKind::Electronic, row), stoppingUnit, density),
+             fromBase(table.stopping(StoppingKind::Nuclear, row), stoppingUnit, density),
+             fromBase(table.stopping(StoppingKind::Total, row), stoppingUnit, density),
+             table.ranges(RangeKind::Csda, row), table.ranges(RangeKind::Projected, row),
+             table.detourFactor(row)});
+    }
+    return report;
 }
 
 }  // namespace vorn

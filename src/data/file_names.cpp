@@ -1,0 +1,47 @@
+// Names for files the user saves.
+#include "data/file_names.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::size_t kMaxStemBytes = 200;
+
+bool refusedInFileName(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f ||
+           std::string_view("/\\:*?\"<>|").find(char(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string proposedFileName(std::string_view materialName, std::string_view extension,
+                             std::string_view fallback)
+{
+    std::string stem;
+    for (const char c : materialName) {
+        stem += refusedInFileName(static_cast<unsigned char>(c)) ? '_' : c;
+    }
+    const std::size_t first = stem.find_first_not_of(" .");
+    stem = first == std::string::npos ? std::string() : stem.substr(first);
+    if (stem.size() > kMaxStemBytes) {
+        std::size_t cut = kMaxStemBytes;
+        // Back to the first byte of a character: continuation bytes are 10xxxxxx.
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        stem.resize(cut);
+    }
+    stem.erase(stem.find_last_not_of(" .") + 1);
+    return (stem.empty() ? std::string(fallback) : stem) + std::string(extension);
+}
+
+std::string withExtension(std::string_view path, std::string_view extension)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+    return hasExtension ? std::string(path) : std::string(path) + std::string(extension);
+}
+
+}  // namespace vorn

@@ -1,0 +1,22 @@
+// Names for files the user saves: one proposed from a material's name, and the extension of
+// the chosen file type added where the user typed none.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// A file name (UTF-8) made of the material's name and extension (given with its dot, ".png"):
+// characters that file systems refuse or that separate folders ('/', '\', ':', '*', '?', '"',
+// '<', '>', '|' and control characters) become '_', spaces and dots at either end are
+// dropped, and a name left empty becomes fallback. At most 200 bytes before the extension,
+// cut between whole UTF-8 characters.
+std::string proposedFileName(std::string_view materialName, std::string_view extension,
+                             std::string_view fallback);
+
+// path with extension (".csv") appended when its file name has no extension of its own; a
+// name ending in a dot or starting with one ("notes.", ".profile") counts as having none.
+std::string withExtension(std::string_view path, std::string_view extension);
+
+}  // namespace vorn

@@ -1,0 +1,100 @@
+// The save dialog and whole-file writing.
+#include "ui/common/save_file.h"
+
+#include "data/file_names.h"
+#include "ui/common/caption.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace vorn {
+namespace {
+
+QString nameFilter(const FileType& type)
+{
+    return type.description + QStringLiteral(" (*") + type.extension + QLatin1Char(')');
+}
+
+}  // namespace
+
+std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
+                                        const QString& settingsKey, const QString& materialName,
+                                        const QVector<FileType>& types)
+{
+    // The folders are the program's only settings: ~/.config/vorn/vorn.conf.
+    QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
+    QString folder = settings.value(settingsKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    QStringList filters;
+    for (const FileType& type : types) {
+        filters << nameFilter(type);
+    }
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(QString::fromStdString(proposedFileName(
+        materialName.toStdString(), types.first().extension.toStdString(), "vorn")));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString typed = dialog.selectedFiles().first();
+    int type = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    // A typed extension of another offered type saves as that type.
+    if (!typed.endsWith(types[type].extension, Qt::CaseInsensitive)) {
+        for (int other = 0; other < types.size(); ++other) {
+            if (typed.endsWith(types[other].extension, Qt::CaseInsensitive)) {
+                type = other;
+                break;
+            }
+        }
+    }
+    const QString path = QString::fromStdString(
+        withExtension(typed.toStdString(), types[type].extension.toStdString()));
+    // Asked here rather than by the dialog, which would ask about the name as typed, not the
+    // one with its extension added.
+    if (QFileInfo::exists(path)) {
+        const auto answer =
+            QMessageBox::question(parent, kApplicationTitle,
+                                  QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                      .arg(QDir::toNativeSeparators(path)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            return std::nullopt;
+        }
+    }
+    settings.setValue(settingsKey, QFileInfo(path).absolutePath());
+    return SaveTarget{path, type};
+}
+
+std::optional<QString> writeWholeFile(const QString& path,
+                                      const std::function<bool(QIODevice&)>& write)
+{
+    QSaveFile file(path);
+    const auto failure = [&path](const QString& reason) {
+        return QStringLiteral("%1 was not saved: %2").arg(QDir::toNativeSeparators(path), reason);
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        return failure(file.errorString());
+    }
+    if (!write(file)) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("its content could not be made");
+        file.cancelWriting();
+        return failure(reason);
+    }
+    if (!file.commit()) {
+        return failure(file.errorString());
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorn

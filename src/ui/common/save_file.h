@@ -1,0 +1,43 @@
+// Saving files from the windows: the save dialog that remembers its folder and proposes a
+// name, and writing a file whole or not at all.
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+class QWidget;
+
+namespace vorn {
+
+// A type of file a save dialog offers: "PNG image" and ".png".
+struct FileType {
+    QString description;
+    QString extension;  // with its dot
+};
+
+// Where the user chose to save, and as which of the offered types (an index into them).
+struct SaveTarget {
+    QString path;
+    int type;
+};
+
+// Asks for a file to save: the dialog opens in the folder last saved to under settingsKey
+// (the home folder at first) with a name made from materialName and the first type's
+// extension. A name typed without an extension gets the chosen type's; a typed extension of
+// another offered type chooses that type. A file that exists is replaced only when the user
+// says so. Empty when the user cancels.
+std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
+                                        const QString& settingsKey, const QString& materialName,
+                                        const QVector<FileType>& types);
+
+// Writes path through write, whole or not at all (QSaveFile): the file is replaced only when
+// write returned true and everything reached the disc. Gives the message for the user,
+// naming the file, when it fails.
+std::optional<QString> writeWholeFile(const QString& path,
+                                      const std::function<bool(QIODevice&)>& write);
+
+}  // namespace vorn

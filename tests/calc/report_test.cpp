@@ -1,0 +1,63 @@
+// Reports of a table file: the provenance read from the file, and chosen rows in their order.
+#include "calc/report.h"
+#include "data/csv.h"
+#include "data/material_fixture.h"
+#include "data/sha256.h"
+#include "data/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vorn {
+namespace {
+
+TEST(Report, FileProvenanceNamesTheFileItsDigestAndLineOne)
+{
+    test::TempFolder folder;
+    const std::string text = test::validText();
+    test::writeBytes(folder.path() / "Testium.ke", text);
+    MaterialTable table;
+    table.setMaterialName("TESTIUM");
+    const Provenance p = fileProvenance(folder.path() / "Testium.ke", table, 2.699);
+    EXPECT_EQ(p.materialName, "TESTIUM");
+    EXPECT_EQ(p.densityGPerCm3, 2.699);
+    EXPECT_EQ(p.fileName, "Testium.ke");
+    EXPECT_EQ(p.sha256, sha256Hex(text));
+    EXPECT_EQ(p.source, text.substr(0, text.find_first_of("\r\n")));
+
+    // A file larger than any table is not read whole: no digest, and none is stated.
+    test::writeBytes(folder.path() / "Huge.ke", text + std::string(kMaxHashedFileBytes, ' '));
+    Report report;
+    report.materials = {fileProvenance(folder.path() / "Huge.ke", table, 2.699)};
+    EXPECT_EQ(report.materials[0].sha256, "");
+    const CsvContent csv = readCsv(formatReport(report, OutputFormat::Csv, "1"), ',', "report");
+    for (const std::string& comment : csv.comments) {
+        EXPECT_NE(comment.rfind("sha256", 0), 0U) << comment;
+    }
+    EXPECT_THROW(fileProvenance(folder.path() / "missing.ke", table, 1), InputError);
+}
+
+TEST(Report, TableRowsInTheOrderGivenWithEveryDigit)
+{
+    const MaterialTable table = test::validTable();
+    const Report report = tableReport(table, {"TESTIUM", 2.699, "", "", "test"},
+                                      baseUnit(Quantity::Stopping), {5, 1, 132});
+    const CsvContent rows = readCsv(formatRows(report, '\t'), '\t', "rows");
+    ASSERT_EQ(rows.rows.size(), 4U);
+    EXPECT_EQ(rows.rows[0][0], "energy [MeV]");
+    EXPECT_EQ(rows.rows[0][6], "detour_factor");
+    const int expected[] = {5, 1, 132};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int row = expected[i];
+        EXPECT_EQ(std::strtod(rows.rows[i + 1][0].c_str(), nullptr), table.energy(row));
+        EXPECT_EQ(std::strtod(rows.rows[i + 1][3].c_str(), nullptr),
+                  table.stopping(StoppingKind::Total, row));
+        EXPECT_EQ(std::strtod(rows.rows[i + 1][5].c_str(), nullptr),
+                  table.ranges(RangeKind::Projected, row));
+    }
+    EXPECT_TRUE(rows.comments.empty());
+}
+
+}  // namespace
+}  // namespace vorn

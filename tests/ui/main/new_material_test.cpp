@@ -1,0 +1,216 @@
+// The New Material dialog from the file lists: checks while typing, the file in the user's own
+// folder as vorn-tables writes it, and refusals that leave everything as it was.
+#include "ui/main/form1.h"
+#include "ui/support/main_window_driver.h"
+#include "ui/support/modal_dialog.h"
+#include "ui/support/test_tables.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Types into the dialog's field called name.
+void type(QWidget* dialog, const char* name, const QString& text)
+{
+    auto* edit = control<QLineEdit>(dialog, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+QPushButton* createButton(QWidget* dialog)
+{
+    return dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+}
+
+QString summary(QWidget* dialog)
+{
+    return control<QLabel>(dialog, "summaryLabel")->text();
+}
+
+}  // namespace
+
+class NewMaterialTest : public MainWindowDriver {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void problemsShowWhileTypingAndCreateWaitsForThem();
+    void newMaterialIsListedPickedLoadsAndIsVornTablesFile();
+    void refusalsLeaveTheFolderAndTheWindowAsTheyWere();
+
+private:
+    // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
+    // a question about replacing a file gets answer; records the message boxes' texts.
+    void createMyWater(QMessageBox::StandardButton answer = QMessageBox::No);
+
+    QTemporaryDir m_dir;
+    std::filesystem::path m_data;
+    QString m_xdg;
+    QString m_userFolder;
+    QStringList m_boxes;
+    QByteArray m_savedXdg;
+};
+
+void NewMaterialTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_data = pathOf(m_dir) / "vorn-data";
+    writeTestTable(m_data, "Water.kem", testMaterial("Water, Liquid", 1.0));
+    m_savedXdg = qgetenv("XDG_DATA_HOME");
+}
+
+void NewMaterialTest::init()
+{
+    static int run = 0;
+    m_xdg = m_dir.filePath(QStringLiteral("xdg%1").arg(++run));
+    m_userFolder = m_xdg + QStringLiteral("/vorn/vorn-data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_xdg));
+    m_boxes.clear();
+}
+
+void NewMaterialTest::cleanup()
+{
+    closeMainWindow(m_form);
+    qputenv("XDG_DATA_HOME", m_savedXdg);
+}
+
+void NewMaterialTest::createMyWater(QMessageBox::StandardButton answer)
+{
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            m_boxes << box->text();
+            QAbstractButton* button = box->button(answer);
+            (button != nullptr ? button : box->button(QMessageBox::Ok))->click();
+            return;
+        }
+        type(dialog, "nameEdit", QStringLiteral("My Water"));
+        type(dialog, "compositionEdit", QStringLiteral("H2O"));
+        type(dialog, "densityEdit", QStringLiteral("1"));
+        createButton(dialog)->click();
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+}
+
+void NewMaterialTest::problemsShowWhileTypingAndCreateWaitsForThem()
+{
+    startMainWindow(m_form, {m_data});
+    struct Step {
+        const char* field;
+        const char* text;
+        const char* shown;  // the start of what the dialog says
+        bool creatable;
+    };
+    const Step steps[] = {
+        {"nameEdit", "My Water", "the density is empty", false},
+        {"densityEdit", "1", "the formula is empty", false},
+        {"compositionEdit", "H2Ox", "H2Ox: Ox at position 3 is not an element", false},
+        {"compositionEdit", "H2O", "Z/A = 0.555084 mol/g\nI = 77.2567 eV, from the constituents",
+         true},
+        {"meanExcitationEdit", "78", "Z/A = 0.555084 mol/g\nI = 78 eV, given", true},
+        {"densityEdit", "-1", "the density -1 is not above zero", false},
+    };
+    QStringList mismatches;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        for (const Step& step : steps) {
+            type(dialog, step.field, QString::fromLatin1(step.text));
+            if (!summary(dialog).startsWith(QString::fromLatin1(step.shown)) ||
+                createButton(dialog)->isEnabled() != step.creatable) {
+                mismatches << QString::fromLatin1(step.text) + QStringLiteral(": ") +
+                                  summary(dialog);
+            }
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(m_userFolder));  // nothing made for a cancelled dialog
+}
+
+void NewMaterialTest::newMaterialIsListedPickedLoadsAndIsVornTablesFile()
+{
+    startMainWindow(m_form, {m_data});
+    createMyWater();
+    QCOMPARE(m_boxes, QStringList());
+    const QString path = m_userFolder + QStringLiteral("/My Water.kem");
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(texts(list("File2")), QStringList({"My Water.kem", "Water.kem"}));
+    QCOMPARE(list("File2")->currentRow(), 0);
+    QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
+    clickOk();
+    QCOMPARE(list("List1")->count(), kTableRows);
+    QCOMPARE(m_form->module1().table.materialName(), "My Water");
+
+    // vorn-tables makes the same file from the same values, byte for byte.
+    QTemporaryDir out;
+    QProcess tables;
+    tables.start(QStringLiteral(VORN_TABLES_PROGRAM),
+                 {"--formula", "H2O", "--density", "1", "--name", "My Water", "--out", out.path()});
+    QVERIFY(tables.waitForFinished(30000));
+    QCOMPARE(tables.exitCode(), 0);
+    const QByteArray expected = fileBytes(out.filePath(QStringLiteral("My Water.kem")));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(fileBytes(path), expected);
+}
+
+void NewMaterialTest::refusalsLeaveTheFolderAndTheWindowAsTheyWere()
+{
+    // An existing file of that name is replaced only after a "Yes".
+    QVERIFY(QDir().mkpath(m_userFolder));
+    const QString path = m_userFolder + QStringLiteral("/My Water.kem");
+    writeTestTable(m_userFolder.toStdString(), "My Water.kem", testMaterial("Old Water", 1.0));
+    const QByteArray old = fileBytes(path);
+    startMainWindow(m_form, {m_data});
+    pick("File2", "Water.kem");
+    const QStringList listed = texts(list("File2"));
+    createMyWater(QMessageBox::No);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(m_boxes.first().contains(QStringLiteral("already exists")));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(texts(list("File2")), listed);
+    QCOMPARE(field("Text1")->text(), QStringLiteral("Water, Liquid"));
+
+    m_boxes.clear();
+    createMyWater(QMessageBox::Yes);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(fileBytes(path) != old);
+    QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
+
+    // A folder that cannot be made (a file stands where it would go) is refused with a
+    // message, and the lists stay as they were.
+    closeMainWindow(m_form);
+    const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
+    QVERIFY(QDir().mkpath(blocked));
+    QVERIFY(QFile(blocked + QStringLiteral("/vorn")).open(QIODevice::WriteOnly));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+    startMainWindow(m_form, {m_data});
+    m_boxes.clear();
+    createMyWater();
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("cannot be made")), qPrintable(m_boxes[0]));
+    QCOMPARE(texts(list("File2")), QStringList({"Water.kem"}));
+}
+
+QTEST_MAIN(NewMaterialTest)
+#include "new_material_test.moc"
