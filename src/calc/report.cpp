@@ -9,6 +9,7 @@
 #include "text/utf8_text.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +53,12 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
         }
         if (!p.sha256.empty()) {
             lines.push_back("sha256: " + p.sha256);
+        }
+        if (p.computed) {
+            lines.push_back("computed from: " + p.computed->composition);
+            lines.push_back(
+                "mean excitation energy: " + shortestNumberText(p.computed->meanExcitationEv) +
+                " eV, " + p.computed->excitationSource);
         }
         lines.push_back("source: " + p.source);
     }
@@ -154,6 +161,14 @@ std::string json(const Report& report, std::string_view version)
             out += ", \"sha256\": ";
             appendJsonString(out, p.sha256);
         }
+        if (p.computed) {
+            out += ", \"computed_from\": ";
+            appendJsonString(out, p.computed->composition);
+            out += ", \"mean_excitation_energy_ev\": ";
+            appendShortestNumber(out, p.computed->meanExcitationEv);
+            out += ", \"mean_excitation_energy_source\": ";
+            appendJsonString(out, p.computed->excitationSource);
+        }
         out += ", \"source\": ";
         appendJsonString(out, p.source);
         out += '}';
@@ -226,7 +241,15 @@ std::string text(const Report& report)
     std::string out;
     for (const Provenance& p : report.materials) {
         out += p.materialName + ", " + plainNumberText(p.densityGPerCm3) + " g/cm3";
-        out += p.fileName.empty() ? "\n" : " (" + p.fileName + ")\n";
+        if (p.computed) {
+            // I to four digits, as line 1 of a computed table gives it.
+            char excitation[32];
+            std::snprintf(excitation, sizeof excitation, "%.4g", p.computed->meanExcitationEv);
+            out += " (computed from " + p.computed->composition + ", I " + excitation + " eV " +
+                   p.computed->excitationSource + ")\n";
+        } else {
+            out += p.fileName.empty() ? "\n" : " (" + p.fileName + ")\n";
+        }
     }
     const std::size_t width = report.columns.size();
     // Every cell's text, the header's first, in one buffer: cell k is shown[ends[k - 1],
@@ -335,9 +358,12 @@ Provenance fileProvenance(const std::filesystem::path& path, const MaterialTable
     }
     content.resize(static_cast<std::size_t>(file.gcount()));
     const bool hashed = content.size() <= kMaxHashedFileBytes;
-    return {table.materialName(), densityGPerCm3, repairedUtf8(label),
+    return {table.materialName(),
+            densityGPerCm3,
+            repairedUtf8(label),
             hashed ? sha256Hex(content) : std::string(),
-            repairedUtf8(content.substr(0, content.find_first_of("\r\n")))};
+            repairedUtf8(content.substr(0, content.find_first_of("\r\n"))),
+            std::nullopt};
 }
 
 Report tableReport(const MaterialTable& table, const Provenance& provenance,

@@ -9,12 +9,20 @@
 #include "calc/units.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vorn {
 
 enum class OutputFormat { Text, Csv, Tsv, Json };
+
+// How a table computed on the spot was made, which an output states instead of a file.
+struct ComputedOrigin {
+    std::string composition;  // the element, formula or mass fractions it was computed from
+    double meanExcitationEv = 0;
+    std::string excitationSource;  // "given", "published", "from the constituents (ICRU 37)"
+};
 
 // Where a table's numbers come from, as the output states it.
 struct Provenance {
@@ -23,6 +31,8 @@ struct Provenance {
     std::string fileName;  // empty for a computed table (then there is no SHA-256 either)
     std::string sha256;    // empty where not computed
     std::string source;    // line 1 of the file
+    // For a table computed on the spot, how it was made: stated in place of the file.
+    std::optional<ComputedOrigin> computed = std::nullopt;
 };
 
 struct ReportColumn {

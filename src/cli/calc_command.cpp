@@ -65,6 +65,21 @@ Options may stand anywhere; -- ends them (for a value that begins with '-').
 
 MATERIAL is a material's name or its file name, with or without extension, letter case
 ignored, or a unique beginning of either.
+A material computed in memory from its composition stands in place of MATERIAL in stopping,
+range, energy, table, straggling and bragg:
+  --element SYMBOL|Z               an element, by symbol, Z or name (its own density and phase)
+  --formula F --density D          a chemical formula: "C12H18O7", "Ca10(PO4)6(OH)2"
+  --mass-fractions LIST --density D
+                                   "H:0.111894,O:0.888106", normalised with a warning when the
+                                   sum is off by more than 1e-4
+  --density D                      g/cm3 (an element: its own unless given)
+  --phase gas|condensed            default: an element's own, else gas below 0.01 g/cm3
+  --I EV                           the mean excitation energy (default: the published one of
+                                   an element, else ICRU Report 37's rule from the constituents)
+  --name N                         the material's name in the output (default: the formula)
+slab and wet take no computed material: a layer names a table of the data folder, which
+"vorn-tables --formula F --density D --out DIR" writes.
+
 ENERGY is a number with an optional unit: eV, keV, MeV, GeV (plain number: MeV).
 RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/cm2).
 "150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
@@ -191,23 +206,49 @@ private:
         return energy;
     }
 
+    // The material a name or file name in the command line names, loaded once however many
+    // layers use it.
     const LoadedMaterial& material(const std::string& query)
     {
         auto found = m_materials.find(query);
         if (found == m_materials.end()) {
             auto loaded = std::make_unique<LoadedMaterial>(resolveMaterial(m_source, query));
             found = m_materials.emplace(query, std::move(loaded)).first;
-            // One provenance per file, however many layers use it.
-            for (const Provenance& p : m_provenance) {
-                if (p.fileName == found->second->fileName && p.sha256 == found->second->sha256) {
-                    return *found->second;
-                }
-            }
-            const LoadedMaterial& m = *found->second;
-            m_provenance.push_back(
-                {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source});
+            state(*found->second);
         }
         return *found->second;
+    }
+
+    // The material of a subcommand that takes one: computed from --formula and the like, else
+    // named by the first value.
+    const LoadedMaterial& commandMaterial()
+    {
+        if (!m_options.composition) {
+            return material(m_options.values[0]);
+        }
+        if (!m_computed) {
+            m_computed = std::make_unique<LoadedMaterial>(resolveMaterial(*m_options.composition));
+            for (const std::string& warning : m_computed->warnings) {
+                warnings += "vorn-calc: warning: " + warning + "\n";
+            }
+            state(*m_computed);
+        }
+        return *m_computed;
+    }
+
+    // The index of the first value after the subcommand's MATERIAL.
+    std::size_t firstValue() const { return m_options.composition ? 0 : 1; }
+
+    // The provenance of m, once per file however many names lead to it.
+    void state(const LoadedMaterial& m)
+    {
+        for (const Provenance& p : m_provenance) {
+            if (!m.fileName.empty() && p.fileName == m.fileName && p.sha256 == m.sha256) {
+                return;
+            }
+        }
+        m_provenance.push_back(
+            {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source, m.computed});
     }
 
     const Unit& unitOr(Quantity quantity) const
@@ -245,8 +286,9 @@ private:
 
     Report stopping()
     {
-        const LoadedMaterial& m = material(m_options.values[0]);
-        const std::vector<Value> energies = values(1, m_options.values.size(), Quantity::Energy);
+        const LoadedMaterial& m = commandMaterial();
+        const std::vector<Value> energies =
+            values(firstValue(), m_options.values.size(), Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Stopping);
         const std::string u(unit.symbol);
         Report report =
@@ -265,11 +307,12 @@ private:
 
     Report range()
     {
-        const LoadedMaterial& m = material(m_options.values[0]);
+        const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
         checkRangeColumn(m.table, RangeKind::Projected, m.fileName);
         const RangeTable ranges(m.table);
-        const std::vector<Value> energies = values(1, m_options.values.size(), Quantity::Energy);
+        const std::vector<Value> energies =
+            values(firstValue(), m_options.values.size(), Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Range);
         const std::string u(unit.symbol);
         Report report = started({{"energy", "MeV"}, {"csda_range", u}, {"projected_range", u}});
@@ -287,11 +330,12 @@ private:
 
     Report energy()
     {
-        const LoadedMaterial& m = material(m_options.values[0]);
+        const LoadedMaterial& m = commandMaterial();
         const RangeKind kind = m_options.projected ? RangeKind::Projected : RangeKind::Csda;
         checkRangeColumn(m.table, kind, m.fileName);
         const RangeTable ranges(m.table);
-        const std::vector<Value> given = values(1, m_options.values.size(), Quantity::Range);
+        const std::vector<Value> given =
+            values(firstValue(), m_options.values.size(), Quantity::Range);
         const Unit& unit = unitOr(Quantity::Range);
         const double density = m.densityGPerCm3;
         Report report = started(
@@ -426,7 +470,7 @@ private:
     // composition Z/A only as --z-over-a gives it, and then water's nuclear fluence loss.
     std::optional<MaterialNuclei> knownNuclei(const LoadedMaterial& m) const
     {
-        return materialNuclei(m.table.materialName(), m.source);
+        return m.nuclei ? m.nuclei : materialNuclei(m.table.materialName(), m.source);
     }
 
     double zOverA(const LoadedMaterial& m) const
@@ -577,11 +621,12 @@ private:
 
     Report straggling()
     {
-        const LoadedMaterial& m = material(m_options.values[0]);
+        const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
         const RangeTable ranges(m.table);
         const StragglingTable& table = stragglingOf(m);
-        const std::vector<Value> energies = values(1, m_options.values.size(), Quantity::Energy);
+        const std::vector<Value> energies =
+            values(firstValue(), m_options.values.size(), Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Range);
         const std::string u(unit.symbol);
         const double density = m.densityGPerCm3;
@@ -603,7 +648,7 @@ private:
 
     Report bragg()
     {
-        const LoadedMaterial& m = material(m_options.values[0]);
+        const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
         checkRangeColumn(m.table, RangeKind::Projected, m.fileName);
         const double density = m.densityGPerCm3;
@@ -623,7 +668,7 @@ private:
         const double step = toBase(stepText.value, *stepText.unit, density);
         const StragglingTable& table = stragglingOf(m);
         const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
-        const std::vector<Value> given = values(1, 2, Quantity::Energy);
+        const std::vector<Value> given = values(firstValue(), firstValue() + 1, Quantity::Energy);
         if (given.size() != 1) {
             throw UsageError("bragg takes one energy; standard input gave " +
                              std::to_string(given.size()));
@@ -647,22 +692,19 @@ private:
         model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
         const DepthDoseCurve curve = computeDepthDose(ranges, table, energy, step, model);
 
-        const FluenceLossSource source = !nuclei ? FluenceLossSource::UnknownComposition
-                                         : m.table.materialName() == "Water, Liquid"
-                                             ? FluenceLossSource::Water
-                                             : FluenceLossSource::ScaledEstimate;
         Report report = depthDoseReport(
             curve, model, {m.table.materialName(), density, m.fileName, m.sha256, m.source}, unit,
-            source, zOverANote(m));
+            fluenceLossSourceOf(nuclei), zOverANote(m));
         report.materials = m_provenance;
         return report;
     }
 
     Report table()
     {
-        const LoadedMaterial& m = material(m_options.values[0]);
+        const LoadedMaterial& m = commandMaterial();
         Report report = tableReport(
-            m.table, {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source},
+            m.table,
+            {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source, m.computed},
             unitOr(Quantity::Stopping));
         report.materials = m_provenance;
         return report;
@@ -672,6 +714,7 @@ private:
     const CalcEnvironment& m_environment;
     MaterialSource m_source;
     std::map<std::string, std::unique_ptr<LoadedMaterial>> m_materials;
+    std::unique_ptr<LoadedMaterial> m_computed;
     std::vector<Provenance> m_provenance;
     std::map<const LoadedMaterial*, StragglingTable> m_straggling;
 };

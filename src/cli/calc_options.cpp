@@ -3,6 +3,7 @@
 
 #include "text/decimal_text.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string_view>
@@ -13,23 +14,24 @@ namespace {
 
 struct SubcommandShape {
     std::string_view name;
-    std::size_t minimumValues;
-    std::size_t maximumValues;
-    std::string_view valuesText;  // for the message when the count is wrong
+    bool materialFirst;  // the first value is a MATERIAL (or a computed material stands for it)
+    std::size_t minimumValues;    // besides the MATERIAL
+    std::size_t maximumValues;    // besides the MATERIAL
+    std::string_view valuesText;  // those values, for the message when the count is wrong
 };
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
 constexpr std::array<SubcommandShape, 9> kSubcommands{{
-    {"materials", 0, 0, "no values"},
-    {"stopping", 2, kAny, "a material and one or more energies"},
-    {"range", 2, kAny, "a material and one or more energies"},
-    {"energy", 2, kAny, "a material and one or more ranges"},
-    {"slab", 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
-    {"table", 1, 1, "one material"},
-    {"wet", 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
-    {"straggling", 2, kAny, "a material and one or more energies"},
-    {"bragg", 2, 2, "a material and one energy"},
+    {"materials", false, 0, 0, "no values"},
+    {"stopping", true, 1, kAny, "one or more energies"},
+    {"range", true, 1, kAny, "one or more energies"},
+    {"energy", true, 1, kAny, "one or more ranges"},
+    {"slab", false, 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
+    {"table", true, 0, 0, "no values"},
+    {"wet", false, 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
+    {"straggling", true, 1, kAny, "one or more energies"},
+    {"bragg", true, 1, 1, "one energy"},
 }};
 
 // Which subcommands take an option; every other one refuses it.
@@ -62,16 +64,65 @@ const SubcommandShape* findSubcommand(std::string_view name)
     return nullptr;
 }
 
-std::string knownSubcommands()
+std::string knownSubcommands(bool materialFirstOnly = false)
 {
     std::string list;
     for (const SubcommandShape& shape : kSubcommands) {
+        if (materialFirstOnly && !shape.materialFirst) {
+            continue;
+        }
         if (!list.empty()) {
             list += ", ";
         }
         list += shape.name;
     }
     return list;
+}
+
+// The values a subcommand takes, for the message when their count is wrong.
+std::string valuesWanted(const SubcommandShape& shape, const CalcOptions& options)
+{
+    if (!shape.materialFirst) {
+        return std::string(shape.valuesText);
+    }
+    if (options.composition) {
+        return std::string(shape.valuesText) + " (its material is the one " +
+               compositionOptionName(*options.composition) + " gives)";
+    }
+    if (shape.maximumValues == 0) {
+        return "one material";
+    }
+    return "a material and " + std::string(shape.valuesText);
+}
+
+bool asksForHelpOrVersion(const std::vector<std::string>& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument == "--help" || argument == "-h" || argument == "--version";
+    });
+}
+
+// Takes the options of a computed material out of the arguments before "--"; a fault in them is
+// a usage error unless --help or --version is asked for, which then wins.
+std::optional<CompositionOptions> takeComputedMaterial(std::vector<std::string>& arguments)
+{
+    const auto end = std::find(arguments.begin(), arguments.end(), "--");
+    std::vector<std::string> options(arguments.begin(), end);
+    std::optional<CompositionOptions> composition;
+    try {
+        composition = takeCompositionOptions(options);
+    } catch (const MaterialOptionError& error) {
+        if (!asksForHelpOrVersion(options)) {
+            throw UsageError(error.what());
+        }
+        std::erase_if(arguments, [](const std::string& argument) {
+            return argument != "--help" && argument != "-h" && argument != "--version";
+        });
+        return std::nullopt;
+    }
+    options.insert(options.end(), end, arguments.end());
+    arguments = std::move(options);
+    return composition;
 }
 
 OutputFormat formatNamed(const std::string& name)
@@ -105,9 +156,24 @@ std::optional<Quantity> unitQuantity(const std::string& subcommand)
     return std::nullopt;
 }
 
-CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
+std::string compositionOptionName(const CompositionOptions& composition)
+{
+    switch (composition.kind) {
+        case CompositionOptions::Kind::Element:
+            return "--element";
+        case CompositionOptions::Kind::Formula:
+            return "--formula";
+        case CompositionOptions::Kind::MassFractions:
+            break;
+    }
+    return "--mass-fractions";
+}
+
+CalcOptions parseCalcOptions(const std::vector<std::string>& commandLine)
 {
     CalcOptions options;
+    std::vector<std::string> arguments = commandLine;
+    options.composition = takeComputedMaterial(arguments);
     std::optional<std::string> unitText;
     std::optional<std::string> formatText;
     std::optional<std::string> zOverAText;
@@ -180,9 +246,18 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
         throw UsageError("unknown subcommand '" + options.subcommand +
                          "'; known: " + knownSubcommands());
     }
+    if (options.composition && !shape->materialFirst) {
+        const std::string option = compositionOptionName(*options.composition);
+        throw UsageError(option + " gives the material of " + knownSubcommands(true) + " only" +
+                         (shape->minimumValues > 0
+                              ? "; a layer names a table of the data folder, which vorn-tables " +
+                                    option + " ... --out DIR writes"
+                              : ""));
+    }
+    const std::size_t materials = shape->materialFirst && !options.composition ? 1 : 0;
     const std::size_t count = options.values.size();
-    if (count < shape->minimumValues || count > shape->maximumValues) {
-        throw UsageError(options.subcommand + " takes " + std::string(shape->valuesText));
+    if (count < materials + shape->minimumValues || count - materials > shape->maximumValues) {
+        throw UsageError(options.subcommand + " takes " + valuesWanted(*shape, options));
     }
     if (options.projected && options.subcommand != "energy") {
         throw UsageError("--projected applies to the energy subcommand only");

@@ -3,6 +3,7 @@
 
 #include "calc/report.h"
 #include "calc/units.h"
+#include "tables/material_options.h"
 
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,9 @@ struct CalcOptions {
     std::optional<double> zOverA;             // --z-over-a X, mol/g (straggling, bragg, slab)
     std::optional<std::string> energySpread;  // --energy-spread S: "1.5 MeV" or "1%"
     std::optional<std::string> step;          // --step S (bragg): a depth
+    // --element, --formula or --mass-fractions with --density, --phase, --I and --name: the
+    // material of the subcommand, computed on the spot, in place of its MATERIAL value.
+    std::optional<CompositionOptions> composition;
     bool help = false;
     bool version = false;
 };
@@ -34,8 +38,12 @@ public:
 
 // Options may stand before or after the subcommand and its values; "--" ends them, so that a
 // value may begin with '-'. "-" alone is a value (standard input). "--opt=value" and
-// "--opt value" both work. Checks the number of values and which options the subcommand takes.
+// "--opt value" both work. Checks the number of values and which options the subcommand takes;
+// with a computed material the values do not begin with a MATERIAL.
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments);
+
+// The option that gave a computed material: "--element", "--formula" or "--mass-fractions".
+std::string compositionOptionName(const CompositionOptions& composition);
 
 // The quantity whose unit --unit sets for a subcommand (none for "materials").
 std::optional<Quantity> unitQuantity(const std::string& subcommand);

@@ -5,6 +5,7 @@
 #include "data/data_folder.h"
 #include "data/material_lookup.h"
 #include "data/sha256.h"
+#include "tables/table_files.h"
 #include "text/utf8_text.h"
 
 #include <fcntl.h>
@@ -106,6 +107,23 @@ LoadedMaterial loadMaterialFile(const std::filesystem::path& path)
 LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view query)
 {
     return loadMaterialFile(findMaterialFile(dataFolderOf(source), query));
+}
+
+LoadedMaterial resolveMaterial(const CompositionOptions& options)
+{
+    const ComputedMaterial computed = computeMaterial(options, VORN_VERSION);
+    const physics::MaterialFacts& facts = computed.material.facts;
+    LoadedMaterial material;
+    material.table = materialTable(computed);
+    material.densityGPerCm3 = computed.content.densityGPerCm3;
+    material.source = computed.content.description;
+    material.computed = ComputedOrigin{facts.composition, facts.meanExcitationEv,
+                                       excitationSourceText(facts.excitationSource)};
+    // Z/A as the physics computed it; the nuclei's A from the same mass fractions.
+    material.nuclei = nucleiOf(facts.massFractions);
+    material.nuclei->zOverAMolPerG = computed.zOverAMolPerG;
+    material.warnings = computed.warnings;
+    return material;
 }
 
 }  // namespace vorn

@@ -1,7 +1,10 @@
 // Where vorn-calc's tables come from: the material a command line names, loaded whole.
 #pragma once
 
+#include "calc/report.h"
+#include "tables/material_nuclei.h"
 #include "data/material_table.h"
+#include "tables/material_options.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,9 +18,13 @@ namespace vorn {
 struct LoadedMaterial {
     MaterialTable table;
     double densityGPerCm3 = 0;
-    std::string fileName;  // empty for a table computed on the spot
-    std::string sha256;    // of the file's bytes; empty for a computed table
-    std::string source;    // line 1 of the file: where its numbers come from
+    std::string fileName;                    // empty for a table computed on the spot
+    std::string sha256;                      // of the file's bytes; empty for a computed table
+    std::string source;                      // line 1 of the file: where its numbers come from
+    std::optional<ComputedOrigin> computed;  // set for a table computed on the spot
+    // Known from the composition of a computed table; otherwise see materialNuclei().
+    std::optional<MaterialNuclei> nuclei;
+    std::vector<std::string> warnings;  // from computing it, e.g. mass fractions normalised
 };
 
 // Where the materials are looked for: --data DIR, or the first existing candidate folder.
@@ -34,6 +41,10 @@ std::filesystem::path dataFolderOf(const MaterialSource& source);
 // turns a command line's material into a table. Throws MaterialLookupError, or InputError
 // (MaterialFileError) naming the file and line of a file it cannot use.
 LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view query);
+
+// The material of --element, --formula or --mass-fractions, its table computed in memory.
+// Throws MaterialOptionError for a composition, density or I that cannot make a material.
+LoadedMaterial resolveMaterial(const CompositionOptions& options);
 
 // The file at path, loaded: its table, density, name, SHA-256 and line 1.
 LoadedMaterial loadMaterialFile(const std::filesystem::path& path);

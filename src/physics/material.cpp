@@ -336,6 +336,23 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data)
     return material;
 }
 
+namespace {
+
+// ICRU Report 37 (after Seltzer and Berger, Int. J. Appl. Radiat. Isot. 33 (1982) 1189) gives
+// its own constituent values for H, C, N, O, F and Cl; every other element in a condensed
+// compound counts with 1.13 times its own I, the mean of what the measured compounds ask for.
+constexpr double kCondensedConstituentFactor = 1.13;
+constexpr int kElementsWithOwnConstituentValues[] = {1, 6, 7, 8, 9, 17};
+
+bool hasOwnConstituentValues(int z)
+{
+    return std::find(std::begin(kElementsWithOwnConstituentValues),
+                     std::end(kElementsWithOwnConstituentValues),
+                     z) != std::end(kElementsWithOwnConstituentValues);
+}
+
+}  // namespace
+
 double constituentMeanExcitationEv(const std::vector<ElementShare>& massFractions, Phase phase,
                                    const PhysicsData& data)
 {
@@ -344,10 +361,13 @@ double constituentMeanExcitationEv(const std::vector<ElementShare>& massFraction
     for (const auto& [z, w] : massFractions) {
         const ElementFacts& element = data.element(z);
         // A pure element keeps its own I; in a compound each atom counts with ICRU 37's value
-        // for its phase, which differs from the element's own for H, C, N, O, F, Cl and others.
+        // for its phase, which differs from the element's own for H, C, N, O, F and Cl, and in
+        // a condensed compound for every other element by a common factor.
         double iEv = massFractions.size() == 1 ? element.meanExcitationEv
                      : phase == Phase::Gas     ? element.iGasCompoundEv
-                                               : element.iCondensedCompoundEv;
+                     : hasOwnConstituentValues(z)
+                         ? element.iCondensedCompoundEv
+                         : kCondensedConstituentFactor * element.iCondensedCompoundEv;
         if (iEv <= 0) {
             throw std::invalid_argument(element.symbol +
                                         " has no known mean excitation energy: give --I");

@@ -46,8 +46,9 @@ Material makeMaterial(const MaterialFacts& facts, const PhysicsData& data);
 
 // ICRU Report 37's rule for a material without a measured I: ln I is the mean of the
 // constituents' ln I weighted by their electrons (w Z / A), each constituent with its value for
-// a gas or a condensed compound; a single element keeps its own I. Throws std::invalid_argument
-// naming an element without a known I.
+// a gas or a condensed compound (in a condensed compound, 1.13 times the element's own I for
+// elements other than H, C, N, O, F and Cl); a single element keeps its own I. Throws
+// std::invalid_argument naming an element without a known I.
 double constituentMeanExcitationEv(const std::vector<ElementShare>& massFractions, Phase phase,
                                    const PhysicsData& data);
 

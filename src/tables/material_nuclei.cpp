@@ -12,8 +12,8 @@ namespace vorn {
 
 namespace {
 
-MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& shares,
-                        const physics::PhysicsData& data)
+MaterialNuclei nucleiWith(const std::vector<physics::ElementShare>& shares,
+                          const physics::PhysicsData& data)
 {
     MaterialNuclei nuclei;
     for (const physics::ElementShare& share : shares) {
@@ -60,13 +60,18 @@ std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
     const physics::PhysicsData& data = physics::physicsData();
     for (const physics::MaterialFacts& facts : data.materials) {
         if (facts.nistName == materialName) {
-            return nucleiOf(facts.massFractions, data);
+            return nucleiWith(facts.massFractions, data);
         }
     }
     if (const auto shares = statedComposition(firstLine, data)) {
-        return nucleiOf(*shares, data);
+        return nucleiWith(*shares, data);
     }
     return std::nullopt;
+}
+
+MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& massFractions)
+{
+    return nucleiWith(massFractions, physics::physicsData());
 }
 
 MaterialNuclei waterNuclei()
@@ -74,7 +79,7 @@ MaterialNuclei waterNuclei()
     const physics::PhysicsData& data = physics::physicsData();
     for (const physics::MaterialFacts& facts : data.materials) {
         if (facts.slug == "water_liquid") {
-            return nucleiOf(facts.massFractions, data);
+            return nucleiWith(facts.massFractions, data);
         }
     }
     // Without the bundled facts: H2O, 2 x 1.008 and 15.999 g/mol.
@@ -88,14 +93,14 @@ double fluenceLossOf(const std::optional<MaterialNuclei>& nuclei)
                : kWaterFluenceLossCm2PerG;
 }
 
-FluenceLossSource fluenceLossSourceOf(const std::optional<MaterialNuclei>& nuclei,
-                                      std::string_view materialName)
+FluenceLossSource fluenceLossSourceOf(const std::optional<MaterialNuclei>& nuclei)
 {
     if (!nuclei) {
         return FluenceLossSource::UnknownComposition;
     }
-    return materialName == "Water, Liquid" ? FluenceLossSource::Water
-                                           : FluenceLossSource::ScaledEstimate;
+    return nuclei->meanInverseCubeRootA == waterNuclei().meanInverseCubeRootA
+               ? FluenceLossSource::Water
+               : FluenceLossSource::ScaledEstimate;
 }
 
 }  // namespace vorn

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "calc/depth_dose_report.h"
+#include "physics/composition.h"
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -22,14 +24,16 @@ struct MaterialNuclei {
 std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
                                              std::string_view firstLine);
 
+// The nuclei of a material of these mass fractions.
+MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& massFractions);
+
 // Liquid water's, the reference of the nuclear fluence loss.
 MaterialNuclei waterNuclei();
 
 // The depth-dose model's primary fluence loss in cm2/g (calc/depth_dose.h): water's scaled by
 // the nuclei's mean A^(-1/3), or water's own where the composition is not known.
 double fluenceLossOf(const std::optional<MaterialNuclei>& nuclei);
-// Which of those it is, for the report's note; the material is named by its table's name.
-FluenceLossSource fluenceLossSourceOf(const std::optional<MaterialNuclei>& nuclei,
-                                      std::string_view materialName);
+// Which of those it is, for the report's note: water's own for nuclei like water's.
+FluenceLossSource fluenceLossSourceOf(const std::optional<MaterialNuclei>& nuclei);
 
 }  // namespace vorn

@@ -43,6 +43,14 @@ double positiveNumber(const std::string& what, const std::string& text)
     return value;
 }
 
+// A compound has no density of its own to fall back on.
+void requireDensity(const CompositionOptions& options)
+{
+    if (options.kind != CompositionOptions::Kind::Element && !options.densityGPerCm3) {
+        throw MaterialOptionError("--density is needed for a compound");
+    }
+}
+
 std::string shortNumber(double value)
 {
     char text[32];
@@ -125,9 +133,7 @@ physics::MaterialFacts compoundFacts(const CompositionOptions& options,
     } catch (const physics::CompositionError& error) {
         throw MaterialOptionError(error.what());
     }
-    if (!options.densityGPerCm3) {
-        throw MaterialOptionError("--density is needed for a compound");
-    }
+    requireDensity(options);
     facts.densityGPerCm3 = *options.densityGPerCm3;
     facts.phase = options.phase                             ? *options.phase
                   : facts.densityGPerCm3 < kGasBelowGPerCm3 ? physics::Phase::Gas
@@ -225,6 +231,7 @@ std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string
         }
         return std::nullopt;
     }
+    requireDensity(options);
     arguments = rest;
     return options;
 }

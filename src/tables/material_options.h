@@ -34,7 +34,8 @@ struct CompositionOptions {
 // "--option VALUE" or "--option=VALUE", out of arguments wherever they stand, and leaves the
 // other arguments in their order. Returns nothing when none of them is there. Throws
 // MaterialOptionError for a value that is missing or not a number, an option given twice,
-// two compositions, or --density, --phase, --I or --name without a composition.
+// two compositions, --density, --phase, --I or --name without a composition, or a formula or
+// mass fractions without --density: all faults of the command line as typed.
 std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string>& arguments);
 
 // The material of the options and its table, computed by our physics.

@@ -7,13 +7,17 @@
 #include "calc/units.h"
 #include "data/csv.h"
 #include "data/material_table.h"
+#include "data/test_files.h"
+#include "tables/material_options.h"
 #include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace vorn {
 namespace {
@@ -199,6 +203,77 @@ TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
               "]\n  ]\n}\n"}) {
         EXPECT_NE(json.out.find(part), std::string::npos) << part << "\nin\n" << json.out;
     }
+}
+
+// A material typed as its composition: vorn-calc computes in memory the very table that
+// vorn-tables writes for it, needs no data folder, and states how the table was made.
+TEST(CalcCommand, AComputedMaterialIsTheTableVornTablesWritesForIt)
+{
+    const std::vector<std::string> material = {"--formula", "Ca10(PO4)6(OH)2", "--density=3.16",
+                                               "--name", "Hydroxyapatite"};
+    test::TempFolder folder;
+    const std::string command = std::string("'") + VORN_TABLES_PROGRAM +
+                                "' --formula 'Ca10(PO4)6(OH)2' --density 3.16 --name "
+                                "Hydroxyapatite --out '" +
+                                folder.path().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::filesystem::path file = folder.path() / "Hydroxyapatite.kem";
+    MaterialTable written;
+    loadTableValues(file, written);
+    std::string firstLine;
+    std::getline(std::ifstream(file), firstLine);
+    firstLine.erase(firstLine.find_last_not_of('\r') + 1);
+
+    std::vector<std::string> arguments = {"table", "--data", "/nonexistent/vorn", "--format",
+                                          "csv"};
+    arguments.insert(arguments.begin() + 1, material.begin(), material.end());
+    const CalcOutcome outcome = run(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const CsvContent csv = readCsv(outcome.out, ',', "out");
+    ASSERT_EQ(csv.rows.size(), 1u + kTableRows);
+    for (int row = 1; row <= kTableRows; ++row) {
+        SCOPED_TRACE(row);
+        const auto& r = csv.rows[static_cast<std::size_t>(row)];
+        EXPECT_EQ(number(r[0]), written.energy(row));
+        EXPECT_EQ(number(r[1]), written.stopping(StoppingKind::Electronic, row));
+        EXPECT_EQ(number(r[2]), written.stopping(StoppingKind::Nuclear, row));
+        EXPECT_EQ(number(r[3]), written.stopping(StoppingKind::Total, row));
+        EXPECT_EQ(number(r[4]), written.ranges(RangeKind::Csda, row));
+        EXPECT_EQ(number(r[5]), written.ranges(RangeKind::Projected, row));
+        EXPECT_EQ(number(r[6]), written.detourFactor(row));
+    }
+    std::vector<std::string> taken = material;
+    const ComputedMaterial computed = computeMaterial(*takeCompositionOptions(taken), "test");
+    EXPECT_EQ(csv.comments, (std::vector<std::string>{
+                                "vorn-calc " VORN_VERSION_TEXT, "material: Hydroxyapatite",
+                                "density: 3.16 g/cm3", "computed from: Ca10(PO4)6(OH)2",
+                                "mean excitation energy: " +
+                                    shortestNumberText(computed.material.facts.meanExcitationEv) +
+                                    " eV, from the constituents (ICRU 37)",
+                                "source: " + firstLine}));
+
+    // Straggling takes Z/A from the typed composition, not from a bundled material whose
+    // name the computed one borrows.
+    const CalcOutcome straggling = run(
+        {"straggling", "--formula", "C8H8", "--density", "1.06", "--name", "Water, Liquid", "150"});
+    ASSERT_EQ(straggling.status, 0) << straggling.err;
+    std::vector<std::string> styrene = {"--formula", "C8H8", "--density", "1.06"};
+    const double zOverA = computeMaterial(*takeCompositionOptions(styrene), "test").zOverAMolPerG;
+    EXPECT_NE(straggling.out.find("Z/A of Water, Liquid: " + shortestNumberText(zOverA) +
+                                  " mol/g (from its composition)"),
+              std::string::npos)
+        << straggling.out;
+
+    // Mass fractions that are normalised say so on standard error; the run succeeds.
+    const CalcOutcome mixture =
+        run({"range", "--mass-fractions", "H:0.1,O:0.8", "--density", "1", "10", "--format=json"});
+    ASSERT_EQ(mixture.status, 0) << mixture.err;
+    EXPECT_EQ(mixture.err,
+              "vorn-calc: warning: the mass fractions add up to 0.9; they are normalised to 1\n");
+    EXPECT_NE(mixture.out.find("\"computed_from\": \"H:0.111111,O:0.888889\""), std::string::npos)
+        << mixture.out;
+    EXPECT_EQ(mixture.out.find("\"file\""), std::string::npos);
 }
 
 TEST(CalcCommand, OptionsStandAnywhereAndDoubleDashEndsThem)
@@ -433,6 +508,48 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "10\n20\n",
          2,
          "vorn-calc: bragg takes one energy; standard input gave 2"},
+        // Materials computed from their composition.
+        {"formula with a letter that is no element",
+         {"range", "--formula", "C12H18O7x", "--density", "1.3", "10"},
+         "",
+         1,
+         "vorn-calc: C12H18O7x: 'x' at position 9 is not an element symbol\n"},
+        {"unknown element",
+         {"range", "--element", "Xx", "10"},
+         "",
+         1,
+         "vorn-calc: Xx is not an element\n"},
+        {"element without a known I",
+         {"table", "--element", "At"},
+         "",
+         1,
+         "vorn-calc: At has no known mean excitation energy: give --I\n"},
+        {"compound without a density",
+         {"range", "--formula", "H2O", "10"},
+         "",
+         2,
+         "vorn-calc: --density is needed for a compound\nTry 'vorn-calc --help'.\n"},
+        {"density below zero",
+         {"range", "--formula", "H2O", "--density", "-1", "10"},
+         "",
+         2,
+         "vorn-calc: density -1: must be above zero\n"},
+        {"density without a composition",
+         {"range", "testium", "10", "--density", "1"},
+         "",
+         2,
+         "vorn-calc: --density needs --element, --formula or --mass-fractions\n"},
+        {"computed material and a MATERIAL",
+         {"table", "--element", "Zn", "testium"},
+         "",
+         2,
+         "vorn-calc: table takes no values (its material is the one --element gives)\n"},
+        {"computed material for layers",
+         {"slab", "10", "testium:1mm", "--formula", "H2O", "--density", "1"},
+         "",
+         2,
+         "vorn-calc: --formula gives the material of stopping, range, energy, table, "
+         "straggling, bragg only; a layer names a table of the data folder"},
         {"wet above the reference's table",
          {"wet", "20000", "testium:1", "--water", "testmix"},
          "",

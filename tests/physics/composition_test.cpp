@@ -165,8 +165,9 @@ TEST(ElementNumberTest, SymbolNumberOrNameInAnyLetterCase)
 // weighs by its electrons per formula unit (w Z / A = n Z / M). Water, condensed (H 21.8 eV,
 // O 106 eV; 2 and 8 electrons): ln I = 0.2 ln 21.8 + 0.8 ln 106 = 0.616382 + 3.730751, I =
 // 77.26 eV; as a gas (H 19.2, O 95): 0.590982 + 3.643102, I = 69.00 eV. C2N2B, condensed (C 81,
-// N 82, B 76; 12, 14 and 5 electrons): ln I = (52.73339 + 61.69407 + 21.65367) / 31 = 4.389714,
-// I = 80.62 eV.
+// N 82, and boron, which has no constituent value of its own, at 1.13 x 76 = 85.88; 12, 14 and
+// 5 electrons): ln I = (52.73339 + 61.69407 + 22.26475) / 31 = 4.409426, I = 82.22 eV; as a gas
+// (C 70, N 82, B 76 unscaled): (50.98194 + 61.69407 + 21.65367) / 31 = 4.333215, I = 76.19 eV.
 TEST(ConstituentRuleTest, MatchesAHandComputation)
 {
     const PhysicsData& data = physicsData();
@@ -177,8 +178,9 @@ TEST(ConstituentRuleTest, MatchesAHandComputation)
     };
     const Case cases[] = {
         {"H2O", Phase::Condensed, 77.26},
-        {"C2N2B", Phase::Condensed, 80.62},
+        {"C2N2B", Phase::Condensed, 82.22},
         {"H2O", Phase::Gas, 69.00},
+        {"C2N2B", Phase::Gas, 76.19},
         // A single element keeps its own I whatever the phase.
         {"O2", Phase::Condensed, 95.0},
     };

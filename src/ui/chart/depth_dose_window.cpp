@@ -348,7 +348,7 @@ std::string DepthDoseWindow::curveCsv() const
     model.energySpreadMeV = m_curveSpreadMeV;
     model.fluenceLossCm2PerG = fluenceLossOf(m_nuclei);
     Report report = depthDoseReport(*m_curve, model, m_provenance, *findUnit(Quantity::Range, "cm"),
-                                    fluenceLossSourceOf(m_nuclei, m_table.materialName()),
+                                    fluenceLossSourceOf(m_nuclei),
                                     "Z/A of " + m_table.materialName() + ": " +
                                         shortestNumberText(m_nuclei->zOverAMolPerG) +
                                         " mol/g (from its composition)");
