@@ -5,6 +5,7 @@
 #include "calc/units.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
+#include "ui/chart/chart_colours.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
 #include "ui/chart/window_picture.h"
@@ -30,12 +31,6 @@
 namespace vorn {
 
 namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kGrey(128, 128, 128);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kWhite(255, 255, 255);
 
 // The curve's depth step: 0.1 mm of the material.
 constexpr double kStepCm = 0.01;

@@ -4,6 +4,7 @@
 #include "calc/chart_coordinates.h"
 #include "data/material_table.h"
 #include "text/number_text.h"
+#include "ui/chart/chart_colours.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/depth_dose_window.h"
 #include "ui/chart/line_shape.h"
@@ -34,12 +35,6 @@
 namespace vorn {
 
 namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kGrey(128, 128, 128);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kWhite(255, 255, 255);
 
 // A position on Picture1 given in twips from its top-left corner, in chart units.
 ChartPoint surfaceTwips(double xTwips, double yTwips)
