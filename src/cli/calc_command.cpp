@@ -359,7 +359,7 @@ private:
         return report;
     }
 
-    struct LayerSpec {
+    struct LayerInput {
         const LoadedMaterial* material;
         double thicknessGPerCm2;
     };
@@ -367,9 +367,9 @@ private:
     // The layers MATERIAL:THICKNESS from the second value on. Layers are read before the
     // energies: a misspelt layer is a usage error even when the energies come from standard
     // input.
-    std::vector<LayerSpec> layerSpecs()
+    std::vector<LayerInput> layerInputs()
     {
-        std::vector<LayerSpec> specs;
+        std::vector<LayerInput> inputs;
         for (std::size_t i = 1; i < m_options.values.size(); ++i) {
             const std::string& text = m_options.values[i];
             const std::size_t colon = text.rfind(':');
@@ -388,25 +388,25 @@ private:
             }
             const LoadedMaterial& m = material(text.substr(0, colon));
             checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
-            specs.push_back({&m, toBase(thickness.value, *thickness.unit, m.densityGPerCm3)});
+            inputs.push_back({&m, toBase(thickness.value, *thickness.unit, m.densityGPerCm3)});
         }
-        return specs;
+        return inputs;
     }
 
     Report slab()
     {
-        const std::vector<LayerSpec> specs = layerSpecs();
+        const std::vector<LayerInput> inputs = layerInputs();
         std::map<const LoadedMaterial*, RangeTable> tables;
         std::vector<Layer> layers;
-        for (const LayerSpec& spec : specs) {
-            auto found = tables.try_emplace(spec.material, spec.material->table).first;
-            layers.push_back({&found->second, spec.thicknessGPerCm2});
+        for (const LayerInput& input : inputs) {
+            auto found = tables.try_emplace(input.material, input.material->table).first;
+            layers.push_back({&found->second, input.thicknessGPerCm2});
         }
         const bool spread = m_options.energySpread.has_value();
         std::vector<const StragglingTable*> straggling;
         if (spread) {
-            for (const LayerSpec& spec : specs) {
-                straggling.push_back(&stragglingOf(*spec.material));
+            for (const LayerInput& input : inputs) {
+                straggling.push_back(&stragglingOf(*input.material));
             }
         }
         const std::vector<Value> energies = values(0, 1, Quantity::Energy);
@@ -420,14 +420,14 @@ private:
             columns.push_back({"energy_spread", "MeV"});
         }
         Report report = started(std::move(columns));
-        for (const LayerSpec& spec : specs) {
-            report.texts.push_back(spec.material->table.materialName());
+        for (const LayerInput& input : inputs) {
+            report.texts.push_back(input.material->table.materialName());
         }
         report.reserveRows(energies.size() * layers.size());
         report.notes.emplace_back(spread ? kCsdaSpreadNote : kCsdaNote);
         if (spread) {
             report.notes.emplace_back(kEnergySpreadNote);
-            addZOverANotes(report, specs);
+            addZOverANotes(report, inputs);
         }
         for (const Value& value : energies) {
             const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
@@ -443,11 +443,11 @@ private:
                     : std::vector<double>();
             for (std::size_t i = 0; i < passages.size(); ++i) {
                 const LayerPassage& p = passages[i];
-                const double density = specs[i].material->densityGPerCm3;
+                const double density = inputs[i].material->densityGPerCm3;
                 report.cells.insert(
                     report.cells.end(),
                     {static_cast<double>(i + 1), static_cast<double>(i),
-                     fromBase(specs[i].thicknessGPerCm2, unit, density),
+                     fromBase(inputs[i].thicknessGPerCm2, unit, density),
                      p.reached ? p.energyInMeV : kEmptyCell,
                      p.reached ? p.energyOutMeV : kEmptyCell,
                      p.reached ? p.depositedMeV : kEmptyCell,
@@ -496,13 +496,13 @@ private:
         return found->second;
     }
 
-    void addZOverANotes(Report& report, const std::vector<LayerSpec>& specs) const
+    void addZOverANotes(Report& report, const std::vector<LayerInput>& inputs) const
     {
         std::vector<const LoadedMaterial*> seen;
-        for (const LayerSpec& spec : specs) {
-            if (std::find(seen.begin(), seen.end(), spec.material) == seen.end()) {
-                seen.push_back(spec.material);
-                report.notes.push_back(zOverANote(*spec.material));
+        for (const LayerInput& input : inputs) {
+            if (std::find(seen.begin(), seen.end(), input.material) == seen.end()) {
+                seen.push_back(input.material);
+                report.notes.push_back(zOverANote(*input.material));
             }
         }
     }
@@ -535,7 +535,7 @@ private:
 
     Report wet()
     {
-        const std::vector<LayerSpec> specs = layerSpecs();
+        const std::vector<LayerInput> inputs = layerInputs();
         const LoadedMaterial& water = material(m_options.water.value_or("Water, Liquid"));
         std::map<const LoadedMaterial*, PathLengthTable> paths;
         std::map<const LoadedMaterial*, WetMaterial> materials;
@@ -544,8 +544,8 @@ private:
             return &materials.try_emplace(&m, WetMaterial{&p, m.densityGPerCm3}).first->second;
         };
         std::vector<WetLayer> layers;
-        for (const LayerSpec& spec : specs) {
-            layers.push_back({wetMaterial(*spec.material), spec.thicknessGPerCm2});
+        for (const LayerInput& input : inputs) {
+            layers.push_back({wetMaterial(*input.material), input.thicknessGPerCm2});
         }
         const WetMaterial& reference = *wetMaterial(water);
         const std::vector<Value> energies = values(0, 1, Quantity::Energy);
@@ -562,8 +562,8 @@ private:
                                  {"wet", u},
                                  {"thin_layer_wet", u},
                                  {"relative_stopping_power", ""}});
-        for (const LayerSpec& spec : specs) {
-            report.texts.push_back(spec.material->table.materialName());
+        for (const LayerInput& input : inputs) {
+            report.texts.push_back(input.material->table.materialName());
         }
         report.texts.emplace_back("WEPL (sum)");
         const auto sumText = static_cast<double>(report.texts.size() - 1);
@@ -588,18 +588,18 @@ private:
             for (std::size_t i = 0; i < path.layers.size(); ++i) {
                 const LayerWaterEquivalent& l = path.layers[i];
                 const LayerPassage& p = l.passage;
-                const double density = specs[i].material->densityGPerCm3;
+                const double density = inputs[i].material->densityGPerCm3;
                 report.cells.insert(report.cells.end(),
                                     {static_cast<double>(i + 1), static_cast<double>(i),
-                                     fromBase(specs[i].thicknessGPerCm2, unit, density),
+                                     fromBase(inputs[i].thicknessGPerCm2, unit, density),
                                      p.reached ? p.energyInMeV : kEmptyCell,
                                      p.reached && !p.stopped ? p.energyOutMeV : kEmptyCell,
                                      p.reached ? waterLength(l.wetCm) : kEmptyCell,
                                      p.reached ? waterLength(l.thinLayerWetCm) : kEmptyCell,
                                      p.reached ? l.relativeStoppingPower : kEmptyCell});
                 if (p.reached) {
-                    thicknessCm += specs[i].thicknessGPerCm2 / density;
-                    thicknessGPerCm2 += specs[i].thicknessGPerCm2;
+                    thicknessCm += inputs[i].thicknessGPerCm2 / density;
+                    thicknessGPerCm2 += inputs[i].thicknessGPerCm2;
                     thin += l.thinLayerWetCm;
                     lastOut = p.stopped ? kEmptyCell : p.energyOutMeV;
                 }

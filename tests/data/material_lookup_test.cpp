@@ -97,10 +97,10 @@ TEST(MaterialLookup, FindsFilesInAFolderAndNamesTheCandidatesPlaces)
     EXPECT_EQ(findMaterialFile(folder.path(), "short.kem"), folder.path() / "Short.kem");
 
     const std::vector<std::filesystem::path> places =
-        dataFolderCandidates("/work/dir", "/opt/vorn/bin");
-    EXPECT_EQ(places,
-              (std::vector<std::filesystem::path>{"/work/dir/vorn-data", "/opt/vorn/bin/vorn-data",
-                                                  "/opt/vorn/share/vorn/vorn-data"}));
+        dataFolderCandidates("/home/user/runs", "/opt/vorn/bin");
+    EXPECT_EQ(places, (std::vector<std::filesystem::path>{"/home/user/runs/vorn-data",
+                                                          "/opt/vorn/bin/vorn-data",
+                                                          "/opt/vorn/share/vorn/vorn-data"}));
 }
 
 }  // namespace
