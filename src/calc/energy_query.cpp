@@ -20,12 +20,15 @@ std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::s
     return EnergyAnswer{*energy, interpolateStopping(table, *energy)};
 }
 
-std::array<double, 2> rangesAtEnergy(const MaterialTable& table, double energyMeV,
-                                     std::string_view fileLabel)
+RangeTable checkedRanges(const MaterialTable& table, std::string_view fileLabel)
 {
     checkRangeColumn(table, RangeKind::Csda, fileLabel);
     checkRangeColumn(table, RangeKind::Projected, fileLabel);
-    const RangeTable ranges(table);
+    return RangeTable(table);
+}
+
+std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV)
+{
     return {ranges.rangeGPerCm2(RangeKind::Csda, energyMeV),
             ranges.rangeGPerCm2(RangeKind::Projected, energyMeV)};
 }

@@ -1,6 +1,7 @@
 // The answer to an energy typed into the main window's energy field.
 #pragma once
 
+#include "calc/range_table.h"
 #include "data/material_table.h"
 
 #include <array>
@@ -20,11 +21,14 @@ struct EnergyAnswer {
 // beyond the table's own first or last row: the table is never extrapolated.
 std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::string_view text);
 
+// Both range columns of a loaded table, checked and prepared once for the energy field's
+// lookups. Throws InputError naming fileLabel and the row where a range column cannot be
+// looked up (a range not above zero, or not rising).
+RangeTable checkedRanges(const MaterialTable& table, std::string_view fileLabel);
+
 // The CSDA and projected range (g/cm2) at an answered energy, interpolated as the ranges of a
-// table are (calc/range_table.h). Throws InputError naming fileLabel and the row where a range
-// column cannot be looked up (a range not above zero, or not rising).
-std::array<double, 2> rangesAtEnergy(const MaterialTable& table, double energyMeV,
-                                     std::string_view fileLabel);
+// table are (calc/range_table.h).
+std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV);
 
 // An answer as one tab-separated line, each value with every digit needed to read it back and
 // its unit: "100 MeV", three stopping powers in "MeV cm2/g", CSDA and projected range in

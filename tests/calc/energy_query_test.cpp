@@ -13,11 +13,12 @@ namespace {
 TEST(EnergyQuery, RangesAtARowsEnergyAreTheRowsAndBetweenRowsLieBetween)
 {
     const MaterialTable table = test::validTable();
-    const std::array<double, 2> atRow = rangesAtEnergy(table, table.energy(40), "Testium.ke");
+    const RangeTable ranges = checkedRanges(table, "Testium.ke");
+    const std::array<double, 2> atRow = rangesAtEnergy(ranges, table.energy(40));
     EXPECT_EQ(atRow[0], table.ranges(RangeKind::Csda, 40));
     EXPECT_EQ(atRow[1], table.ranges(RangeKind::Projected, 40));
     const double between = std::sqrt(table.energy(40) * table.energy(41));
-    const std::array<double, 2> inside = rangesAtEnergy(table, between, "Testium.ke");
+    const std::array<double, 2> inside = rangesAtEnergy(ranges, between);
     EXPECT_GT(inside[0], table.ranges(RangeKind::Csda, 40));
     EXPECT_LT(inside[0], table.ranges(RangeKind::Csda, 41));
 }
@@ -27,7 +28,7 @@ TEST(EnergyQuery, AColumnThatCannotBeLookedUpIsNamed)
     MaterialTable table = test::validTable();
     table.setRanges(RangeKind::Projected, 50, table.ranges(RangeKind::Projected, 49));
     try {
-        rangesAtEnergy(table, 1.0, "Testium.ke");
+        checkedRanges(table, "Testium.ke");
         FAIL() << "no refusal";
     } catch (const InputError& error) {
         EXPECT_EQ(error.file(), "Testium.ke");

@@ -156,17 +156,14 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(const EnergyAnswer& answe
     if (!m_loaded) {
         return std::nullopt;
     }
-    try {
-        const std::array<double, 2> ranges =
-            rangesAtEnergy(m_module.table, answer.energyMeV, m_loaded->fileName);
-        return AnswerExtras{QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
-                                .arg(QString::fromStdString(formatScientific(ranges[0])),
-                                     QString::fromStdString(formatScientific(ranges[1]))),
-                            QString::fromStdString(valuesLine(answer, ranges))};
-    } catch (const InputError& error) {
-        return AnswerExtras{QStringLiteral("No ranges: ") + QString::fromStdString(error.what()),
-                            QString()};
+    if (!m_ranges) {
+        return AnswerExtras{QStringLiteral("No ranges: ") + m_rangeProblem, QString()};
     }
+    const std::array<double, 2> ranges = rangesAtEnergy(*m_ranges, answer.energyMeV);
+    return AnswerExtras{QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+                            .arg(QString::fromStdString(formatScientific(ranges[0])),
+                                 QString::fromStdString(formatScientific(ranges[1]))),
+                        QString::fromStdString(valuesLine(answer, ranges))};
 }
 
 void Form1::focusFirstControl()
@@ -457,6 +454,14 @@ void Form1::runTableCommand()
     }
     m_module.table = std::move(scratch);
     m_loaded = provenance;
+    // The range columns are checked and their logarithms taken once per load, not per query.
+    m_ranges.reset();
+    m_rangeProblem.clear();
+    try {
+        m_ranges.emplace(checkedRanges(m_module.table, m_loaded->fileName));
+    } catch (const InputError& error) {
+        m_rangeProblem = QString::fromStdString(error.what());
+    }
 
     QStringList entries;
     entries.reserve(kTableRows);

@@ -89,13 +89,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What "OK" changes before its load succeeds, to put back when it fails.
     // What an answered energy query shows beyond the value fields.
     struct AnswerExtras {
         QString rangeLines;  // the ranges at the energy, or why there are none, for the tooltips
         QString valuesLine;  // what "Copy Values" copies; empty without ranges
     };
 
+    // What "OK" changes before its load succeeds, to put back when it fails.
     struct ShownState {
         QStringList listTexts;
         int listPosition;
@@ -131,8 +131,12 @@ private:
     bool m_dataFolderFound = false;
     // The user's own material folder, listed before the data folder; it need not exist.
     std::optional<std::filesystem::path> m_userFolder;
-    // The density (g/cm3) of the table loaded last; empty until a load succeeds.
+    // Where the table loaded last comes from (file, density, line 1); empty until a load
+    // succeeds.
     std::optional<Provenance> m_loaded;
+    // Its range columns prepared for the energy field, or why they cannot be looked up.
+    std::optional<RangeTable> m_ranges;
+    QString m_rangeProblem;
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
     QAction* m_copyValues = nullptr;
