@@ -4,6 +4,7 @@
 #include "calc/report.h"
 #include "calc/units.h"
 #include "tables/material_options.h"
+#include "text/input_error.h"
 
 #include <optional>
 #include <stdexcept>
@@ -31,9 +32,9 @@ struct CalcOptions {
 };
 
 // A command line that does not say what to do: exit status 2.
-class UsageError : public std::runtime_error {
+class UsageError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message) : Error(ErrorKind::Usage, message) {}
 };
 
 // Options may stand before or after the subcommand and its values; "--" ends them, so that a

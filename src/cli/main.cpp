@@ -2,6 +2,7 @@
 // material tables, for scripts and batches.
 #include "cli/calc_command.h"
 #include "data/data_folder.h"
+#include "text/input_error.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,33 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-std::string readAll(int descriptor)
-{
-    std::string bytes;
-    // A file's size is known: one allocation instead of a growing string's copies.
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    std::string block(1 << 16, '\0');
-    for (;;) {
-        const ssize_t count = ::read(descriptor, block.data(), block.size());
-        if (count > 0) {
-            bytes.append(block.data(), static_cast<std::size_t>(count));
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return bytes;
-        }
-    }
-}
-
-bool writeAll(int descriptor, const std::string& bytes)
+// Writes all of bytes; 0, or the error number of the write that failed.
+int writeAll(int descriptor, std::string_view bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -45,11 +27,11 @@ bool writeAll(int descriptor, const std::string& bytes)
             continue;
         }
         if (count <= 0) {
-            return false;
+            return count < 0 ? errno : EIO;
         }
         written += static_cast<std::size_t>(count);
     }
-    return true;
+    return 0;
 }
 
 // The folder of the running program, for the data folder beside it or under ../share.
@@ -71,16 +53,34 @@ int main(int argc, char** argv)
     vorn::CalcEnvironment environment;
     environment.dataFolderCandidates = vorn::dataFolderCandidates(
         std::filesystem::current_path(error), executableDirectory(argc > 0 ? argv[0] : ""));
-    environment.readStandardInput = [] { return readAll(STDIN_FILENO); };
-    const vorn::CalcOutcome outcome =
-        runCalc(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), environment);
-    int status = outcome.status;
-    if (!writeAll(STDOUT_FILENO, outcome.out)) {
-        const std::string message = "vorn-calc: standard output could not be written (" +
-                                    std::generic_category().message(errno) + ")\n";
-        writeAll(STDERR_FILENO, message);
+    environment.readStandardInput = [](char* buffer, std::size_t size) {
+        const ssize_t count = ::read(STDIN_FILENO, buffer, size);
+        return count < 0 ? -static_cast<long>(errno) : static_cast<long>(count);
+    };
+    std::string err;
+    int status = 1;
+    try {
+        status = vorn::runCalc(
+            std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), environment,
+            [](std::string_view piece) {
+                if (const int failed = writeAll(STDOUT_FILENO, piece)) {
+                    throw vorn::Error(vorn::ErrorKind::InputOutput,
+                                      "standard output cannot be written (" +
+                                          std::generic_category().message(failed) + ")");
+                }
+            },
+            err);
+        // A write that only fails when the data reach the device (a full disk over NFS, a
+        // closed pipe) shows at the close.
+        if (status == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+            err += "vorn-calc: standard output cannot be written (" +
+                   std::generic_category().message(errno) + ")\n";
+            status = 1;
+        }
+    } catch (const std::exception& failure) {
+        err += std::string("vorn-calc: ") + failure.what() + "\n";
         status = 1;
     }
-    writeAll(STDERR_FILENO, outcome.err);
+    writeAll(STDERR_FILENO, err);
     return status;
 }

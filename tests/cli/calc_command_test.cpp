@@ -32,7 +32,7 @@ CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
 {
     CalcEnvironment environment;
     environment.dataFolderCandidates = {kData};
-    environment.readStandardInput = [input] { return input; };
+    environment.readStandardInput = textReader(input);
     return runCalc(arguments, environment);
 }
 
@@ -336,7 +336,7 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
         {"bad line in a batch",
          {"range", "testium", "-"},
          "1\n2\n\n12 furlongs\n5\n",
-         1,
+         2,
          "vorn-calc: standard input, line 4: 12 furlongs: unknown unit 'furlongs'; known: MeV"},
         {"batch line outside the table",
          {"stopping", "testium", "-"},

@@ -7,9 +7,9 @@
 #include "calc/path_length.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
-#include "tables/material_nuclei.h"
 #include "data/csv.h"
 #include "data/material_table.h"
+#include "tables/material_nuclei.h"
 #include "text/number_text.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ CalcOutcome runIn(const std::filesystem::path& folder, std::vector<std::string> 
 {
     CalcEnvironment environment;
     environment.dataFolderCandidates = {folder};
-    environment.readStandardInput = [input] { return input; };
+    environment.readStandardInput = textReader(input);
     return runCalc(arguments, environment);
 }
 

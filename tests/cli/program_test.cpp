@@ -89,8 +89,9 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
         int status;
     };
     const Case cases[] = {
-        {"bad third line", {"--data", data, "range", "testium", "-"}, "1\n10\nten\n", 1},
-        {"unknown material", {"--data", data, "range", "lead", "10"}, "", 1},
+        // A value that cannot be read is a usage error, from standard input as from an argument.
+        {"bad third line", {"--data", data, "range", "testium", "-"}, "1\n10\nten\n", 2},
+        {"unknown material", {"--data", data, "range", "unobtainium", "10"}, "", 1},
         {"usage error", {"--data", data, "range"}, "", 2},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,72 @@
+// The materials of the engine's queries: what a user names (a material of the data folders, or
+// a composition) and the loaded table with everything an output states about it.
+#pragma once
+
+#include "calc/report.h"
+#include "data/material_table.h"
+#include "tables/material_nuclei.h"
+#include "tables/material_options.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// A material as a user names it: a material of the data folders by its name or file name
+// (data/material_lookup.h), or one computed from its composition; a named material may take
+// another density than its table's.
+struct MaterialRef {
+    std::string name;                               // empty for a composition
+    std::optional<CompositionOptions> composition;  // --element, --formula, --mass-fractions
+    std::optional<double> densityGPerCm3;           // of a named material: replaces its table's
+
+    // The material as the user wrote it, for messages and to load each material once.
+    std::string text() const;
+};
+
+// A loaded table with what an output states about where its numbers come from.
+struct Material {
+    MaterialTable table;
+    double densityGPerCm3 = 0;                  // the density lengths are converted with
+    std::optional<double> tableDensityGPerCm3;  // the table's own, where another was given
+    std::string fileName;                       // empty for a table computed on the spot
+    std::string sha256;                         // of the file's bytes; empty for a computed table
+    std::string source;                         // line 1 of the file: where its numbers come from
+    std::optional<ComputedOrigin> computed;     // set for a table computed on the spot
+    // Z/A and A of a table computed on the spot; for a file see knownNuclei (queries.h).
+    std::optional<MaterialNuclei> nuclei;
+    std::vector<std::string> warnings;  // from computing it, e.g. mass fractions normalised
+
+    std::string name() const { return table.materialName(); }
+    // The file's name, or the material's name where there is no file, for messages.
+    std::string label() const { return fileName.empty() ? name() : fileName; }
+    Provenance provenance() const;
+};
+
+// Where the materials are looked for: every --data folder given, in order, else the first
+// existing candidate folder (data/data_folder.h).
+struct MaterialSearch {
+    std::vector<std::filesystem::path> dataFolders;  // --data, repeatable
+    std::vector<std::filesystem::path> candidates;   // used without --data
+};
+
+// The folders of search, in the order they are searched. Throws InputError when a --data
+// folder is not a folder, or when there is none and no candidate exists.
+std::vector<std::filesystem::path> searchFolders(const MaterialSearch& search);
+
+// The material ref names, loaded: the one place that turns what a user names into a table.
+// Throws Error: data for an unknown or ambiguous name, a file that cannot be used (naming the
+// file and line), or a composition that makes no material; input/output for a file that cannot
+// be read.
+Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search);
+
+// The file at path, loaded: its table, density, name, SHA-256 and line 1.
+Material loadMaterialFile(const std::filesystem::path& path);
+
+// A table already loaded (a window's copy), with the provenance of the file it came from.
+Material materialOfTable(const MaterialTable& table, const Provenance& provenance);
+
+}  // namespace vorn
