@@ -1,6 +1,7 @@
 // vorn-calc: reads the command line, asks the engine, and writes its report once it is whole.
 #include "cli/calc_command.h"
 
+#include "calc/depth_dose.h"
 #include "calc/report.h"
 #include "calc/units.h"
 #include "calc/value_lines.h"
@@ -100,6 +101,13 @@ public:
         m_query.rangeKind = options.projected ? RangeKind::Projected : RangeKind::Csda;
         m_query.zOverAMolPerG = options.zOverA;
         m_query.energySpread = options.energySpread;
+        if (options.energySpread) {
+            try {
+                parseEnergySpread(*options.energySpread, 1);
+            } catch (const QuantityError& error) {
+                throw Error(ErrorKind::Usage, "--energy-spread: " + std::string(error.what()));
+            }
+        }
         if (options.step) {
             try {
                 m_query.depthStep = parseQuantity(*options.step, Quantity::Range);

@@ -164,7 +164,7 @@ double energySpreadMeV(const QueryOptions& options, const QuantityLine& value, d
     try {
         spread = parseEnergySpread(*options.energySpread, energyMeV);
     } catch (const QuantityError& error) {
-        throw Error(ErrorKind::Usage, "--energy-spread: " + std::string(error.what()));
+        throw Error(ErrorKind::Usage, "energy spread " + std::string(error.what()));
     }
     if (spread > energyMeV) {
         refuseValue(value, "an energy spread of " + shortestNumberText(spread) +
@@ -562,6 +562,11 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
 Report tableQuery(const Material& m, const QueryOptions& options)
 {
     return tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping));
+}
+
+Report tableQuery(const Material& m, const QueryOptions& options, const std::vector<int>& rows)
+{
+    return tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping), rows);
 }
 
 }  // namespace vorn

@@ -92,8 +92,10 @@ struct BraggAnswer {
 BraggAnswer braggQuery(const Material& material, const QuantityLine& energy,
                        const QueryOptions& options);
 
-// The whole table, all seven columns.
+// The whole table, all seven columns; or the rows given (numbered 1 to 132), in their order.
 Report tableQuery(const Material& material, const QueryOptions& options);
+Report tableQuery(const Material& material, const QueryOptions& options,
+                  const std::vector<int>& rows);
 
 // The label of the lines of standard input in messages.
 inline constexpr std::string_view kStandardInputLabel = "standard input";

@@ -7,6 +7,7 @@
 #include "calc/units.h"
 #include "data/data_folder.h"
 #include "data/material_writer.h"
+#include "engine/queries.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
@@ -576,8 +577,8 @@ QString Form1::copyRowsText() const
     if (!m_loaded || rows.empty()) {
         return {};
     }
-    return QString::fromStdString(formatRows(
-        tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
+    return QString::fromStdString(
+        formatRows(tableQuery(materialOfTable(m_module.table, *m_loaded), {}, rows), '\t'));
 }
 
 QString Form1::tableCsvText() const
@@ -585,7 +586,7 @@ QString Form1::tableCsvText() const
     if (!m_loaded) {
         return {};
     }
-    Report report = tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping));
+    Report report = tableQuery(materialOfTable(m_module.table, *m_loaded), {});
     report.program = "vorn";
     return QString::fromStdString(formatReport(report, OutputFormat::Csv, VORN_VERSION));
 }
