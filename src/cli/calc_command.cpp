@@ -19,72 +19,6 @@ namespace vorn {
 
 namespace {
 
-constexpr std::string_view kUsage = R"(usage: vorn-calc [OPTIONS] SUBCOMMAND ARGUMENTS...
-
-  vorn-calc materials                                  the materials: file, name, density
-  vorn-calc stopping MATERIAL ENERGY...                electronic, nuclear, total stopping power
-  vorn-calc range MATERIAL ENERGY...                   CSDA and projected range
-  vorn-calc energy MATERIAL RANGE... [--projected]     the energy with this CSDA (or projected) range
-  vorn-calc slab ENERGY MATERIAL:THICKNESS...          the energy after each layer, in order
-  vorn-calc table MATERIAL                             the whole table, all seven columns
-  vorn-calc wet ENERGY MATERIAL:THICKNESS... [--water MATERIAL]
-                                                       water-equivalent thickness of each layer,
-                                                       their sum (WEPL), thin-layer values
-  vorn-calc straggling MATERIAL ENERGY... [--z-over-a X]
-                                                       range straggling sigma_R, sigma_R/R, range
-  vorn-calc slab ... --energy-spread S                 also the energy spread after each layer
-  vorn-calc bragg MATERIAL ENERGY [--energy-spread S] [--step 0.1mm]
-                                                       depth-dose curve, then its figures
-
-Options may stand anywhere; -- ends them (for a value that begins with '-').
-  --data DIR        the folder of material table files (default: vorn-data in the working
-                    directory, beside the program, or in ../share/vorn relative to it)
-  --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
-                    keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
-                    straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
-                    unless told); lengths use the material's density. It sets the unit
-                    of the output: a value without a unit is still MeV or g/cm2
-  --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
-  --projected       energy: the range given is the projected range
-  --water MATERIAL  wet: the reference material (default: Water, Liquid)
-  --z-over-a X      straggling, bragg, slab: Z/A in mol/g of materials whose composition is
-                    not known (that of the bundled tables and of tables Vorn computed is)
-  --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
-                    ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
-  --step S          bragg: the depth step (default 0.1 mm)
-  --help, --version
-
-MATERIAL is a material's name or its file name, with or without extension, letter case
-ignored, or a unique beginning of either.
-A material computed in memory from its composition stands in place of MATERIAL in stopping,
-range, energy, table, straggling and bragg:
-  --element SYMBOL|Z               an element, by symbol, Z or name (its own density and phase)
-  --formula F --density D          a chemical formula: "C12H18O7", "Ca10(PO4)6(OH)2"
-  --mass-fractions LIST --density D
-                                   "H:0.111894,O:0.888106", normalised with a warning when the
-                                   sum is off by more than 1e-4
-  --density D                      g/cm3 (an element: its own unless given)
-  --phase gas|condensed            default: an element's own, else gas below 0.01 g/cm3
-  --I EV                           the mean excitation energy (default: the published one of
-                                   an element, else ICRU Report 37's rule from the constituents)
-  --name N                         the material's name in the output (default: the formula)
-slab and wet take no computed material: a layer names a table of the data folder, which
-"vorn-tables --formula F --density D --out DIR" writes.
-
-ENERGY is a number with an optional unit: eV, keV, MeV, GeV (plain number: MeV).
-RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/cm2).
-"150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
-line from standard input (blank lines and lines starting with # are skipped).
-
-Values are interpolated log-log between the table's rows and never beyond its first and last
-rows. slab and wet use the continuous-slowing-down approximation: mean energies. Straggling
-and energy spreads are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24
-(1997) 2024) on the material's own table; wet and bragg give lengths in cm unless --unit
-says otherwise.
-
-Exit status: 0 success, 1 refused data (material, file or value), 2 usage error.
-)";
-
 // What a command line asks for, resolved and read: the materials loaded once each, the values
 // as a batch that reads standard input as it goes.
 class Request {
@@ -92,10 +26,7 @@ public:
     Request(const CalcOptions& options, const CalcEnvironment& environment)
         : m_options(options), m_environment(environment)
     {
-        m_search.dataFolders.clear();
-        if (options.dataFolder) {
-            m_search.dataFolders.emplace_back(*options.dataFolder);
-        }
+        m_search.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
         m_search.candidates = environment.dataFolderCandidates;
         m_query.unit = options.unit;
         m_query.rangeKind = options.projected ? RangeKind::Projected : RangeKind::Csda;
@@ -108,22 +39,13 @@ public:
                 throw Error(ErrorKind::Usage, "--energy-spread: " + std::string(error.what()));
             }
         }
-        if (options.step) {
-            try {
-                m_query.depthStep = parseQuantity(*options.step, Quantity::Range);
-            } catch (const QuantityError& error) {
-                throw Error(ErrorKind::Usage, "--step: " + std::string(error.what()));
-            }
-            if (!(m_query.depthStep->value > 0)) {
-                throw Error(ErrorKind::Usage, "--step '" + *options.step + "' must be above zero");
-            }
-        }
+        m_query.depthStep = options.step;
     }
 
     Report report()
     {
-        const std::string& command = m_options.subcommand;
-        if (command == "materials") {
+        const CalcQuery query = m_options.subcommand->query;
+        if (query == CalcQuery::Materials) {
             std::vector<std::string> notListed;
             Report report = materialsQuery(m_search, notListed);
             for (const std::string& line : notListed) {
@@ -131,23 +53,23 @@ public:
             }
             return report;
         }
-        if (command == "slab" || command == "wet") {
+        if (query == CalcQuery::Slab || query == CalcQuery::Wet) {
             // Layers are read before the energies: a misspelt layer is a usage error even when
             // the energies come from standard input.
             const std::vector<LayerSpec> layers = layerSpecs();
             ValueBatch energies = batch(0, 1, Quantity::Energy);
-            if (command == "slab") {
+            if (query == CalcQuery::Slab) {
                 return slabQuery(layers, energies, m_query);
             }
-            const Material& water = material(m_options.water.value_or("Water, Liquid"));
+            const Material& water = namedOrBracketed(m_options.water.value_or("Water, Liquid"));
             return wetQuery(layers, water, energies, m_query);
         }
         const Material& m = commandMaterial();
-        const std::size_t first = m_options.composition ? 0 : 1;
-        if (command == "table") {
+        const std::size_t first = namedFirst() ? 1 : 0;
+        if (query == CalcQuery::Table) {
             return tableQuery(m, m_query);
         }
-        if (command == "bragg") {
+        if (query == CalcQuery::Bragg) {
             ValueBatch given = batch(first, first + 1, Quantity::Energy);
             const std::optional<QuantityLine> energy = given.next();
             std::size_t count = energy ? 1 : 0;
@@ -160,18 +82,18 @@ public:
             }
             return braggQuery(m, *energy, m_query).report;
         }
-        const Quantity quantity = command == "energy" ? Quantity::Range : Quantity::Energy;
+        const Quantity quantity = query == CalcQuery::Energy ? Quantity::Range : Quantity::Energy;
         ValueBatch values = batch(first, m_options.values.size(), quantity);
-        if (command == "stopping") {
-            return stoppingQuery(m, values, m_query);
+        switch (query) {
+            case CalcQuery::Stopping:
+                return stoppingQuery(m, values, m_query);
+            case CalcQuery::Range:
+                return rangeQuery(m, values, m_query);
+            case CalcQuery::Energy:
+                return energyQuery(m, values, m_query);
+            default:
+                return stragglingQuery(m, values, m_query);
         }
-        if (command == "range") {
-            return rangeQuery(m, values, m_query);
-        }
-        if (command == "energy") {
-            return energyQuery(m, values, m_query);
-        }
-        return stragglingQuery(m, values, m_query);
     }
 
     std::string warnings;
@@ -224,18 +146,29 @@ private:
         return *found->second;
     }
 
+    // A material by its name, or in brackets by the options of the command line
+    // ("[--formula C8H8 --density 1.05]", "[PMMA --density 1.18]").
+    const Material& namedOrBracketed(const std::string& text)
+    {
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            return material(bracketedMaterial(std::string_view(text).substr(1, text.size() - 2)));
+        }
+        return material(text);
+    }
+
     // The material of a subcommand that takes one: computed from --formula and the like, else
     // named by the first value.
     const Material& commandMaterial()
     {
-        MaterialRef ref;
-        if (m_options.composition) {
-            ref.composition = m_options.composition;
-        } else {
+        MaterialRef ref = m_options.material.value_or(MaterialRef{});
+        if (namedFirst()) {
             ref.name = m_options.values[0];
         }
         return material(ref);
     }
+
+    // The first value names the material (it is not computed from a composition).
+    bool namedFirst() const { return !(m_options.material && m_options.material->composition); }
 
     // The layers MATERIAL:THICKNESS from the second value on.
     std::vector<LayerSpec> layerSpecs()
@@ -258,7 +191,7 @@ private:
                 throw Error(ErrorKind::Usage,
                             "the layer '" + text + "' has a thickness below zero");
             }
-            layers.push_back({&material(text.substr(0, colon)), thickness});
+            layers.push_back({&namedOrBracketed(text.substr(0, colon)), thickness});
         }
         return layers;
     }
@@ -289,12 +222,12 @@ int runCalc(const std::vector<std::string>& arguments, const CalcEnvironment& en
     CalcOptions options;
     try {
         options = parseCalcOptions(arguments);
-    } catch (const UsageError& error) {
+    } catch (const Error& error) {
         err += usageMessage(error.what());
         return 2;
     }
     if (options.help) {
-        out(kUsage);
+        out(calcUsage());
         return 0;
     }
     if (options.version) {

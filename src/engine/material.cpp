@@ -123,6 +123,22 @@ Provenance Material::provenance() const
             tableDensityGPerCm3};
 }
 
+namespace {
+
+// A folder whose files cannot be listed is refused, not taken for an empty one.
+void checkListable(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator files(folder, error);
+    if (error) {
+        throw InputError(folder.string(), 0,
+                         "the folder cannot be listed (" + error.message() + ")",
+                         ErrorKind::InputOutput);
+    }
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> searchFolders(const MaterialSearch& search)
 {
     std::error_code error;
@@ -131,15 +147,18 @@ std::vector<std::filesystem::path> searchFolders(const MaterialSearch& search)
             if (!std::filesystem::is_directory(folder, error)) {
                 throw InputError(folder.string(), 0, "no such folder");
             }
+            checkListable(folder);
         }
         // --data adds to the data folder: a layer of one's own still finds water.
         std::vector<std::filesystem::path> folders = search.dataFolders;
         if (const auto folder = chooseDataFolder(search.candidates)) {
+            checkListable(*folder);
             folders.push_back(*folder);
         }
         return folders;
     }
     if (const auto folder = chooseDataFolder(search.candidates)) {
+        checkListable(*folder);
         return {*folder};
     }
     std::string places;
