@@ -120,6 +120,8 @@ public:
         : m_options(options), m_environment(environment)
     {
         m_source.dataFolder = options.dataFolder;
+        m_source.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
+        m_source.userFolder = environment.userFolder;
         m_source.candidates = environment.dataFolderCandidates;
     }
 

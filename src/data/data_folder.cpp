@@ -96,7 +96,7 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(
             std::string displayName = repairedUtf8(name);
             std::string key = folded(displayName);
             keyed.push_back(
-                {std::move(key), std::move(name), rank, {std::move(displayName), path}});
+                {std::move(key), std::move(name), rank, {std::move(displayName), path, rank}});
         }
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {

@@ -1,6 +1,8 @@
 // Finding a material in the data folder by what a user types: a file name or a material name.
 #pragma once
 
+#include "data/material_library.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -15,12 +17,6 @@ struct MaterialCandidate {
     std::string fileName;  // as listed, extension included
     std::string name;      // line 2; empty when the header was not (or could not be) read
     std::filesystem::path path;
-};
-
-// An unknown or ambiguous material; what() lists the candidates, one a line.
-class MaterialLookupError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // The candidate that query means, letter case ignored (ASCII): an exact file name, with or

@@ -366,7 +366,8 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          {"range", "lead", "10"},
          "",
          1,
-         "vorn-calc: no material is called 'lead'; the materials are:\n  TESTIUM (Testium.ke)\n"},
+         "vorn-calc: no material is called 'lead'; no material's name is close to it (2 "
+         "materials in bundled folder "},
         {"ambiguous material",
          {"table", "test"},
          "",

@@ -90,7 +90,8 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
     };
     const Case cases[] = {
         {"bad third line", {"--data", data, "range", "testium", "-"}, "1\n10\nten\n", 1},
-        {"unknown material", {"--data", data, "range", "lead", "10"}, "", 1},
+        // --data adds to the data folder: a bundled name would be found.
+        {"unknown material", {"--data", data, "range", "unobtainium", "10"}, "", 1},
         {"usage error", {"--data", data, "range"}, "", 2},
     };
     for (const Case& c : cases) {
