@@ -249,8 +249,8 @@ private:
                 return;
             }
         }
-        m_provenance.push_back(
-            {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source, m.computed});
+        m_provenance.push_back({m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256,
+                                m.source, m.computed, m.folder});
     }
 
     const Unit& unitOr(Quantity quantity) const

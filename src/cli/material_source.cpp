@@ -42,9 +42,7 @@ LoadedMaterial loaded(LoadedMaterialFile file)
     material.fileName = std::move(file.fileName);
     material.sha256 = std::move(file.sha256);
     material.source = std::move(file.source);
-    if (file.folder) {
-        material.folder = describeFolder(*file.folder);
-    }
+    material.folder = std::move(file.folder);
     return material;
 }
 

@@ -19,10 +19,10 @@ namespace vorn {
 struct LoadedMaterial {
     MaterialTable table;
     double densityGPerCm3 = 0;
-    std::string fileName;  // empty for a table computed on the spot
-    std::string sha256;    // of the file's bytes; empty for a computed table
-    std::string source;    // line 1 of the file: where its numbers come from
-    std::string folder;    // the folder it was found in (describeFolder); empty where none
+    std::string fileName;                    // empty for a table computed on the spot
+    std::string sha256;                      // of the file's bytes; empty for a computed table
+    std::string source;                      // line 1 of the file: where its numbers come from
+    std::optional<DataFolder> folder;        // the folder it was found in, where one
     std::optional<ComputedOrigin> computed;  // set for a table computed on the spot
     // Known from the composition of a computed table; otherwise see materialNuclei().
     std::optional<MaterialNuclei> nuclei;

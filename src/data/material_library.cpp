@@ -62,6 +62,15 @@ bool isRegularFile(const std::filesystem::path& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    if (a.lexically_normal() == b.lexically_normal()) {
+        return true;
+    }
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 std::string systemMessage(int error)
 {
     return std::generic_category().message(error);
@@ -634,14 +643,25 @@ MaterialSearchPath materialSearchPath(const std::vector<std::filesystem::path>& 
 {
     MaterialSearchPath searchPath;
     searchPath.bundledCandidates = bundledCandidates;
+    // A folder named twice (--data naming the data folder) is searched once, where it comes
+    // first, and keeps the role that says most about it: bundled over user over given.
+    const auto add = [&](const std::filesystem::path& path, FolderRole role) {
+        for (DataFolder& folder : searchPath.folders) {
+            if (sameFolder(folder.path, path)) {
+                folder.role = std::max(folder.role, role);
+                return;
+            }
+        }
+        searchPath.folders.push_back({path, role});
+    };
     for (const std::filesystem::path& folder : givenFolders) {
-        searchPath.folders.push_back({folder, FolderRole::Given});
+        add(folder, FolderRole::Given);
     }
     if (userFolder && !userFolder->empty()) {
-        searchPath.folders.push_back({*userFolder, FolderRole::User});
+        add(*userFolder, FolderRole::User);
     }
     if (const std::optional<std::filesystem::path> bundled = chooseDataFolder(bundledCandidates)) {
-        searchPath.folders.push_back({*bundled, FolderRole::Bundled});
+        add(*bundled, FolderRole::Bundled);
     }
     return searchPath;
 }
@@ -730,14 +750,21 @@ std::vector<LibraryFile> MaterialLibrary::listFiles(std::string_view extension) 
             for (const std::string_view ext : {kElementExtension, kCompoundExtension}) {
                 for (const MaterialFileEntry& entry : listMaterialFileEntries(bundled->path, ext)) {
                     bundledKeys.insert(materialNameKey(stem(entry.displayName)));
+                    try {
+                        bundledKeys.insert(materialNameKey(readMaterialHeader(entry.path).name));
+                    } catch (const MaterialFileError&) {
+                        // known by its file name only
+                    }
                 }
             }
         }
-        std::string key;
-        try {
-            key = materialNameKey(readMaterialHeader(file.path).name);
-        } catch (const MaterialFileError&) {
-            continue;  // the name is unknown; picking the file says what is wrong
+        std::string key = materialNameKey(stem(file.fileName));
+        if (bundledKeys.count(key) == 0) {
+            try {
+                key = materialNameKey(readMaterialHeader(file.path).name);
+            } catch (const MaterialFileError&) {
+                continue;  // the name is unknown; picking the file says what is wrong
+            }
         }
         if (bundledKeys.count(key) > 0) {
             file.sameNameIn.push_back(bundledIndex);

@@ -80,7 +80,7 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
     EXPECT_EQ(good.status, 0) << good.err;
     EXPECT_NE(good.out.find("\nenergy [MeV],csda_range [g/cm2],projected_range [g/cm2]\n1,"),
               std::string::npos);
-    EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 8 + 3);
+    EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 9 + 3);
 
     struct Case {
         const char* name;

@@ -96,6 +96,9 @@ TEST_F(Library, SearchPathIsGivenFoldersThenTheUsersThenTheFirstExistingDataFold
         {"/home/ada/.local/share/vorn/vorn-data", FolderRole::User},
         {bundled(), FolderRole::Bundled}};
     EXPECT_EQ(path.folders, expected);
+    // --data naming the data folder: searched once, first, and still the bundled folder.
+    EXPECT_EQ(materialSearchPath({bundled()}, std::nullopt, {bundled()}).folders,
+              (std::vector<DataFolder>{{bundled(), FolderRole::Bundled}}));
     // No data folder and no user folder: only what was given.
     EXPECT_EQ(materialSearchPath({"/runs/a"}, std::nullopt, {m_root.path() / "none"}).folders,
               (std::vector<DataFolder>{{"/runs/a", FolderRole::Given}}));
