@@ -14,7 +14,7 @@
 #include "calc/water_equivalent.h"
 #include "cli/calc_options.h"
 #include "cli/material_source.h"
-#include "data/material_lookup.h"
+#include "data/material_library.h"
 #include "tables/material_nuclei.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
@@ -268,15 +268,27 @@ private:
 
     Report materials()
     {
-        std::vector<MaterialCandidate> candidates = materialCandidates(dataFolderOf(m_source));
+        // Every folder of the search path, as the windows list them: a namesake of a bundled
+        // table is marked with its folder.
+        const MaterialSearchPath searchPath = searchPathOf(m_source);
+        if (searchPath.folders.empty()) {
+            dataFolderOf(m_source);  // refuses with where the data folder was looked for
+        }
+        const MaterialLibrary library(searchPath);
+        library.checkGivenFolders();
+        std::vector<LibraryFile> files;
+        for (const std::string_view extension : {kElementExtension, kCompoundExtension}) {
+            std::vector<LibraryFile> some = library.listFiles(extension);
+            files.insert(files.end(), some.begin(), some.end());
+        }
         Report report;
         report.interpolated = false;
         report.columns = {{"file", "", true}, {"name", "", true}, {"density", "g/cm3"}};
-        for (const MaterialCandidate& candidate : candidates) {
+        for (const LibraryFile& file : files) {
             try {
-                const MaterialHeader header = readMaterialHeader(candidate.path);
+                const MaterialHeader header = readMaterialHeader(file.path);
                 const auto index = static_cast<double>(report.texts.size());
-                report.texts.push_back(candidate.fileName);
+                report.texts.push_back(listEntryText(file));
                 report.texts.push_back(header.name);
                 report.cells.insert(report.cells.end(), {index, index + 1, header.density});
             } catch (const MaterialFileError& error) {

@@ -773,6 +773,17 @@ std::vector<LibraryFile> MaterialLibrary::listFiles(std::string_view extension) 
     return files;
 }
 
+void MaterialLibrary::checkGivenFolders() const
+{
+    for (const DataFolder& folder : m_searchPath.folders) {
+        std::error_code error;
+        if (folder.role == FolderRole::Given &&
+            !std::filesystem::is_directory(folder.path, error)) {
+            throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
+        }
+    }
+}
+
 MaterialMatch MaterialLibrary::find(std::string_view query) const
 {
     return Lookup(m_searchPath, std::string(query)).run();

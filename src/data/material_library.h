@@ -143,6 +143,9 @@ public:
     // unknown name). Throws InputError for a given folder that is not a folder.
     MaterialMatch find(std::string_view query) const;
 
+    // Throws InputError naming the first given folder that is not a folder.
+    void checkGivenFolders() const;
+
     // find(query), then readMaterialFile.
     LoadedMaterialFile load(std::string_view query) const;
 

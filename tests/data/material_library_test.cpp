@@ -327,6 +327,38 @@ TEST_F(Library, TellsWhichFoldersHaveAName)
     EXPECT_TRUE(lib.nameOwners("My own PMMA").empty());
 }
 
+TEST(MaterialLookup, FileNamesComeBeforeNamesAndBrokenFilesAreFoundByName)
+{
+    test::TempFolder folder;
+    writeMaterial(folder.path(), "Lead.ke", "Lead, Pure");
+    writeMaterial(folder.path(), "Pb.ke", "Lead");  // another's file name as its name
+    writeMaterial(folder.path(), "Aluminum.ke", "Aluminum");
+    writeMaterial(folder.path(), "Aluminum Oxide.kem", "Aluminum Oxide");
+    test::writeBytes(folder.path() / "Broken.kem", "only a line\r\n");
+    const MaterialLibrary lib(materialSearchPath({}, std::nullopt, {folder.path()}));
+    struct Case {
+        const char* query;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"lead", "Lead.ke"},  // the file name beats the name "Lead"
+        {"pb", "Pb.ke"},
+        {"lead, pure", "Lead.ke"},
+        {"aluminum", "Aluminum.ke"},  // exact beats the beginning of another
+        {"aluminum ox", "Aluminum Oxide.kem"},
+        {"broken", "Broken.kem"},  // so that loading it can say what is wrong
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(lib.find(c.query).fileName, c.fileName);
+    }
+    EXPECT_THROW(lib.load("broken"), MaterialFileError);
+
+    const std::vector<fs::path> places = dataFolderCandidates("/home/user/runs", "/opt/vorn/bin");
+    EXPECT_EQ(places, (std::vector<fs::path>{"/home/user/runs/vorn-data", "/opt/vorn/bin/vorn-data",
+                                             "/opt/vorn/share/vorn/vorn-data"}));
+}
+
 TEST(MaterialNames, KeysWordsParenthesesAndSynonyms)
 {
     EXPECT_EQ(materialNameKey(" Water, Liquid "), "waterliquid");
