@@ -88,9 +88,9 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(
                 continue;
             }
             // Follows symbolic links: a link to a file counts, a dangling link or a loop does
-            // not.
+            // not. The entry's type comes with the listing, so only links cost a stat.
             std::error_code statusError;
-            if (!std::filesystem::is_regular_file(path, statusError)) {
+            if (!it->is_regular_file(statusError)) {
                 continue;
             }
             std::string displayName = repairedUtf8(name);

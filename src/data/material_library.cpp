@@ -580,8 +580,14 @@ private:
 
     std::string foldersText() const
     {
+        // The folders that exist: a user who never made a material has no folder of their own.
         std::string text;
         for (const std::size_t i : m_folders) {
+            std::error_code error;
+            if (m_folders.size() > 1 &&
+                !std::filesystem::is_directory(m_searchPath.folders[i].path, error)) {
+                continue;
+            }
             text += text.empty() ? "" : ", ";
             text += describeFolder(m_searchPath.folders[i]);
         }

@@ -177,7 +177,7 @@ TEST_F(Library, RefusesAmbiguousAndUnknownNamesWithAFewNearestCandidates)
          "Oxide (Aluminum Oxide.kem)"},
         {"unobtainium",
          "no material is called 'unobtainium'; no material's name is close to it (22 materials in "
-         "user folder USER, bundled folder BUNDLED)"},
+         "bundled folder BUNDLED)"},
         {"user:water",
          "no material is called 'user:water'; there are no material tables in user "
          "folder USER"},
