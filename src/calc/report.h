@@ -3,6 +3,7 @@
 #pragma once
 
 #include "calc/units.h"
+#include "data/material_library.h"
 #include "data/material_table.h"
 
 #include <cstddef>
@@ -36,6 +37,9 @@ struct Provenance {
     std::string source;    // line 1 of the file
     // For a table computed on the spot, how it was made: stated in place of the file.
     std::optional<ComputedOrigin> computed = std::nullopt;
+    // The folder of the search path the file was found in; a user's table of a bundled name is
+    // told apart from the bundled one by it.
+    std::optional<DataFolder> folder = std::nullopt;
     // The density of the table's file, where another was given for the material (densityGPerCm3
     // then being the one given): stated beside it.
     std::optional<double> tableDensityGPerCm3 = std::nullopt;

@@ -27,6 +27,7 @@ public:
         : m_options(options), m_environment(environment)
     {
         m_search.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
+        m_search.userFolder = environment.userFolder;
         m_search.candidates = environment.dataFolderCandidates;
         m_query.unit = options.unit;
         m_query.rangeKind = options.projected ? RangeKind::Projected : RangeKind::Csda;

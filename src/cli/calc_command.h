@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace vorn {
 struct CalcEnvironment {
     // Where the data folder is looked for without --data (data/data_folder.h).
     std::vector<std::filesystem::path> dataFolderCandidates;
+    // The user's own material folder, searched after every --data and before the data folder;
+    // none where unset (data/material_library.h).
+    std::optional<std::filesystem::path> userFolder;
     // Standard input, read as the batch needs it, and only when a value is "-".
     ByteReader readStandardInput;
 };

@@ -3,6 +3,7 @@
 #include "cli/calc_command.h"
 #include "cli/program_output.h"
 #include "data/data_folder.h"
+#include "data/material_library.h"
 
 #include <exception>
 #include <filesystem>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         vorn::CalcEnvironment environment;
         environment.dataFolderCandidates = vorn::dataFolderCandidates(
             std::filesystem::current_path(error), executableDirectory(argc > 0 ? argv[0] : ""));
+        environment.userFolder = vorn::userDataFolderFromEnvironment();
         environment.readStandardInput = vorn::standardInputReader();
         status = vorn::runCalc(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
                                environment, vorn::standardOutputWriter(), err);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "calc/report.h"
+#include "data/material_library.h"
 #include "data/material_table.h"
 #include "tables/material_nuclei.h"
 #include "tables/material_options.h"
@@ -15,8 +16,8 @@
 
 namespace vorn {
 
-// A material as a user names it: a material of the data folders by its name or file name
-// (data/material_lookup.h), or one computed from its composition; a named material may take
+// A material as a user names it: a material of the search path by what a user types
+// (MaterialLibrary::find), or one computed from its composition; a named material may take
 // another density than its table's.
 struct MaterialRef {
     std::string name;                               // empty for a composition
@@ -35,6 +36,7 @@ struct Material {
     std::string fileName;                       // empty for a table computed on the spot
     std::string sha256;                         // of the file's bytes; empty for a computed table
     std::string source;                         // line 1 of the file: where its numbers come from
+    std::optional<DataFolder> folder;           // the folder of the search path it was found in
     std::optional<ComputedOrigin> computed;     // set for a table computed on the spot
     // Z/A and A of a table computed on the spot; for a file see knownNuclei (queries.h).
     std::optional<MaterialNuclei> nuclei;
@@ -46,16 +48,17 @@ struct Material {
     Provenance provenance() const;
 };
 
-// Where the materials are looked for: every --data folder given, in order, else the first
-// existing candidate folder (data/data_folder.h).
+// Where the materials are looked for: every --data folder given, in order, then the user's
+// folder, then the first existing candidate folder (data/material_library.h).
 struct MaterialSearch {
     std::vector<std::filesystem::path> dataFolders;  // --data, repeatable
-    std::vector<std::filesystem::path> candidates;   // used without --data
+    std::optional<std::filesystem::path> userFolder;
+    std::vector<std::filesystem::path> candidates;  // where the bundled folder is looked for
 };
 
-// The folders of search, in the order they are searched. Throws InputError when a --data
-// folder is not a folder, or when there is none and no candidate exists.
-std::vector<std::filesystem::path> searchFolders(const MaterialSearch& search);
+// The library over search. Throws InputError for a --data folder that is not a folder, a
+// folder that cannot be listed, or no data folder at all (and no --data).
+MaterialLibrary libraryOf(const MaterialSearch& search);
 
 // The material ref names, loaded: the one place that turns what a user names into a table.
 // Throws Error: data for an unknown or ambiguous name, a file that cannot be used (naming the

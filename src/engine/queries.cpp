@@ -8,7 +8,7 @@
 #include "calc/path_length.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
-#include "data/material_lookup.h"
+#include "data/material_library.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
 
@@ -231,20 +231,26 @@ std::optional<MaterialNuclei> knownNuclei(const Material& material)
 
 Report materialsQuery(const MaterialSearch& search, std::vector<std::string>& warnings)
 {
+    // Every folder of the search path, as the windows list them: a namesake of a bundled table
+    // is marked with its folder.
+    const MaterialLibrary library = libraryOf(search);
+    std::vector<LibraryFile> files;
+    for (const std::string_view extension : {kElementExtension, kCompoundExtension}) {
+        std::vector<LibraryFile> some = library.listFiles(extension);
+        files.insert(files.end(), some.begin(), some.end());
+    }
     Report report;
     report.interpolated = false;
     report.columns = {{"file", "", true}, {"name", "", true}, {"density", "g/cm3"}};
-    for (const std::filesystem::path& folder : searchFolders(search)) {
-        for (const MaterialCandidate& candidate : materialCandidates(folder)) {
-            try {
-                const MaterialHeader header = readMaterialHeader(candidate.path);
-                const auto index = static_cast<double>(report.texts.size());
-                report.texts.push_back(candidate.fileName);
-                report.texts.push_back(header.name);
-                report.cells.insert({index, index + 1, header.density});
-            } catch (const MaterialFileError& error) {
-                warnings.push_back("not listed: " + std::string(error.what()));
-            }
+    for (const LibraryFile& file : files) {
+        try {
+            const MaterialHeader header = readMaterialHeader(file.path);
+            const auto index = static_cast<double>(report.texts.size());
+            report.texts.push_back(listEntryText(file));
+            report.texts.push_back(header.name);
+            report.cells.insert({index, index + 1, header.density});
+        } catch (const MaterialFileError& error) {
+            warnings.push_back("not listed: " + std::string(error.what()));
         }
     }
     return report;

@@ -58,11 +58,11 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
     EXPECT_EQ(outcome.err, "");
     const CsvContent csv = readCsv(outcome.out, ',', "out");
     EXPECT_EQ(csv.comments,
-              (std::vector<std::string>{"vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM",
-                                        "density: 2.699 g/cm3", "file: Testium.ke",
-                                        std::string("sha256: ") + kTestiumSha256,
-                                        "source: Test material for the reader",
-                                        "log-log linear interpolation between table rows"}));
+              (std::vector<std::string>{
+                  "vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM", "density: 2.699 g/cm3",
+                  "file: Testium.ke", "folder: bundled folder " + kData.string(),
+                  std::string("sha256: ") + kTestiumSha256, "source: Test material for the reader",
+                  "log-log linear interpolation between table rows"}));
     ASSERT_EQ(csv.rows.size(), 3u);
     EXPECT_EQ(csv.rows[0], (std::vector<std::string>{"energy [MeV]", "csda_range [g/cm2]",
                                                      "projected_range [g/cm2]"}));
@@ -195,7 +195,8 @@ TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
          {std::string("\"vorn_version\": \"" VORN_VERSION_TEXT "\""),
           std::string("{\"name\": \"TESTIUM\", \"density_g_per_cm3\": 2.699, \"file\": "
                       "\"Testium.ke\", \"sha256\": \"") +
-              kTestiumSha256 + "\", \"source\": \"Test material for the reader\"}",
+              kTestiumSha256 + "\", \"folder\": \"bundled\", \"folder_path\": \"" + kData.string() +
+              "\", \"source\": \"Test material for the reader\"}",
           std::string("\"interpolation\": \"log-log linear interpolation between table rows\""),
           std::string("\"columns\": [{\"name\": \"csda_range\", \"unit\": \"g/cm2\"}, "
                       "{\"name\": \"energy\", \"unit\": \"MeV\"}]"),
@@ -366,7 +367,8 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          {"range", "lead", "10"},
          "",
          1,
-         "vorn-calc: no material is called 'lead'; the materials are:\n  TESTIUM (Testium.ke)\n"},
+         "vorn-calc: no material is called 'lead'; no material's name is close to it (2 "
+         "materials in bundled folder "},
         {"ambiguous material",
          {"table", "test"},
          "",
