@@ -54,8 +54,9 @@ bool QuantityLineReader::fill()
             continue;
         }
         throw InputError(m_label, 0,
-                         "cannot be read after line " + std::to_string(m_line) + " (" +
-                             std::generic_category().message(error) + ")",
+                         (m_line > 0 ? "cannot be read after line " + std::to_string(m_line)
+                                     : std::string("cannot be read")) +
+                             " (" + std::generic_category().message(error) + ")",
                          ErrorKind::InputOutput);
     }
 }
@@ -63,10 +64,14 @@ bool QuantityLineReader::fill()
 bool QuantityLineReader::takeLine(std::string_view& line)
 {
     if (!m_started) {
-        while (m_end - m_begin < kByteOrderMark.size() && fill()) {
+        // More bytes only while those read could still be the start of the mark.
+        const auto start = [this] {
+            return std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+        };
+        while (start().size() < kByteOrderMark.size() &&
+               kByteOrderMark.substr(0, start().size()) == start() && fill()) {
         }
-        const std::string_view start(m_buffer.data() + m_begin, m_end - m_begin);
-        if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        if (start().substr(0, kByteOrderMark.size()) == kByteOrderMark) {
             m_begin += kByteOrderMark.size();
         }
         m_started = true;
