@@ -26,7 +26,9 @@ std::string tableDescription(const physics::Material& material, const std::strin
 MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version);
 
 // Writes the files of all bundled materials into folder (created if missing); returns their paths
-// in the order of the material list. Throws std::runtime_error when a file cannot be written.
+// in the order of the material list. Throws std::runtime_error when a file cannot be written,
+// saying how many were written and the system's reason ("wrote 5 of 139 tables into out;
+// stopped at Zinc.ke: No space left on device"); the files written before stay whole.
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
                                                       const std::string& version);
 
