@@ -149,35 +149,41 @@ int sync(int descriptor)
 }
 
 // Makes a new empty file under a random name in the folder, exclusively and never through a
-// symbolic link; its descriptor, with its name in *name, or -1 with errno set.
+// symbolic link; its descriptor, with its name in *name, or -1 with errno set. *name is set
+// only to a name this made: a name found taken is someone else's and must not be removed.
 int createNamedTemporary(int folder, std::string* name)
 {
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        *name = randomTemporaryName();
-        const int descriptor = ::openat(folder, name->c_str(),
+        const std::string candidate = randomTemporaryName();
+        const int descriptor = ::openat(folder, candidate.c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor >= 0 || errno != EEXIST) {
+        if (descriptor >= 0) {
+            *name = candidate;
             return descriptor;
+        }
+        if (errno != EEXIST) {
+            return -1;
         }
     }
     errno = EEXIST;
     return -1;
 }
 
-// Gives an anonymous file a random name in the folder; 0 or the errno.
+// Gives an anonymous file a random name in the folder: 0 with the name in *name, or the errno
+// (and *name untouched).
 int linkAnonymous(int descriptor, int folder, std::string* name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        *name = randomTemporaryName();
-        if (::linkat(AT_FDCWD, self.c_str(), folder, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return 0;
-        }
-        if (errno == ENOENT) {
+        const std::string candidate = randomTemporaryName();
+        int linked = ::linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {
             // No /proc: the direct way, which needs a privilege most processes lack.
-            if (::linkat(descriptor, "", folder, name->c_str(), AT_EMPTY_PATH) == 0) {
-                return 0;
-            }
+            linked = ::linkat(descriptor, "", folder, candidate.c_str(), AT_EMPTY_PATH);
+        }
+        if (linked == 0) {
+            *name = candidate;
+            return 0;
         }
         if (errno != EEXIST) {
             return errno;
