@@ -192,6 +192,26 @@ int linkAnonymous(int descriptor, int folder, std::string* name)
     return EEXIST;
 }
 
+// Whether name is a temporary file of a writer: this one's, or the earlier table writer's
+// "Zinc.ke.part-1234", which killed runs left behind for good.
+bool isTemporaryName(std::string_view name)
+{
+    if (name.substr(0, kTemporaryFilePrefix.size()) == kTemporaryFilePrefix) {
+        return true;
+    }
+    const std::size_t part = name.rfind(".part-");
+    if (part == std::string_view::npos || part + 6 == name.size()) {
+        return false;
+    }
+    const std::string_view digits = name.substr(part + 6);
+    const std::string_view stem = name.substr(0, part);
+    const auto endsWith = [stem](std::string_view end) {
+        return stem.size() > end.size() && stem.substr(stem.size() - end.size()) == end;
+    };
+    return digits.find_first_not_of("0123456789") == std::string_view::npos &&
+           (endsWith(".ke") || endsWith(".kem"));
+}
+
 // Removes temporary files of killed writers: old enough that no running writer still owns them.
 void removeStaleTemporaries(int folder)
 {
@@ -207,8 +227,7 @@ void removeStaleTemporaries(int folder)
     ::rewinddir(listing);
     const auto now = std::chrono::system_clock::now();
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name.substr(0, kTemporaryFilePrefix.size()) != kTemporaryFilePrefix) {
+        if (!isTemporaryName(entry->d_name)) {
             continue;
         }
         struct stat status {};

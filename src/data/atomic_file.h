@@ -39,9 +39,11 @@ inline constexpr std::string_view kTemporaryFilePrefix = ".vorn-write-";
 // data is synced to the disc, and only then the file takes path's place in one step and the
 // folder is synced. Replace puts the new file in place of what is there (a symbolic link at path
 // is replaced, never followed) and keeps the old file's permissions; Keep leaves anything at
-// path as it is and returns false, the check and the write being one step. Temporary files that
-// killed writers left in the folder more than an hour ago are removed when the writer uses
-// named ones. Throws FileWriteError when the file cannot be written.
+// path as it is and returns false, the check and the write being one step. After a write,
+// temporary files that killed writers left in the folder more than an hour ago are removed
+// (these names, and the earlier table writer's "Zinc.ke.part-1234"). Throws FileWriteError when
+// the file cannot be written; where only the final sync of the folder failed, the new file is
+// in place but may not yet be on the disc.
 bool writeFileWhole(const std::filesystem::path& path, std::string_view bytes,
                     ExistingFile existing = ExistingFile::Replace);
 

@@ -242,6 +242,75 @@ TEST(WriterFaults, PlantedSymbolicLinksAreNeverFollowed)
     }
 }
 
+// In-process: what cannot be written says which file and why; Keep never replaces; Replace
+// keeps the old file's permissions.
+TEST(WriterFaults, RefusalsNameTheFileAndTheSystemsReason)
+{
+    test::TempFolder folder;
+    fs::create_directory(folder.path() / "folder.ke");
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {folder.path() / "no" / "such" / "Table.ke", "No such file or directory"},
+        {folder.path() / "folder.ke", "Is a directory"},
+        {folder.path() / "folder.ke" / ".", "Is a directory"},
+        {folder.path() / (std::string(300, 'x') + ".ke"), "File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            writeFileWhole(c.path, "bytes");
+            ADD_FAILURE() << "written";
+        } catch (const FileWriteError& error) {
+            EXPECT_EQ(error.path(), c.path);
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot write " + c.path.string() + ": " + c.reason);
+        }
+    }
+    EXPECT_EQ(otherEntries(folder.path(), {"folder.ke"}), std::vector<std::string>{});
+
+    const fs::path path = folder.path() / "Kept.ke";
+    EXPECT_TRUE(writeFileWhole(path, "first", ExistingFile::Keep));
+    EXPECT_FALSE(writeFileWhole(path, "second", ExistingFile::Keep));
+    EXPECT_EQ(readFile(path), "first");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(writeFileWhole(path, "third"));
+    EXPECT_EQ(readFile(path), "third");
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Temporary files of killed writers go with the next write into their folder once an hour old;
+// younger ones, and names that only look alike, stay.
+TEST(WriterFaults, StaleTemporariesAreRemovedOnceOld)
+{
+    test::TempFolder folder;
+    const std::string prefix(kTemporaryFilePrefix);
+    const std::vector<std::string> old{prefix + "0123456789abcdef", "Zinc.ke.part-4242",
+                                       "Water, Liquid.kem.part-7"};
+    const std::vector<std::string> kept{prefix + "young", "notes.txt.part-12", "Zinc.ke.part-x",
+                                        "Zinc.ke"};
+    for (const std::string& name : old) {
+        test::writeBytes(folder.path() / name, "left by a killed run");
+        fs::last_write_time(folder.path() / name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    for (const std::string& name : kept) {
+        test::writeBytes(folder.path() / name, "in use");
+        if (name != prefix + "young") {
+            fs::last_write_time(folder.path() / name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(2));
+        }
+    }
+    ASSERT_TRUE(writeFileWhole(folder.path() / "New.ke", "new"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("New.ke");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(otherEntries(folder.path(), {}), expected);
+}
+
 // How many kill runs: a short run by default, more from scripts/faults.
 int killRuns()
 {
