@@ -151,12 +151,12 @@ int sync(int descriptor)
 // Makes a new empty file under a random name in the folder, exclusively and never through a
 // symbolic link; its descriptor, with its name in *name, or -1 with errno set. *name is set
 // only to a name this made: a name found taken is someone else's and must not be removed.
-int createNamedTemporary(int folder, std::string* name)
+int createNamedTemporary(int folder, mode_t mode, std::string* name)
 {
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const std::string candidate = randomTemporaryName();
         const int descriptor = ::openat(folder, candidate.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0) {
             *name = candidate;
             return descriptor;
@@ -313,10 +313,13 @@ bool writeFileWhole(const std::filesystem::path& path, std::string_view bytes,
             ::unlinkat(folder.get(), temporary.c_str(), 0);
         }
     };
+    // Never readable by more than the old file was, not even while it is being written.
+    const bool keepMode = hadOld && S_ISREG(old.st_mode);
+    const mode_t mode = keepMode ? (old.st_mode & 0777) : 0666;
     Descriptor file;
     bool anonymous = false;
 #ifdef O_TMPFILE
-    file.reset(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    file.reset(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     anonymous = file.get() >= 0;
     // EISDIR, EOPNOTSUPP or EINVAL: no anonymous files here; any other reason is the folder's
     // and a named file would meet it too.
@@ -326,13 +329,14 @@ bool writeFileWhole(const std::filesystem::path& path, std::string_view bytes,
 #endif
     for (;;) {
         if (!anonymous) {
-            file.reset(createNamedTemporary(folder.get(), &temporary));
+            file.reset(createNamedTemporary(folder.get(), mode, &temporary));
             if (file.get() < 0) {
                 throw FileWriteError(path, errno);
             }
         }
-        // The old file's permissions, as an editor that saves keeps them.
-        if (hadOld && S_ISREG(old.st_mode)) {
+        // The old file's permissions exactly (the umask took some away), as an editor that
+        // saves keeps them.
+        if (keepMode) {
             ::fchmod(file.get(), old.st_mode & 07777);
         }
         int error = writeAll(file.get(), bytes);

@@ -23,16 +23,23 @@ namespace {
 std::vector<std::string> childEnvironment(const ProcessOptions& options)
 {
     std::vector<std::string> variables;
+    std::string sanitizerOptions;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string_view text = *variable;
-        if (text.substr(0, 11) != "VORN_FAULT_" && text.substr(0, 11) != "LD_PRELOAD=") {
+        if (text.substr(0, 13) == "ASAN_OPTIONS=") {
+            sanitizerOptions = text.substr(13);
+        } else if (text.substr(0, 11) != "VORN_FAULT_" && text.substr(0, 11) != "LD_PRELOAD=") {
             variables.emplace_back(text);
         }
     }
     if (options.preload) {
         variables.push_back(std::string("LD_PRELOAD=") + VORN_FAULT_SHIM);
         // A sanitized program checks that its runtime comes first; the shim is plain C.
-        variables.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        sanitizerOptions += sanitizerOptions.empty() ? "" : ":";
+        sanitizerOptions += "verify_asan_link_order=0";
+    }
+    if (!sanitizerOptions.empty()) {
+        variables.push_back("ASAN_OPTIONS=" + sanitizerOptions);
     }
     for (const auto& [name, value] : options.environment) {
         variables.push_back(name + "=" + value);
