@@ -189,6 +189,18 @@ void WindowSavesTest::newMaterialOnAFullDiscKeepsTheOldTable()
     QCOMPARE(fileBytes(path), goodBytes);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("My Water.kem")});
+
+    // A new name: no file at all, so nothing cut off is listed or picked.
+    options.name = "Dry Water";
+    {
+        const FullDisc full(4096);
+        failure = m_form->saveNewMaterial(computeMaterial(options, VORN_VERSION));
+    }
+    QVERIFY(failure.has_value() && failure->contains(QStringLiteral("Dry Water.kem")) &&
+            failure->contains(QStringLiteral("No space left on device")));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("My Water.kem")});
+    QVERIFY(!texts(list("File2")).contains(QStringLiteral("Dry Water.kem")));
 }
 
 QTEST_MAIN(WindowSavesTest)
