@@ -1,0 +1,37 @@
+// The proton, and a projectile's speed from its own mass.
+#include "physics/projectile.h"
+
+#include "physics/constants.h"
+
+namespace vorn::physics {
+
+Projectile proton()
+{
+    return {"proton", 1, 1, kProtonMassU, kProtonRestEnergyMeV};
+}
+
+Kinematics kinematics(const Projectile& projectile, double tMeV)
+{
+    Kinematics k;
+    k.gamma = 1 + tMeV / projectile.restEnergyMeV;
+    k.beta2 = 1 - 1 / (k.gamma * k.gamma);
+    k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
+    return k;
+}
+
+double keVPerU(const Projectile& projectile, double tMeV)
+{
+    return tMeV * kKeVPerMeV / projectile.massU;
+}
+
+double maxEnergyTransferMeV(const Projectile& projectile, double tMeV)
+{
+    // W_max = 2 m c^2 beta^2 gamma^2 / (1 + 2 gamma m/M + (m/M)^2), M the projectile's mass
+    // (PDG, Passage of particles through matter, eq. 34.4).
+    const Kinematics k = kinematics(projectile, tMeV);
+    const double massRatio = kElectronRestEnergyMeV / projectile.restEnergyMeV;
+    return 2 * kElectronRestEnergyMeV * k.betaGamma2 /
+           (1 + 2 * k.gamma * massRatio + massRatio * massRatio);
+}
+
+}  // namespace vorn::physics
