@@ -19,7 +19,9 @@ namespace {
 // the first energy of kJoinSearchFromMeV to kJoinSearchToMeV at which they come within
 // kJoinMeetTolerance of each other or the fit falls through the Bethe value. The molecular fits
 // leave their range by 0.3 MeV, heavy elements' hold to about 1 MeV, so the join follows the
-// material (docs/physics-notes.md has the joins measured).
+// material (docs/physics-notes.md has the joins measured). These energies are a proton's: the
+// join lies at a speed, which a projectile of another mass reaches at its own energy of the
+// same speed.
 constexpr double kJoinSearchFromMeV = 0.2;
 constexpr double kJoinSearchToMeV = 2.0;
 constexpr double kJoinSearchStep = 1.02;
@@ -167,10 +169,13 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsMo
     // MeV; they are joined where they meet: the first energy of the search range at which the
     // fit falls from above the Bethe value to it, or, where that does not happen there, the
     // energy at which the two come closest.
-    double meetMeV = kJoinSearchFromMeV;
+    const double perProtonMeV = m_model.projectile.massU / kProtonMassU;  // 1 for the proton
+    double meetMeV = kJoinSearchFromMeV * perProtonMeV;
     double closest = std::numeric_limits<double>::infinity();
     double previousGap = 0;
-    for (double t = kJoinSearchFromMeV; t <= kJoinSearchToMeV; t *= kJoinSearchStep) {
+    for (double tProton = kJoinSearchFromMeV; tProton <= kJoinSearchToMeV;
+         tProton *= kJoinSearchStep) {
+        const double t = tProton * perProtonMeV;
         const double gap = std::log(lowEnergyMeVCm2PerG(t) / betheMeVCm2PerG(t));
         if ((previousGap > 0 && gap <= 0) || std::abs(gap) <= kJoinMeetTolerance) {
             meetMeV = t;
@@ -182,7 +187,7 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsMo
         }
         previousGap = gap;
     }
-    m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV);
+    m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV * perProtonMeV);
     // A join at least a factor 1.5 wide, so that the cubic does not steepen into a step.
     m_joinLowMeV = std::min(meetMeV / kJoinHalfWidth, m_joinHighMeV / kJoinMinimumRatio);
     const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
