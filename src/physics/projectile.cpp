@@ -1,4 +1,4 @@
-// The proton, and a projectile's speed from its own mass.
+// The proton, and the kinematic limit of a collision with an electron.
 #include "physics/projectile.h"
 
 #include "physics/constants.h"
@@ -8,20 +8,6 @@ namespace vorn::physics {
 Projectile proton()
 {
     return {"proton", 1, 1, kProtonMassU, kProtonRestEnergyMeV};
-}
-
-Kinematics kinematics(const Projectile& projectile, double tMeV)
-{
-    Kinematics k;
-    k.gamma = 1 + tMeV / projectile.restEnergyMeV;
-    k.beta2 = 1 - 1 / (k.gamma * k.gamma);
-    k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
-    return k;
-}
-
-double keVPerU(const Projectile& projectile, double tMeV)
-{
-    return tMeV * kKeVPerMeV / projectile.massU;
 }
 
 double maxEnergyTransferMeV(const Projectile& projectile, double tMeV)

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "physics/constants.h"
+
 namespace vorn::physics {
 
 struct Projectile {
@@ -24,11 +26,21 @@ struct Kinematics {
     double beta2 = 0;
     double betaGamma2 = 0;
 };
-Kinematics kinematics(const Projectile& projectile, double tMeV);
+inline Kinematics kinematics(const Projectile& projectile, double tMeV)
+{
+    Kinematics k;
+    k.gamma = 1 + tMeV / projectile.restEnergyMeV;
+    k.beta2 = 1 - 1 / (k.gamma * k.gamma);
+    k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
+    return k;
+}
 
 // Kinetic energy per atomic mass unit in keV/u: the speed measure of the low-energy fits, at
 // which projectiles of the same speed meet the same electrons.
-double keVPerU(const Projectile& projectile, double tMeV);
+inline double keVPerU(const Projectile& projectile, double tMeV)
+{
+    return tMeV * kKeVPerMeV / projectile.massU;
+}
 
 // The largest energy in MeV the projectile can give a free electron in one collision at
 // kinetic energy tMeV: the kinematic limit, which its mass sets.
