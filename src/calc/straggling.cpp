@@ -22,7 +22,7 @@ constexpr std::array<double, 4> kWeights{0.3478548451374538, 0.6521451548625461,
 
 }  // namespace
 
-double bohrStragglingRate(double energyMeV, double zOverAMolPerG, StragglingModel model)
+double bohrStragglingRate(double energyMeV, double zOverAMolPerG, const StragglingModel& model)
 {
     const int z = model.projectile.chargeNumber;
     const double rate =

@@ -22,7 +22,8 @@ struct StragglingModel {
 // kinetic energy energyMeV in a material of zOverA electrons per unit mass (mol/g):
 // K m_e c^2 z^2 (Z/A) (N. Bohr, Phil. Mag. 30 (1915) 581), times (1 - beta^2/2) / (1 - beta^2)
 // when the model is relativistic, beta the projectile's speed from its own mass.
-double bohrStragglingRate(double energyMeV, double zOverAMolPerG, StragglingModel model = {});
+double bohrStragglingRate(double energyMeV, double zOverAMolPerG,
+                          const StragglingModel& model = {});
 
 // The straggling integral of one material, I(E) = integral of rate(E') / S(E')^3 dE' from the
 // table's first energy up to E, in (g/cm2)^2, with S the table's total stopping power

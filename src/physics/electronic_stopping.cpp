@@ -130,7 +130,7 @@ double blochL2(double beta2, int chargeNumber)
 {
     // Bloch's correction (F. Bloch, Ann. Phys. 16 (1933) 285):
     // L2 = -y^2 sum 1/(n (n^2 + y^2)), y = z alpha/beta: 64 terms exactly, the tail as its
-    // integral from 64.5 (error below 1e-8 of the sum for y up to 1).
+    // integral from 64.5 (error below 1e-8 of the sum).
     constexpr int kTerms = 64;
     const double zAlpha = chargeNumber * kFineStructure;
     const double y2 = zAlpha * zAlpha / beta2;

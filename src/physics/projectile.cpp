@@ -13,7 +13,7 @@ Projectile proton()
 double maxEnergyTransferMeV(const Projectile& projectile, double tMeV)
 {
     // W_max = 2 m c^2 beta^2 gamma^2 / (1 + 2 gamma m/M + (m/M)^2), M the projectile's mass
-    // (PDG, Passage of particles through matter, eq. 34.4).
+    // (Particle Data Group, Review of Particle Physics, Passage of particles through matter).
     const Kinematics k = kinematics(projectile, tMeV);
     const double massRatio = kElectronRestEnergyMeV / projectile.restEnergyMeV;
     return 2 * kElectronRestEnergyMeV * k.betaGamma2 /
