@@ -3,6 +3,7 @@
 // over a good file. Each says which file and the system's reason, and leaves a file that was
 // there as it was and nothing else.
 #include "data/material_table.h"
+#include "physics/physics_model.h"
 #include "tables/material_options.h"
 #include "ui/chart/depth_dose_window.h"
 #include "ui/chart/form2.h"
@@ -169,7 +170,8 @@ void WindowSavesTest::newMaterialOnAFullDiscKeepsTheOldTable()
     options.composition = "H2O";
     options.densityGPerCm3 = 1.0;
     options.name = "My Water";
-    const ComputedMaterial computed = computeMaterial(options, VORN_VERSION);
+    const ComputedMaterial computed =
+        computeMaterial(options, physics::protonModel(), VORN_VERSION);
     std::optional<QString> failure;
     {
         // "Yes" to replacing the good table, on a disc with 4 KiB of room.
@@ -194,7 +196,8 @@ void WindowSavesTest::newMaterialOnAFullDiscKeepsTheOldTable()
     options.name = "Dry Water";
     {
         const FullDisc full(4096);
-        failure = m_form->saveNewMaterial(computeMaterial(options, VORN_VERSION));
+        failure =
+            m_form->saveNewMaterial(computeMaterial(options, physics::protonModel(), VORN_VERSION));
     }
     QVERIFY(failure.has_value() && failure->contains(QStringLiteral("Dry Water.kem")) &&
             failure->contains(QStringLiteral("No space left on device")));
