@@ -2,7 +2,7 @@
 #include "cli/tables_command.h"
 
 #include "cli/option_reader.h"
-#include "physics/material.h"
+#include "physics/physics_model.h"
 #include "tables/material_options.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
@@ -81,11 +81,11 @@ void onlyThese(const ReadCommandLine& read, std::string_view mode,
 }
 
 void writeComputed(const ReadCommandLine& read, const CompositionOptions& options,
-                   const ReportWriter& out, std::string& err)
+                   const physics::PhysicsModel& model, const ReportWriter& out, std::string& err)
 {
     ComputedMaterial computed;
     try {
-        computed = computeMaterial(options, VORN_VERSION);
+        computed = computeMaterial(options, model, VORN_VERSION);
     } catch (const MaterialOptionError& error) {
         throw Error(ErrorKind::Data, error.what());
     }
@@ -93,7 +93,7 @@ void writeComputed(const ReadCommandLine& read, const CompositionOptions& option
         err += "vorn-tables: warning: " + warning + "\n";
     }
     if (read.has("--show")) {
-        out(materialFactsText(computed));
+        out(materialFactsText(computed, model.dataSet));
         return;
     }
     const std::filesystem::path folder = read.value("--out").value_or(".");
@@ -108,7 +108,8 @@ void writeComputed(const ReadCommandLine& read, const CompositionOptions& option
     out("wrote " + path.string() + "\n");
 }
 
-int compare(const ReadCommandLine& read, const ReportWriter& out, std::string& err)
+int compare(const ReadCommandLine& read, const physics::PhysicsModel& model,
+            const ReportWriter& out, std::string& err)
 {
     onlyThese(read, "--compare", {"--detail", "--generic", "--constituent-I"});
     const bool generic = read.has("--generic");
@@ -122,7 +123,7 @@ int compare(const ReadCommandLine& read, const ReportWriter& out, std::string& e
     const ComparedPath path = !generic                      ? ComparedPath::Bundled
                               : read.has("--constituent-I") ? ComparedPath::GenericConstituentI
                                                             : ComparedPath::GenericPublishedI;
-    const ComparisonReport report = compareWithPublished(folder, path);
+    const ComparisonReport report = compareWithPublished(folder, model, path);
     out(formatComparison(report, read.has("--detail")));
     for (const std::string& refused : report.refused) {
         err += "vorn-tables: " + refused + "\n";
@@ -132,6 +133,9 @@ int compare(const ReadCommandLine& read, const ReportWriter& out, std::string& e
 
 int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& err)
 {
+    // The one place of vorn-tables that chooses the physics: the proton in ICRU 49 with our
+    // facts.
+    const physics::PhysicsModel model = physics::protonModel();
     if (!read.positional.empty()) {
         refuse("'" + read.positional.front() + "' is not an option");
     }
@@ -154,16 +158,16 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
                 refuse(std::string(other) + " does not go with a computed material");
             }
         }
-        writeComputed(read, *composition, out, err);
+        writeComputed(read, *composition, model, out, err);
         return 0;
     }
     if (read.has("--compare")) {
-        return compare(read, out, err);
+        return compare(read, model, out, err);
     }
     if (read.has("--list")) {
         onlyThese(read, "--list", {});
         std::string list;
-        for (const physics::Material& material : physics::bundledMaterials()) {
+        for (const physics::Material& material : model.dataSet.bundledMaterials()) {
             list += tableFileName(material) + "\t" + material.facts.nistName + "\t" +
                     material.lowEnergyRule + "\n";
         }
@@ -172,7 +176,7 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
     }
     if (const std::optional<std::string> folder = read.value("--out")) {
         onlyThese(read, "--out", {});
-        const auto paths = writeBundledTables(*folder, VORN_VERSION);
+        const auto paths = writeBundledTables(*folder, model, VORN_VERSION);
         out("wrote " + std::to_string(paths.size()) + " tables into " + *folder + "\n");
         return 0;
     }

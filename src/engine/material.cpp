@@ -3,6 +3,7 @@
 #include "engine/material.h"
 
 #include "data/data_folder.h"
+#include "physics/physics_model.h"
 #include "tables/table_files.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
@@ -84,7 +85,8 @@ Material computedMaterial(const CompositionOptions& options)
 {
     ComputedMaterial computed;
     try {
-        computed = computeMaterial(options, VORN_VERSION);
+        // The proton in ICRU 49 with our facts: the physics every query answers with.
+        computed = computeMaterial(options, physics::protonModel(), VORN_VERSION);
     } catch (const MaterialOptionError& error) {
         throw Error(ErrorKind::Data, error.what());
     }
