@@ -24,14 +24,14 @@ constexpr std::array<SubcommandSpec, 9> kSubcommands{{
      "the energy with this CSDA (or projected) range", true, 1, kAny, "one or more ranges",
      kUnitOption | kProjectedOption | kMaterialOptions, Quantity::Range},
     {"slab", CalcQuery::Slab, "ENERGY MATERIAL:THICKNESS... [--energy-spread S]",
-     "the energy after each layer, in order (and its spread)", false, 2, kAny,
+     "the energy after each layer (and its spread)", false, 2, kAny,
      "an energy and one or more layers MATERIAL:THICKNESS",
      kUnitOption | kZOverAOption | kEnergySpreadOption, Quantity::Range},
     {"table", CalcQuery::Table, "MATERIAL", "the whole table, all seven columns", true, 0, 0,
      "no values", kUnitOption | kMaterialOptions, Quantity::Stopping},
     {"wet", CalcQuery::Wet, "ENERGY MATERIAL:THICKNESS... [--water MATERIAL]",
-     "water-equivalent thickness of each layer, their sum (WEPL), thin-layer values", false, 2,
-     kAny, "an energy and one or more layers MATERIAL:THICKNESS", kUnitOption | kWaterOption,
+     "WET of each layer, their sum (WEPL), thin-layer WET", false, 2, kAny,
+     "an energy and one or more layers MATERIAL:THICKNESS", kUnitOption | kWaterOption,
      Quantity::Range},
     {"straggling", CalcQuery::Straggling, "MATERIAL ENERGY... [--z-over-a X]",
      "range straggling sigma_R, sigma_R/R, range", true, 1, kAny, "one or more energies",
@@ -90,9 +90,10 @@ constexpr std::array<OptionSpec, 18> kOptions{{
 constexpr std::string_view kUsageTail = R"(
 Options may stand anywhere, as --option VALUE or --option=VALUE; -- ends them (for a value
 that begins with '-').
-  --data DIR        a folder of material table files, searched before the data folder (vorn-data
-                    in the working directory, beside the program, or in ../share/vorn relative
-                    to it); may be given several times, searched in that order
+  --data DIR        a folder of material table files, searched before your own folder
+                    ($XDG_DATA_HOME/vorn/vorn-data) and the data folder (vorn-data in the
+                    working directory, beside the program, or in ../share/vorn relative to
+                    it); may be given several times, searched in that order
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
                     straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm

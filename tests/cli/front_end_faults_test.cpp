@@ -176,5 +176,31 @@ TEST(FrontEnds, ABatchIsReadAsItArrivesInBoundedMemoryAndAByteOrderMarkIsSkipped
     EXPECT_LT(run.peakKiB, kBoundKiB) << "peak resident memory in KiB";
 }
 
+#ifdef VORN_FAULT_SHIM
+// A batch whose results do not fit on the disk: the temporary file that holds them fails, and
+// the run says so with the system's reason and writes nothing.
+TEST(FrontEnds, ResultsThatDoNotFitOnTheDiskAreARefusalNotAShortOutput)
+{
+    test::TempFolder here;
+    std::string input;
+    for (int i = 0; i < 200'000; ++i) {
+        input += "10\n";
+    }
+    const test::Finished run = test::runProgram(
+        kCalc, {"--data", kData.string(), "range", "testium", "-", "--format", "csv"},
+        {input,
+         {},
+         {},
+         {std::string("LD_PRELOAD=") + VORN_FAULT_SHIM, "VORN_FAULT_TOTAL_BYTES=100000",
+          "ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0"}},
+        here.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("vorn-calc: the temporary file of the results in ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("cannot be written (No space left on device)"), std::string::npos)
+        << run.err;
+}
+#endif
+
 }  // namespace
 }  // namespace vorn

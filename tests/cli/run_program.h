@@ -5,6 +5,7 @@
 #include "data/test_files.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,9 +27,10 @@ struct Finished {
 };
 
 struct Streams {
-    std::string input;                                // standard input, unless inputPath
-    std::optional<std::filesystem::path> inputPath;   // e.g. a folder: every read fails
-    std::optional<std::filesystem::path> outputPath;  // e.g. /dev/full
+    std::string input = {};                                // standard input, unless inputPath
+    std::optional<std::filesystem::path> inputPath = {};   // e.g. a folder: every read fails
+    std::optional<std::filesystem::path> outputPath = {};  // e.g. /dev/full
+    std::vector<std::string> environment = {};             // "NAME=VALUE" added for the program
 };
 
 inline std::string contentOf(const std::filesystem::path& path)
@@ -58,6 +60,10 @@ inline Finished runProgram(const std::filesystem::path& program,
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (inFd < 0 || outFd < 0 || errFd < 0 || chdir(folder.c_str()) != 0) {
             _exit(126);
+        }
+        for (const std::string& variable : streams.environment) {
+            const std::size_t equals = variable.find('=');
+            setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
         }
         dup2(inFd, STDIN_FILENO);
         dup2(outFd, STDOUT_FILENO);

@@ -62,7 +62,7 @@ Provenance provenanceOf(const std::filesystem::path& file, const MaterialTable& 
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
                                  const std::filesystem::path& file, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      m_table(materialOfTable(table, provenanceOf(file, table, densityGPerCm3))),
+      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3))),
       m_density(densityGPerCm3)
 {
     registerFontSubstitutes();
@@ -127,7 +127,7 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
         say(QString::fromStdString(error.what()));
         return;
     }
-    if (!knownNuclei(m_table)) {
+    if (!knownNuclei(m_subject)) {
         m_draw->setEnabled(false);
         say(QStringLiteral("The composition of ") + qText(table.materialName()) +
             QStringLiteral(" is not known, so neither is its Z/A: no straggling, no curve."));
@@ -156,7 +156,7 @@ void DepthDoseWindow::drawButton_Click()
         const QuantityText energy = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
         QueryOptions options;
         options.energySpread = m_spread->text().toStdString();
-        BraggAnswer answer = braggQuery(m_table, {energy, 0}, options);
+        BraggAnswer answer = braggQuery(m_subject, {energy, 0}, options);
         answer.report.program = "vorn";
         m_curve = std::move(answer.curve);
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
@@ -314,7 +314,7 @@ std::optional<QString> DepthDoseWindow::saveChartImage(const QString& path, int 
 
 std::optional<QString> DepthDoseWindow::saveChartSvg(const QString& path) const
 {
-    return saveSvg(path, *this, *m_surface, qText(m_table.name()),
+    return saveSvg(path, *this, *m_surface, qText(m_subject.name()),
                    QStringLiteral("Proton depth-dose curve, drawn by Vorn"),
                    [this](QPainter& painter) { paintPicture(painter); });
 }
@@ -345,7 +345,7 @@ void DepthDoseWindow::saveChartAs()
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
     const std::optional<QString> failure = askAndSaveChart(
-        this, qText(m_table.name()) + QStringLiteral(" depth dose"),
+        this, qText(m_subject.name()) + QStringLiteral(" depth dose"),
         [this](int scale) { return chartImage(scale); },
         [this](const QString& path) { return saveChartSvg(path); }, m_discarded);
     if (failure) {
@@ -361,7 +361,7 @@ void DepthDoseWindow::saveCurveAs()
     const NestedLoop busy(*this, m_busy, m_discarded);
     const std::optional<SaveTarget> target =
         askSaveTarget(this, QStringLiteral("Save Curve As"), QStringLiteral("folders/table"),
-                      qText(m_table.name()) + QStringLiteral(" depth dose"),
+                      qText(m_subject.name()) + QStringLiteral(" depth dose"),
                       {{QStringLiteral("CSV file"), QStringLiteral(".csv")}});
     if (!target || m_discarded) {
         return;

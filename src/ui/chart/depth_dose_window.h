@@ -84,7 +84,7 @@ private:
     void say(const QString& message);
 
     // The engine's bragg query draws the curve: the window shows and saves its answer.
-    Material m_table;
+    Material m_subject;
     double m_density;
     bool m_drawable = false;  // the range columns can be used and Z/A is known
     std::optional<DepthDoseCurve> m_curve;
