@@ -160,9 +160,15 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
     return values;
 }
 
-// Asks query for every value, in batches small enough that a report keeps its cells in memory,
-// and returns the cells of column: a float for a scalar, else an array of the values' shape.
-// The interpreter is released while the engine computes.
+// Values per call of a query: small enough that a report keeps its cells in memory and the
+// batch stays in the processor's cache, large enough that a query's set-up (its range table)
+// is paid rarely.
+constexpr std::size_t kValuesPerQuery = 4096;
+static_assert(kValuesPerQuery * 8 <= ReportCells::kMemoryCells);
+
+// Asks query for every value, kValuesPerQuery at a time, and returns the cells of column: a
+// float for a scalar, else an array of the values' shape. The interpreter is released while
+// the engine computes.
 template <typename Query>
 py::object askEach(const Values& values, std::size_t columnCount, std::size_t column,
                    const Query& query)
@@ -171,22 +177,21 @@ py::object askEach(const Values& values, std::size_t columnCount, std::size_t co
     std::vector<double> results(count);
     {
         py::gil_scoped_release released;
-        const std::size_t batchSize =
-            std::max<std::size_t>(1, ReportCells::kMemoryCells / columnCount);
-        for (std::size_t first = 0; first < count; first += batchSize) {
-            const std::size_t last = std::min(count, first + batchSize);
+        for (std::size_t first = 0; first < count; first += kValuesPerQuery) {
+            const std::size_t last = std::min(count, first + kValuesPerQuery);
             ValueBatch batch;
             for (std::size_t i = first; i < last; ++i) {
                 batch.add(QuantityText{values.numbers[i], values.unit});
             }
             const Report report = query(batch);
-            std::size_t cell = 0;
+            double* out = results.data() + first;
+            std::size_t at = 0;  // the column of the next cell
             report.cells.forEachBlock([&](std::span<const double> block) {
                 for (const double value : block) {
-                    if (cell % columnCount == column) {
-                        results[first + cell / columnCount] = value;
+                    if (at == column) {
+                        *out++ = value;
                     }
-                    ++cell;
+                    at = at + 1 == columnCount ? 0 : at + 1;
                 }
             });
         }
