@@ -446,13 +446,11 @@ std::string massFractionsText(const py::handle given)
 // A loaded material; immutable, so that threads may ask it at once.
 class PyMaterial {
 public:
-    PyMaterial(std::shared_ptr<const Material> material, py::object data)
-        : m_material(std::move(material)), m_data(std::move(data))
+    explicit PyMaterial(std::shared_ptr<const Material> material) : m_material(std::move(material))
     {
     }
 
     const Material& material() const { return *m_material; }
-    const py::object& data() const { return m_data; }
 
     std::string name() const { return m_material->name(); }
     double density() const { return m_material->densityGPerCm3; }
@@ -579,7 +577,6 @@ public:
 
 private:
     std::shared_ptr<const Material> m_material;
-    py::object m_data;  // the data= the material was found with, for its layers' neighbours
 };
 
 // The material a name or a composition names, loaded through the engine's one resolution.
@@ -606,7 +603,7 @@ PyMaterial resolve(MaterialRef ref, const py::object& data)
             warn(warning, py::module_::import("builtins").attr("UserWarning"), 2);
         }
     }
-    return PyMaterial(std::move(material), data);
+    return PyMaterial(std::move(material));
 }
 
 PyMaterial materialOf(const std::optional<std::string>& name,
@@ -663,6 +660,19 @@ PyMaterial materialOf(const std::optional<std::string>& name,
     return resolve(ref, data);
 }
 
+// A material argument: a vorn.Material as it is, or a name resolved along the search path.
+PyMaterial materialArgument(const py::handle given, const py::object& data, std::string_view what)
+{
+    if (py::isinstance<PyMaterial>(given)) {
+        return given.cast<PyMaterial>();
+    }
+    if (!py::isinstance<py::str>(given)) {
+        throw py::type_error(std::string(what) + ": a vorn.Material or a material's name, not " +
+                             py::str(py::type::of(given)).cast<std::string>());
+    }
+    return resolve(MaterialRef{given.cast<std::string>(), std::nullopt, std::nullopt}, data);
+}
+
 // A layer as given: "MATERIAL:THICKNESS" as on the command line, or (material, thickness) with
 // a material (or its name) and a thickness in g/cm2 or as a text with its unit.
 struct PyLayer {
@@ -692,16 +702,12 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data)
             }
             material = pair[0];
             thickness = pair[1];
-            text = py::str(material).cast<std::string>() + ":" +
-                   py::str(thickness).cast<std::string>();
+            text = (py::isinstance<PyMaterial>(material) ? material.cast<PyMaterial>().name()
+                                                         : py::str(material).cast<std::string>()) +
+                   ":" + py::str(thickness).cast<std::string>();
         }
         PyLayer layer;
-        if (py::isinstance<PyMaterial>(material)) {
-            layer.material = std::make_shared<PyMaterial>(material.cast<PyMaterial>());
-        } else {
-            layer.material = std::make_shared<PyMaterial>(resolve(
-                MaterialRef{material.cast<std::string>(), std::nullopt, std::nullopt}, data));
-        }
+        layer.material = std::make_shared<PyMaterial>(materialArgument(material, data, "a layer"));
         if (py::isinstance<py::str>(thickness)) {
             try {
                 layer.thickness = parseQuantity(thickness.cast<std::string>(), Quantity::Range);
@@ -783,31 +789,23 @@ Result wet(const py::object& energies, const py::object& layers, const py::objec
            const std::optional<std::string>& unit, const py::object& data)
 {
     const std::vector<PyLayer> given = layersOf(layers, data);
-    std::shared_ptr<const PyMaterial> reference;
-    if (py::isinstance<PyMaterial>(water)) {
-        reference = std::make_shared<PyMaterial>(water.cast<PyMaterial>());
-    } else {
-        const std::string name =
-            water.is_none() ? std::string(kDefaultWaterName) : water.cast<std::string>();
-        reference = std::make_shared<PyMaterial>(
-            resolve(MaterialRef{name, std::nullopt, std::nullopt}, data));
-    }
+    const PyMaterial reference =
+        water.is_none()
+            ? resolve(MaterialRef{std::string(kDefaultWaterName), std::nullopt, std::nullopt}, data)
+            : materialArgument(water, data, "water");
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "wet");
     ValueBatch batch = batchOf(valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy)));
     const std::vector<LayerSpec> specs = specsOf(given);
     py::gil_scoped_release released;
-    return Result(wetQuery(specs, reference->material(), batch, options));
+    return Result(wetQuery(specs, reference.material(), batch, options));
 }
 
 Result bragg(const py::object& material, const py::object& energy, const py::object& energySpread,
              const py::object& step, const std::optional<std::string>& unit,
              const std::optional<double>& zOverA, const py::object& data)
 {
-    const PyMaterial m =
-        py::isinstance<PyMaterial>(material)
-            ? material.cast<PyMaterial>()
-            : resolve(MaterialRef{material.cast<std::string>(), std::nullopt, std::nullopt}, data);
+    const PyMaterial m = materialArgument(material, data, "material");
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "bragg");
     options.energySpread = energySpreadOf(energySpread);
