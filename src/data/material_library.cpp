@@ -251,28 +251,38 @@ std::string listed(const std::vector<Candidate>& candidates, const std::vector<s
     return text;
 }
 
-// Optimal string alignment distance: edits, a swap of neighbours counting as one.
-std::size_t editDistance(std::string_view a, std::string_view b)
+// Optimal string alignment distance (edits, a swap of neighbours counting as one), or more
+// than limit where it is more: a folder of many thousand tables is compared with each name.
+std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit)
 {
     const std::size_t n = a.size();
     const std::size_t m = b.size();
-    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-    for (std::size_t i = 0; i <= n; ++i) {
-        d[i][0] = i;
+    if ((n > m ? n - m : m - n) > limit) {
+        return limit + 1;
     }
+    // Three rows of the table: two back for the swap, one back, and the one being filled.
+    std::vector<std::size_t> before(m + 1), previous(m + 1), row(m + 1);
     for (std::size_t j = 0; j <= m; ++j) {
-        d[0][j] = j;
+        previous[j] = j;
     }
     for (std::size_t i = 1; i <= n; ++i) {
+        row[0] = i;
+        std::size_t smallest = row[0];
         for (std::size_t j = 1; j <= m; ++j) {
             const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + cost});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                row[j] = std::min(row[j], before[j - 2] + 1);
             }
+            smallest = std::min(smallest, row[j]);
         }
+        if (smallest > limit) {
+            return limit + 1;
+        }
+        std::swap(before, previous);
+        std::swap(previous, row);
     }
-    return d[n][m];
+    return previous[m];
 }
 
 // The keys a candidate answers to beyond its name: its parentheses' names.
@@ -545,10 +555,11 @@ private:
             }
             std::size_t best = allowed + 1;
             for (const std::string& k : keys) {
-                best = std::min(best, editDistance(key, k));
+                best = std::min(best, editDistance(key, k, allowed));
                 if (k.size() > key.size()) {
                     best = std::min(
-                        best, editDistance(key, std::string_view(k).substr(0, key.size())) + 1);
+                        best,
+                        editDistance(key, std::string_view(k).substr(0, key.size()), allowed) + 1);
                 }
             }
             if (best <= allowed) {
