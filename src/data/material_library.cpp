@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -298,6 +300,45 @@ std::vector<std::string> parenthesisKeys(const Candidate& c)
 bool startsWith(std::string_view text, std::string_view start)
 {
     return text.size() >= start.size() && text.substr(0, start.size()) == start;
+}
+
+// The name keys of a bundled folder's tables, file names' and line 2's. The windows ask on every
+// refresh of a list; the folder's files are read again only when the folder changed.
+std::shared_ptr<const std::set<std::string, std::less<>>> bundledNameKeys(
+    const std::filesystem::path& folder)
+{
+    struct Cached {
+        std::filesystem::path folder;
+        std::filesystem::file_time_type modified;
+        std::shared_ptr<const std::set<std::string, std::less<>>> keys;
+    };
+    static std::mutex mutex;
+    static Cached cached;
+    std::error_code error;
+    const std::filesystem::file_time_type modified =
+        std::filesystem::last_write_time(folder, error);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!error && cached.keys && cached.folder == folder && cached.modified == modified) {
+            return cached.keys;
+        }
+    }
+    auto keys = std::make_shared<std::set<std::string, std::less<>>>();
+    for (const std::string_view ext : {kElementExtension, kCompoundExtension}) {
+        for (const MaterialFileEntry& entry : listMaterialFileEntries(folder, ext)) {
+            keys->insert(materialNameKey(stem(entry.displayName)));
+            try {
+                keys->insert(materialNameKey(readMaterialHeader(entry.path).name));
+            } catch (const MaterialFileError&) {
+                // known by its file name only
+            }
+        }
+    }
+    if (!error) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        cached = {folder, modified, keys};
+    }
+    return keys;
 }
 
 class Lookup {
@@ -754,36 +795,25 @@ std::vector<LibraryFile> MaterialLibrary::listFiles(std::string_view extension) 
     while (bundled && m_searchPath.folders[bundledIndex] != *bundled) {
         ++bundledIndex;
     }
-    std::set<std::string, std::less<>> bundledKeys;
-    bool bundledListed = false;
+    std::shared_ptr<const std::set<std::string, std::less<>>> bundledKeys;
     for (LibraryFile& file : files) {
         if (!bundled || file.role == FolderRole::Bundled ||
             std::find(file.sameNameIn.begin(), file.sameNameIn.end(), bundledIndex) !=
                 file.sameNameIn.end()) {
             continue;
         }
-        if (!bundledListed) {
-            bundledListed = true;
-            for (const std::string_view ext : {kElementExtension, kCompoundExtension}) {
-                for (const MaterialFileEntry& entry : listMaterialFileEntries(bundled->path, ext)) {
-                    bundledKeys.insert(materialNameKey(stem(entry.displayName)));
-                    try {
-                        bundledKeys.insert(materialNameKey(readMaterialHeader(entry.path).name));
-                    } catch (const MaterialFileError&) {
-                        // known by its file name only
-                    }
-                }
-            }
+        if (!bundledKeys) {
+            bundledKeys = bundledNameKeys(bundled->path);
         }
         std::string key = materialNameKey(stem(file.fileName));
-        if (bundledKeys.count(key) == 0) {
+        if (bundledKeys->count(key) == 0) {
             try {
                 key = materialNameKey(readMaterialHeader(file.path).name);
             } catch (const MaterialFileError&) {
                 continue;  // the name is unknown; picking the file says what is wrong
             }
         }
-        if (bundledKeys.count(key) > 0) {
+        if (bundledKeys->count(key) > 0) {
             file.sameNameIn.push_back(bundledIndex);
         }
     }
