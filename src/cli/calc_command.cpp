@@ -46,8 +46,9 @@ constexpr std::string_view kUsage = R"(usage: vorn-calc [OPTIONS] SUBCOMMAND ARG
                                                        depth-dose curve, then its figures
 
 Options may stand anywhere; -- ends them (for a value that begins with '-').
-  --data DIR        the folder of material table files (default: vorn-data in the working
-                    directory, beside the program, or in ../share/vorn relative to it)
+  --data DIR        a folder of material table files, searched before the user's own
+                    folder and the data folder (vorn-data in the working directory, beside
+                    the program, or in ../share/vorn relative to it); repeatable
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
                     straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
