@@ -216,6 +216,9 @@ private:
         auto found = m_materials.find(query);
         if (found == m_materials.end()) {
             auto loaded = std::make_unique<LoadedMaterial>(resolveMaterial(m_source, query));
+            for (const std::string& warning : loaded->warnings) {
+                warnings += "vorn-calc: warning: " + warning + "\n";
+            }
             found = m_materials.emplace(query, std::move(loaded)).first;
             state(*found->second);
         }

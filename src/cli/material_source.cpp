@@ -69,7 +69,19 @@ LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view qu
     if (!library.bundledFolder() && source.dataFolders.empty() && !source.dataFolder) {
         dataFolderOf(source);  // refuses with where the data folder was looked for
     }
-    return loaded(library.load(query));
+    LoadedMaterialFile file = library.load(query);
+    // A namesake hidden by an earlier folder is said, with how to reach it.
+    std::vector<std::string> hidden;
+    for (const DataFolder& other : file.shadows) {
+        hidden.push_back(file.fileName + " of the " +
+                         std::string(folderRoleName(file.folder->role)) + " folder is used for '" +
+                         std::string(query) + "'; the " + describeFolder(other) +
+                         " has one too ('" + std::string(folderRoleName(other.role)) + ":" +
+                         std::string(query) + "' names it)");
+    }
+    LoadedMaterial material = loaded(std::move(file));
+    material.warnings = std::move(hidden);
+    return material;
 }
 
 LoadedMaterial resolveMaterial(const CompositionOptions& options)

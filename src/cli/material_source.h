@@ -26,7 +26,9 @@ struct LoadedMaterial {
     std::optional<ComputedOrigin> computed;  // set for a table computed on the spot
     // Known from the composition of a computed table; otherwise see materialNuclei().
     std::optional<MaterialNuclei> nuclei;
-    std::vector<std::string> warnings;  // from computing it, e.g. mass fractions normalised
+    // From computing it (mass fractions normalised), or a namesake in a later folder that the
+    // one found hides.
+    std::vector<std::string> warnings;
 };
 
 // Where the materials are looked for: every --data DIR, the user's folder, then the first
