@@ -73,6 +73,15 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// A folder named on a command line that is not one is a mistyped name, not an empty folder.
+void requireGivenFolder(const DataFolder& folder)
+{
+    std::error_code error;
+    if (folder.role == FolderRole::Given && !std::filesystem::is_directory(folder.path, error)) {
+        throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
+    }
+}
+
 std::string systemMessage(int error)
 {
     return std::generic_category().message(error);
@@ -419,12 +428,7 @@ private:
     void checkGivenFolders() const
     {
         for (const std::size_t i : m_folders) {
-            const DataFolder& folder = m_searchPath.folders[i];
-            std::error_code error;
-            if (folder.role == FolderRole::Given &&
-                !std::filesystem::is_directory(folder.path, error)) {
-                throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
-            }
+            requireGivenFolder(m_searchPath.folders[i]);
         }
     }
 
@@ -823,11 +827,7 @@ std::vector<LibraryFile> MaterialLibrary::listFiles(std::string_view extension) 
 void MaterialLibrary::checkGivenFolders() const
 {
     for (const DataFolder& folder : m_searchPath.folders) {
-        std::error_code error;
-        if (folder.role == FolderRole::Given &&
-            !std::filesystem::is_directory(folder.path, error)) {
-            throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
-        }
+        requireGivenFolder(folder);
     }
 }
 
