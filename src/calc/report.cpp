@@ -455,6 +455,24 @@ ReportCells& ReportCells::operator=(ReportCells&& other) noexcept
     return *this;
 }
 
+ReportCells::ReportCells(const ReportCells& other)
+{
+    other.forEachBlock([this](std::span<const double> block) {
+        for (const double cell : block) {
+            push_back(cell);
+        }
+    });
+}
+
+ReportCells& ReportCells::operator=(const ReportCells& other)
+{
+    if (this != &other) {
+        ReportCells copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 ReportCells::~ReportCells()
 {
     if (m_file >= 0) {

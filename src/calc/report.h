@@ -64,7 +64,7 @@ struct ReportFigure {
 
 // The cells of a report, row after row. The first kMemoryCells are kept in memory, the rest in
 // an unlinked temporary file, so that a batch of any length needs the same memory; nothing of
-// it is written anywhere a user sees. Move-only: the file belongs to one report.
+// it is written anywhere a user sees. A copy has a file of its own.
 class ReportCells {
 public:
     static constexpr std::size_t kMemoryCells = std::size_t{1} << 16;
@@ -72,8 +72,8 @@ public:
     ReportCells() = default;
     ReportCells(ReportCells&& other) noexcept;
     ReportCells& operator=(ReportCells&& other) noexcept;
-    ReportCells(const ReportCells&) = delete;
-    ReportCells& operator=(const ReportCells&) = delete;
+    ReportCells(const ReportCells& other);
+    ReportCells& operator=(const ReportCells& other);
     ~ReportCells();
 
     void push_back(double cell)

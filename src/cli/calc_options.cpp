@@ -111,7 +111,7 @@ that begins with '-').
 
 MATERIAL is a material's name or its file name, with or without extension, letter case
 ignored, or a unique beginning of either. --density D gives it another density than its
-table's (g/cm3: PMMA at 1.18, lung at 0.26); lengths are converted with it.
+table's (g/cm3: PMMA at 1.18 instead of 1.19); lengths are converted with it.
 A material computed in memory from its composition stands in place of MATERIAL in stopping,
 range, energy, table, straggling and bragg:
   --element SYMBOL|Z               an element, by symbol, Z or name (its own density and phase)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace vorn {
 
@@ -119,6 +120,13 @@ int compare(const ReadCommandLine& read, const physics::PhysicsModel& model,
     const std::string folder = *read.value("--compare");
     if (!std::filesystem::is_directory(folder)) {
         throw Error(ErrorKind::Data, folder + " is not a folder");
+    }
+    // A folder that cannot be listed is refused, not compared as an empty one.
+    std::error_code listing;
+    std::filesystem::directory_iterator files(folder, listing);
+    if (listing) {
+        throw Error(ErrorKind::InputOutput,
+                    folder + ": the folder cannot be listed (" + listing.message() + ")");
     }
     const ComparedPath path = !generic                      ? ComparedPath::Bundled
                               : read.has("--constituent-I") ? ComparedPath::GenericConstituentI

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -69,6 +71,15 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
     }
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// A folder named on a command line that is not one is a mistyped name, not an empty folder.
+void requireGivenFolder(const DataFolder& folder)
+{
+    std::error_code error;
+    if (folder.role == FolderRole::Given && !std::filesystem::is_directory(folder.path, error)) {
+        throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
+    }
 }
 
 std::string systemMessage(int error)
@@ -251,28 +262,38 @@ std::string listed(const std::vector<Candidate>& candidates, const std::vector<s
     return text;
 }
 
-// Optimal string alignment distance: edits, a swap of neighbours counting as one.
-std::size_t editDistance(std::string_view a, std::string_view b)
+// Optimal string alignment distance (edits, a swap of neighbours counting as one), or more
+// than limit where it is more: a folder of many thousand tables is compared with each name.
+std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit)
 {
     const std::size_t n = a.size();
     const std::size_t m = b.size();
-    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-    for (std::size_t i = 0; i <= n; ++i) {
-        d[i][0] = i;
+    if ((n > m ? n - m : m - n) > limit) {
+        return limit + 1;
     }
+    // Three rows of the table: two back for the swap, one back, and the one being filled.
+    std::vector<std::size_t> before(m + 1), previous(m + 1), row(m + 1);
     for (std::size_t j = 0; j <= m; ++j) {
-        d[0][j] = j;
+        previous[j] = j;
     }
     for (std::size_t i = 1; i <= n; ++i) {
+        row[0] = i;
+        std::size_t smallest = row[0];
         for (std::size_t j = 1; j <= m; ++j) {
             const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + cost});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                row[j] = std::min(row[j], before[j - 2] + 1);
             }
+            smallest = std::min(smallest, row[j]);
         }
+        if (smallest > limit) {
+            return limit + 1;
+        }
+        std::swap(before, previous);
+        std::swap(previous, row);
     }
-    return d[n][m];
+    return previous[m];
 }
 
 // The keys a candidate answers to beyond its name: its parentheses' names.
@@ -288,6 +309,45 @@ std::vector<std::string> parenthesisKeys(const Candidate& c)
 bool startsWith(std::string_view text, std::string_view start)
 {
     return text.size() >= start.size() && text.substr(0, start.size()) == start;
+}
+
+// The name keys of a bundled folder's tables, file names' and line 2's. The windows ask on every
+// refresh of a list; the folder's files are read again only when the folder changed.
+std::shared_ptr<const std::set<std::string, std::less<>>> bundledNameKeys(
+    const std::filesystem::path& folder)
+{
+    struct Cached {
+        std::filesystem::path folder;
+        std::filesystem::file_time_type modified;
+        std::shared_ptr<const std::set<std::string, std::less<>>> keys;
+    };
+    static std::mutex mutex;
+    static Cached cached;
+    std::error_code error;
+    const std::filesystem::file_time_type modified =
+        std::filesystem::last_write_time(folder, error);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!error && cached.keys && cached.folder == folder && cached.modified == modified) {
+            return cached.keys;
+        }
+    }
+    auto keys = std::make_shared<std::set<std::string, std::less<>>>();
+    for (const std::string_view ext : {kElementExtension, kCompoundExtension}) {
+        for (const MaterialFileEntry& entry : listMaterialFileEntries(folder, ext)) {
+            keys->insert(materialNameKey(stem(entry.displayName)));
+            try {
+                keys->insert(materialNameKey(readMaterialHeader(entry.path).name));
+            } catch (const MaterialFileError&) {
+                // known by its file name only
+            }
+        }
+    }
+    if (!error) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        cached = {folder, modified, keys};
+    }
+    return keys;
 }
 
 class Lookup {
@@ -368,12 +428,7 @@ private:
     void checkGivenFolders() const
     {
         for (const std::size_t i : m_folders) {
-            const DataFolder& folder = m_searchPath.folders[i];
-            std::error_code error;
-            if (folder.role == FolderRole::Given &&
-                !std::filesystem::is_directory(folder.path, error)) {
-                throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
-            }
+            requireGivenFolder(m_searchPath.folders[i]);
         }
     }
 
@@ -545,10 +600,11 @@ private:
             }
             std::size_t best = allowed + 1;
             for (const std::string& k : keys) {
-                best = std::min(best, editDistance(key, k));
+                best = std::min(best, editDistance(key, k, allowed));
                 if (k.size() > key.size()) {
                     best = std::min(
-                        best, editDistance(key, std::string_view(k).substr(0, key.size())) + 1);
+                        best,
+                        editDistance(key, std::string_view(k).substr(0, key.size()), allowed) + 1);
                 }
             }
             if (best <= allowed) {
@@ -743,36 +799,25 @@ std::vector<LibraryFile> MaterialLibrary::listFiles(std::string_view extension) 
     while (bundled && m_searchPath.folders[bundledIndex] != *bundled) {
         ++bundledIndex;
     }
-    std::set<std::string, std::less<>> bundledKeys;
-    bool bundledListed = false;
+    std::shared_ptr<const std::set<std::string, std::less<>>> bundledKeys;
     for (LibraryFile& file : files) {
         if (!bundled || file.role == FolderRole::Bundled ||
             std::find(file.sameNameIn.begin(), file.sameNameIn.end(), bundledIndex) !=
                 file.sameNameIn.end()) {
             continue;
         }
-        if (!bundledListed) {
-            bundledListed = true;
-            for (const std::string_view ext : {kElementExtension, kCompoundExtension}) {
-                for (const MaterialFileEntry& entry : listMaterialFileEntries(bundled->path, ext)) {
-                    bundledKeys.insert(materialNameKey(stem(entry.displayName)));
-                    try {
-                        bundledKeys.insert(materialNameKey(readMaterialHeader(entry.path).name));
-                    } catch (const MaterialFileError&) {
-                        // known by its file name only
-                    }
-                }
-            }
+        if (!bundledKeys) {
+            bundledKeys = bundledNameKeys(bundled->path);
         }
         std::string key = materialNameKey(stem(file.fileName));
-        if (bundledKeys.count(key) == 0) {
+        if (bundledKeys->count(key) == 0) {
             try {
                 key = materialNameKey(readMaterialHeader(file.path).name);
             } catch (const MaterialFileError&) {
                 continue;  // the name is unknown; picking the file says what is wrong
             }
         }
-        if (bundledKeys.count(key) > 0) {
+        if (bundledKeys->count(key) > 0) {
             file.sameNameIn.push_back(bundledIndex);
         }
     }
@@ -782,11 +827,7 @@ std::vector<LibraryFile> MaterialLibrary::listFiles(std::string_view extension) 
 void MaterialLibrary::checkGivenFolders() const
 {
     for (const DataFolder& folder : m_searchPath.folders) {
-        std::error_code error;
-        if (folder.role == FolderRole::Given &&
-            !std::filesystem::is_directory(folder.path, error)) {
-            throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
-        }
+        requireGivenFolder(folder);
     }
 }
 

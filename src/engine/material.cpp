@@ -158,12 +158,22 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
     if (ref.composition) {
         return computedMaterial(*ref.composition);
     }
-    Material material;
+    LoadedMaterialFile file;
     try {
-        material = materialOfFile(libraryOf(search).load(ref.name));
+        file = libraryOf(search).load(ref.name);
     } catch (const MaterialLookupError& error) {
         throw Error(ErrorKind::Data, error.what());
     }
+    // A namesake hidden by an earlier folder is said, with how to reach it.
+    std::vector<std::string> hidden;
+    for (const DataFolder& other : file.shadows) {
+        hidden.push_back(file.fileName + " of the " +
+                         std::string(folderRoleName(file.folder->role)) + " folder is used for '" +
+                         ref.name + "'; the " + describeFolder(other) + " has one too ('" +
+                         std::string(folderRoleName(other.role)) + ":" + ref.name + "' names it)");
+    }
+    Material material = materialOfFile(std::move(file));
+    material.warnings = std::move(hidden);
     if (ref.densityGPerCm3) {
         material.tableDensityGPerCm3 = material.densityGPerCm3;
         material.densityGPerCm3 = *ref.densityGPerCm3;

@@ -40,7 +40,9 @@ struct Material {
     std::optional<ComputedOrigin> computed;     // set for a table computed on the spot
     // Z/A and A of a table computed on the spot; for a file see knownNuclei (queries.h).
     std::optional<MaterialNuclei> nuclei;
-    std::vector<std::string> warnings;  // from computing it, e.g. mass fractions normalised
+    // From computing it (mass fractions normalised), or a namesake in a later folder that the
+    // one found hides.
+    std::vector<std::string> warnings;
 
     std::string name() const { return table.materialName(); }
     // The file's name, or the material's name where there is no file, for messages.
