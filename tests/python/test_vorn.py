@@ -81,9 +81,9 @@ class SameDigitsAsVornCalc(unittest.TestCase):
         lines = "\n".join(repr(float(r)) for r in ranges) + "\n"
         for kind, flag in (("csda", []), ("projected", ["--projected"])):
             with self.subTest(kind=kind):
-                theirs = calc_json("energy", "water", "-", *flag, stdin=lines)
+                theirs = calc_json("energy", "water, liquid", "-", *flag, stdin=lines)
                 self.assert_same(self.water.energy(ranges, kind=kind), column(theirs, "energy"))
-        theirs = calc_json("energy", "water", "10 cm")
+        theirs = calc_json("energy", "water, liquid", "10 cm")
         self.assertEqual(self.water.energy(10, unit="cm"), column(theirs, "energy")[0])
         self.assertEqual(self.water.energy("10 cm"), column(theirs, "energy")[0])
 
@@ -91,14 +91,14 @@ class SameDigitsAsVornCalc(unittest.TestCase):
         # (our Result, vorn-calc's arguments)
         cases = [
             (self.pmma.table(unit="MeV/mm"), ["table", "pmma", "--unit", "MeV/mm"]),
-            (self.water.report("straggling", [10, 150]), ["straggling", "water", "10", "150"]),
-            (vorn.slab(150, ["water:10cm", (self.pmma, "5 cm")], energy_spread="1%"),
-             ["slab", "150", "water:10cm", "pmma:5cm", "--energy-spread", "1%"]),
-            (vorn.slab([100, 230], [("aluminium", 2.5), ("water", "30 cm")], unit="mm"),
-             ["slab", "-", "aluminium:2.5", "water:30cm", "--unit", "mm"]),
+            (self.water.report("straggling", [10, 150]), ["straggling", "water, liquid", "10", "150"]),
+            (vorn.slab(150, ["water, liquid:10cm", (self.pmma, "5 cm")], energy_spread="1%"),
+             ["slab", "150", "water, liquid:10cm", "pmma:5cm", "--energy-spread", "1%"]),
+            (vorn.slab([100, 230], [("aluminium", 2.5), ("water, liquid", "30 cm")], unit="mm"),
+             ["slab", "-", "aluminium:2.5", "water, liquid:30cm", "--unit", "mm"]),
             (vorn.wet(150, ["pmma:5cm", ("lead", "2 mm")]), ["wet", "150", "pmma:5cm", "lead:2mm"]),
             (vorn.bragg(self.water, 150, energy_spread=1.5, step="0.5 mm"),
-             ["bragg", "water", "150", "--energy-spread", "1.5", "--step", "0.5mm"]),
+             ["bragg", "water, liquid", "150", "--energy-spread", "1.5", "--step", "0.5mm"]),
         ]
         for ours, arguments in cases:
             with self.subTest(arguments=" ".join(arguments)):
@@ -151,14 +151,14 @@ class SameDigitsAsVornCalc(unittest.TestCase):
 
     def test_format_writes_what_vorn_calc_writes(self):
         ours = json.loads(self.water.report("range", [150, 100]).format("json"))
-        theirs = calc_json("range", "water", "150", "100")
+        theirs = calc_json("range", "water, liquid", "150", "100")
         self.assertEqual(ours["rows"], theirs["rows"])
         self.assertEqual(ours["materials"], theirs["materials"])
 
 
 class RoundTrip(unittest.TestCase):
     def test_energy_of_range_gives_the_energy_back(self):
-        for name in ("water", "lead", "air"):
+        for name in ("water, liquid", "lead", "air"):
             material = vorn.material(name)
             for kind in ("csda", "projected"):
                 with self.subTest(material=name, kind=kind):
@@ -171,7 +171,7 @@ class Refusals(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.water = vorn.material("water")
+        cls.water = vorn.material("water, liquid")
 
     def assert_refused_as_calc(self, error_type, call, arguments):
         status, message = calc(*arguments)
@@ -182,13 +182,13 @@ class Refusals(unittest.TestCase):
 
     def test_values_outside_a_table(self):
         self.assert_refused_as_calc(ValueError, lambda: self.water.range(2e4),
-                                    ["range", "water", "2e4"])
+                                    ["range", "water, liquid", "2e4"])
         self.assert_refused_as_calc(ValueError, lambda: self.water.stopping([1, 150, 1e-4]),
-                                    ["stopping", "water", "1e-4"])
+                                    ["stopping", "water, liquid", "1e-4"])
         self.assert_refused_as_calc(ValueError, lambda: self.water.energy(1e9),
-                                    ["energy", "water", "1e9"])
-        self.assert_refused_as_calc(ValueError, lambda: vorn.slab(2e4, ["water:1cm"]),
-                                    ["slab", "2e4", "water:1cm"])
+                                    ["energy", "water, liquid", "1e9"])
+        self.assert_refused_as_calc(ValueError, lambda: vorn.slab(2e4, ["water, liquid:1cm"]),
+                                    ["slab", "2e4", "water, liquid:1cm"])
 
     def test_unknown_and_ambiguous_materials(self):
         self.assert_refused_as_calc(LookupError, lambda: vorn.material("unobtainium"),
@@ -207,18 +207,18 @@ class Refusals(unittest.TestCase):
             (lambda: self.water.stopping(150, unit="cm"), ValueError),
             (lambda: vorn.material(formula="H2Ox", density=1), ValueError),
             (lambda: vorn.material(formula="H2O"), ValueError),
-            (lambda: vorn.material("water", density=-1), ValueError),
+            (lambda: vorn.material("water, liquid", density=-1), ValueError),
             (lambda: vorn.material(formula="H2O", element="H", density=1), ValueError),
             (lambda: vorn.material(), ValueError),
-            (lambda: vorn.slab(150, ["water"]), ValueError),
-            (lambda: vorn.slab(150, [("water", -1)]), ValueError),
+            (lambda: vorn.slab(150, ["water, liquid"]), ValueError),
+            (lambda: vorn.slab(150, [("water, liquid", -1)]), ValueError),
             (lambda: vorn.slab(150, []), ValueError),
-            (lambda: vorn.bragg("water", 150, energy_spread="lots"), ValueError),
-            (lambda: vorn.bragg("water", 150, step=0), ValueError),
-            (lambda: vorn.bragg("water", [100, 150]), TypeError),
+            (lambda: vorn.bragg("water, liquid", 150, energy_spread="lots"), ValueError),
+            (lambda: vorn.bragg("water, liquid", 150, step=0), ValueError),
+            (lambda: vorn.bragg("water, liquid", [100, 150]), TypeError),
             (lambda: vorn.bragg(42, 150), TypeError),
             (lambda: vorn.wet(150, ["pmma:1cm"], water=1.0), TypeError),
-            (lambda: vorn.slab(150, [("water", "1 cm", "extra")]), TypeError),
+            (lambda: vorn.slab(150, [("water, liquid", "1 cm", "extra")]), TypeError),
             (lambda: self.water.range("150 furlongs"), ValueError),
             (lambda: self.water.range(["a", "b"]), TypeError),
             (lambda: self.water.table().format("xml"), ValueError),
@@ -230,7 +230,7 @@ class Refusals(unittest.TestCase):
                 self.assertRaises(error_type, call)
 
     def test_non_finite_values(self):
-        status, message = calc("range", "water", "nan")
+        status, message = calc("range", "water, liquid", "nan")
         self.assertEqual(status, 2)
         for given in (float("nan"), [150, np.nan], np.array([[1.0, np.inf]])):
             with self.subTest(given=given):
@@ -238,14 +238,14 @@ class Refusals(unittest.TestCase):
                     self.water.range(given)
                 if np.isnan(np.asarray(given, dtype=float)).any():
                     self.assertEqual(str(refused.exception), message)
-        self.assertRaises(ValueError, vorn.slab, 150, [("water", float("nan"))])
-        self.assertRaises(ValueError, vorn.bragg, "water", 150, energy_spread=float("inf"))
+        self.assertRaises(ValueError, vorn.slab, 150, [("water, liquid", float("nan"))])
+        self.assertRaises(ValueError, vorn.bragg, "water, liquid", 150, energy_spread=float("inf"))
 
 
 class Shapes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.water = vorn.material("water")
+        cls.water = vorn.material("water, liquid")
 
     def test_a_scalar_gives_a_float(self):
         for given in (150, 150.0, np.float32(150), np.array(150.0), "150 MeV", "0.15 GeV"):
@@ -293,7 +293,7 @@ class Shapes(unittest.TestCase):
 
 class Results(unittest.TestCase):
     def test_provenance_of_a_bundled_table(self):
-        water = vorn.material("water")
+        water = vorn.material("water, liquid")
         provenance = water.provenance
         self.assertEqual(provenance["material"], "Water, Liquid")
         self.assertEqual(provenance["file"], "Water, Liquid.kem")
@@ -301,10 +301,10 @@ class Results(unittest.TestCase):
         self.assertEqual(provenance["folder"], "bundled")
         self.assertEqual(provenance["version"], vorn.__version__)
         self.assertIn("proton", provenance["model"])
-        self.assertEqual(vorn.material("water", density=0.5).density, 0.5)
+        self.assertEqual(vorn.material("water, liquid", density=0.5).density, 0.5)
 
     def test_dict_and_dataframe(self):
-        curve = vorn.bragg("water", 100)
+        curve = vorn.bragg("water, liquid", 100)
         columns = curve.to_dict()
         self.assertEqual(list(columns), curve.columns)
         self.assertEqual(curve.units["depth"], "cm")
@@ -337,7 +337,7 @@ class Results(unittest.TestCase):
 
 class Threads(unittest.TestCase):
     def test_concurrent_calls_give_the_serial_answers(self):
-        materials = [vorn.material(name) for name in ("water", "lead", "pmma", "air")]
+        materials = [vorn.material(name) for name in ("water, liquid", "lead", "pmma", "air")]
         energies = np.linspace(0.5, 300, 100_000)
         expected = [m.range(energies) for m in materials]
         results = {}
@@ -350,7 +350,7 @@ class Threads(unittest.TestCase):
                     r = m.range(energies)
                     back = m.energy(r)
                     results[index] = (r, back)
-                    vorn.material("water")  # resolving while others compute
+                    vorn.material("water, liquid")  # resolving while others compute
                     m.report("range", [150, 200])
                     with self.assertRaises(ValueError):
                         m.range(-1)
