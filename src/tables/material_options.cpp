@@ -313,21 +313,30 @@ std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string
     return options;
 }
 
-ComputedMaterial computeMaterial(const CompositionOptions& options, const std::string& version)
+physics::MaterialFacts materialFacts(const CompositionOptions& options,
+                                     std::vector<std::string>* warnings)
 {
     const physics::PhysicsData& data = physics::physicsData();
-    ComputedMaterial computed;
-    physics::MaterialFacts facts = options.kind == CompositionOptions::Kind::Element
-                                       ? elementFacts(options, data)
-                                       : compoundFacts(options, data, computed.warnings);
+    std::vector<std::string> ignored;
+    physics::MaterialFacts facts =
+        options.kind == CompositionOptions::Kind::Element
+            ? elementFacts(options, data)
+            : compoundFacts(options, data, warnings != nullptr ? *warnings : ignored);
     if (options.name) {
         facts.nistName = *options.name;
         facts.slug = *options.name;
     }
-    // Before anything is computed: the dialog's values come here without the option reader.
+    // The dialog's values come here without the option reader.
     refuseProblem(densityProblem(facts.densityGPerCm3));
     refuseProblem(meanExcitationProblem(facts.meanExcitationEv));
-    computed.material = physics::makeMaterial(facts, data);
+    return facts;
+}
+
+ComputedMaterial computeMaterial(const CompositionOptions& options, const std::string& version)
+{
+    ComputedMaterial computed;
+    const physics::MaterialFacts facts = materialFacts(options, &computed.warnings);
+    computed.material = physics::makeMaterial(facts, physics::physicsData());
     computed.fileName = tableFileName(computed.material);
     computed.content = tableFileContent(computed.material, version);
     computed.zOverAMolPerG = computed.material.zOverAMolPerG;

@@ -77,6 +77,12 @@ struct ComputedMaterial {
 // and why; it names no file, as there is none), so that nothing unreadable is ever written.
 ComputedMaterial computeMaterial(const CompositionOptions& options, const std::string& version);
 
+// The facts computeMaterial builds its material from (composition, density, phase, I and where
+// it came from), without the table; warnings, where given, receives the warnings. Throws as
+// computeMaterial does for options that cannot make a material.
+physics::MaterialFacts materialFacts(const CompositionOptions& options,
+                                     std::vector<std::string>* warnings = nullptr);
+
 // The computed table as the core reader takes it from the file's text: what vorn-calc queries.
 MaterialTable materialTable(const ComputedMaterial& computed);
 

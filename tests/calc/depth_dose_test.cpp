@@ -190,7 +190,7 @@ TEST(EnergySpread, TheModelTakesATenthOfTheEnergyAtMost)
         bool usable;
     };
     const Case cases[] = {
-        {"1%", 150, true},  {"1.5 MeV", 150, true}, {"15 MeV", 150, true}, {"0", 150, true},
+        {"1%", 150, true},     {"1.5 MeV", 150, true}, {"15 MeV", 150, true}, {"0", 150, true},
         {"10.1%", 150, false}, {"16 MeV", 150, false}, {"120%", 10, false},
     };
     for (const Case& c : cases) {
