@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "calc/range_table.h"
 #include "physics/composition.h"
 #include "tables/table_files.h"
 #include "text/decimal_text.h"
@@ -65,8 +66,8 @@ constexpr std::array<std::string_view, 7> kColumnNames{
     "energy",     "electronic stopping power", "nuclear stopping power", "total stopping power",
     "CSDA range", "projected range",           "detour factor"};
 
-// The computed rows as the reader takes them: finite numbers, energies rising, stopping powers
-// above zero. A failure says at which energy and what, for the material by its name.
+// The computed rows as the reader and the range queries take them: finite numbers, energies
+// rising, stopping powers above zero, ranges above zero and rising. A failure says at which energy and what, for the material by its name.
 void checkComputedTable(const ComputedMaterial& computed)
 {
     const MaterialFileContent& content = computed.content;
@@ -84,7 +85,10 @@ void checkComputedTable(const ComputedMaterial& computed)
     MaterialTable scratch;
     try {
         loadTableValues(materialFileText(content), material, scratch);
-    } catch (const MaterialFileError& error) {
+        // And as the range and energy queries take it: ranges above zero and rising.
+        checkRangeColumn(scratch, RangeKind::Csda, material);
+        checkRangeColumn(scratch, RangeKind::Projected, material);
+    } catch (const InputError& error) {
         // Lines 7 to 138 hold the rows.
         const auto row = static_cast<std::size_t>(error.line() - 7);
         std::string where;
