@@ -67,7 +67,8 @@ constexpr std::array<std::string_view, 7> kColumnNames{
     "CSDA range", "projected range",           "detour factor"};
 
 // The computed rows as the reader and the range queries take them: finite numbers, energies
-// rising, stopping powers above zero, ranges above zero and rising. A failure says at which energy and what, for the material by its name.
+// rising, stopping powers above zero, ranges above zero and rising. A refusal says at which
+// energy and what, naming the material by its name: there is no file.
 void checkComputedTable(const ComputedMaterial& computed)
 {
     const MaterialFileContent& content = computed.content;

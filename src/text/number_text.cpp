@@ -119,10 +119,9 @@ void appendChars(std::string& out, double value, Format... format)
 {
     requireFinite(value);
     // The longest fixed text of a double: 309 integer digits, or 324 decimals.
-    std::array<char, 400> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format...);
-    out.append(buffer.data(), result.ptr);
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+    out.append(buffer, result.ptr);
 }
 
 std::string nonFiniteText(double value)
@@ -247,7 +246,12 @@ std::string shortestNumberText(double value)
 
 void appendShortestNumber(std::string& out, double value)
 {
-    appendChars(out, value);
+    requireFinite(value);
+    // At most 24 characters ("-2.2250738585072014e-308"). Written for every cell of a batch's
+    // output, so the buffer is small and not cleared first.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
 std::string shortestFixedText(double value)
