@@ -1,6 +1,7 @@
 // Numbers the windows write under a locale with a decimal comma: the process is the windows'
 // own, after QApplication has taken the user's locale, as on a German or French desktop.
 #include "data/material_table.h"
+#include "ui/chart/depth_dose_window.h"
 #include "ui/main/form1.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
@@ -33,6 +34,8 @@ private slots:
     void cleanup();
     void newMaterialWritesFullStops_data();
     void newMaterialWritesFullStops();
+    void depthDoseFiguresWriteFullStops_data();
+    void depthDoseFiguresWriteFullStops();
 
 private:
     QTemporaryDir m_dir;
@@ -56,11 +59,31 @@ void DecimalCommaTest::cleanup()
     qputenv("XDG_DATA_HOME", m_savedXdg);
 }
 
-void DecimalCommaTest::newMaterialWritesFullStops_data()
+namespace {
+
+void addLocales()
 {
     QTest::addColumn<QString>("locale");
     QTest::newRow("German") << QStringLiteral("de_DE.UTF-8");
     QTest::newRow("French") << QStringLiteral("fr_FR.UTF-8");
+}
+
+// Takes the locale for the C library and for Qt, as a desktop session gives it; false where
+// it is not installed.
+bool useLocale(const QString& locale)
+{
+    if (std::setlocale(LC_ALL, locale.toLatin1().constData()) == nullptr) {
+        return false;
+    }
+    QLocale::setDefault(QLocale(locale.left(5)));
+    return QLocale().decimalPoint() == QStringLiteral(",");
+}
+
+}  // namespace
+
+void DecimalCommaTest::newMaterialWritesFullStops_data()
+{
+    addLocales();
 }
 
 // The dialog wrote line 1 as "H:0,111894" there: the composition could not be read back, and
@@ -68,11 +91,9 @@ void DecimalCommaTest::newMaterialWritesFullStops_data()
 void DecimalCommaTest::newMaterialWritesFullStops()
 {
     QFETCH(QString, locale);
-    if (std::setlocale(LC_ALL, locale.toLatin1().constData()) == nullptr) {
+    if (!useLocale(locale)) {
         QSKIP("the locale is not installed");
     }
-    QLocale::setDefault(QLocale(locale.left(5)));
-    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
     const QString xdg = m_dir.filePath(locale);
     qputenv("XDG_DATA_HOME", QFile::encodeName(xdg));
     startMainWindow(m_form, {m_data});
@@ -122,6 +143,38 @@ void DecimalCommaTest::newMaterialWritesFullStops()
     QCOMPARE(loadTableValues(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                              "Comma Water.kem", table),
              1.5);
+}
+
+void DecimalCommaTest::depthDoseFiguresWriteFullStops_data()
+{
+    addLocales();
+}
+
+// The figures and the chart's labels came out as "R80 15,75 cm".
+void DecimalCommaTest::depthDoseFiguresWriteFullStops()
+{
+#ifdef VORN_BUNDLED_DATA_DIR
+    const std::filesystem::path water =
+        std::filesystem::path(VORN_BUNDLED_DATA_DIR) / "Water, Liquid.kem";
+#else
+    const std::filesystem::path water;
+#endif
+    if (water.empty() || !std::filesystem::exists(water)) {
+        QSKIP("the bundled tables are not built");
+    }
+    QFETCH(QString, locale);
+    if (!useLocale(locale)) {
+        QSKIP("the locale is not installed");
+    }
+    MaterialTable table;
+    const double density = loadTableValues(water, table);
+    DepthDoseWindow window(table, density, water);
+    window.spreadField()->setText(QStringLiteral("1.5 MeV"));
+    QTest::keyClick(window.spreadField(), Qt::Key_Return);
+    const QString figures = window.figuresLabel()->text();
+    QVERIFY2(figures.contains(QStringLiteral("R80 15.")), qPrintable(figures));
+    QVERIFY2(!QRegularExpression(QStringLiteral("\\d,\\d")).match(figures).hasMatch(),
+             qPrintable(figures));
 }
 
 QTEST_MAIN(DecimalCommaTest)
