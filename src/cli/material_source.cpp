@@ -5,6 +5,7 @@
 #include "data/data_folder.h"
 #include "data/material_lookup.h"
 #include "data/sha256.h"
+#include "physics/physics_model.h"
 #include "tables/table_files.h"
 #include "text/utf8_text.h"
 
@@ -111,7 +112,8 @@ LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view qu
 
 LoadedMaterial resolveMaterial(const CompositionOptions& options)
 {
-    const ComputedMaterial computed = computeMaterial(options, VORN_VERSION);
+    const ComputedMaterial computed =
+        computeMaterial(options, physics::protonModel(), VORN_VERSION);
     const physics::MaterialFacts& facts = computed.material.facts;
     LoadedMaterial material;
     material.table = materialTable(computed);

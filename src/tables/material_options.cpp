@@ -319,9 +319,9 @@ std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string
 }
 
 physics::MaterialFacts materialFacts(const CompositionOptions& options,
+                                     const physics::PhysicsData& data,
                                      std::vector<std::string>* warnings)
 {
-    const physics::PhysicsData& data = physics::physicsData();
     std::vector<std::string> ignored;
     physics::MaterialFacts facts =
         options.kind == CompositionOptions::Kind::Element
@@ -337,13 +337,15 @@ physics::MaterialFacts materialFacts(const CompositionOptions& options,
     return facts;
 }
 
-ComputedMaterial computeMaterial(const CompositionOptions& options, const std::string& version)
+ComputedMaterial computeMaterial(const CompositionOptions& options,
+                                 const physics::PhysicsModel& model, const std::string& version)
 {
+    const physics::PhysicsData& data = model.dataSet.facts();
     ComputedMaterial computed;
-    const physics::MaterialFacts facts = materialFacts(options, &computed.warnings);
-    computed.material = physics::makeMaterial(facts, physics::physicsData());
+    const physics::MaterialFacts facts = materialFacts(options, data, &computed.warnings);
+    computed.material = physics::makeMaterial(facts, data);
     computed.fileName = tableFileName(computed.material);
-    computed.content = tableFileContent(computed.material, version);
+    computed.content = tableFileContent(computed.material, model, version);
     computed.zOverAMolPerG = computed.material.zOverAMolPerG;
     checkComputedTable(computed);
     return computed;
@@ -360,9 +362,9 @@ MaterialTable materialTable(const ComputedMaterial& computed)
     return table;
 }
 
-std::string materialFactsText(const ComputedMaterial& computed)
+std::string materialFactsText(const ComputedMaterial& computed, const physics::DataSet& dataSet)
 {
-    const physics::PhysicsData& data = physics::physicsData();
+    const physics::PhysicsData& data = dataSet.facts();
     const physics::Material& material = computed.material;
     const physics::MaterialFacts& facts = material.facts;
     std::string text;

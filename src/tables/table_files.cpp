@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "physics/proton_table.h"
+#include "physics/stopping_table.h"
 #include "text/number_text.h"
 
 namespace vorn {
@@ -45,12 +45,14 @@ std::string excitationSourceText(physics::ExcitationSource source)
     return "from the constituents (ICRU 37)";
 }
 
-std::string tableDescription(const physics::Material& material, const std::string& version)
+std::string tableDescription(const physics::Material& material, const physics::PhysicsModel& model,
+                             const std::string& version)
 {
     const physics::MaterialFacts& facts = material.facts;
+    const std::string& methods = model.dataSet.methodsReport();
     if (facts.nistId > 0) {
-        return "Computed by Vorn " + version +
-               " with the methods of ICRU Report 49; not NIST's published table";
+        return "Computed by Vorn " + version + " with the methods of " + methods +
+               "; not NIST's published table";
     }
     // A given I in every digit, so that the composition and the options typed back make this
     // table again; one from the constituents is made again from the composition.
@@ -62,18 +64,19 @@ std::string tableDescription(const physics::Material& material, const std::strin
     return "Computed by Vorn " + version + " from " + facts.composition + " (" + numbers +
            excitationSourceText(facts.excitationSource) + ", " +
            (facts.phase == physics::Phase::Gas ? "gas" : "condensed") +
-           ", density effect: " + material.densityEffectMethod +
-           ") with the methods of ICRU Report 49; not a NIST table";
+           ", density effect: " + material.densityEffectMethod + ") with the methods of " +
+           methods + "; not a NIST table";
 }
 
-MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version)
+MaterialFileContent tableFileContent(const physics::Material& material,
+                                     const physics::PhysicsModel& model, const std::string& version)
 {
     MaterialFileContent content;
-    content.description = tableDescription(material, version);
+    content.description = tableDescription(material, model, version);
     content.name = material.facts.nistName;
     content.densityGPerCm3 = material.facts.densityGPerCm3;
     content.headings = {kHeadings[0], kHeadings[1], kHeadings[2]};
-    for (const physics::ProtonTableRow& row : physics::computeProtonTable(material)) {
+    for (const physics::StoppingTableRow& row : physics::computeStoppingTable(material, model)) {
         content.rows.push_back({row.energyMeV, row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,
                                 row.totalMeVCm2PerG, row.csdaRangeGPerCm2,
                                 row.projectedRangeGPerCm2, row.detourFactor});
@@ -82,6 +85,7 @@ MaterialFileContent tableFileContent(const physics::Material& material, const st
 }
 
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
+                                                      const physics::PhysicsModel& model,
                                                       const std::string& version)
 {
     std::error_code error;
@@ -91,9 +95,9 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
                                  ": cannot create the folder: " + error.message());
     }
     std::vector<std::filesystem::path> paths;
-    for (const physics::Material& material : physics::bundledMaterials()) {
+    for (const physics::Material& material : model.dataSet.bundledMaterials()) {
         const std::filesystem::path path = folder / tableFileName(material);
-        writeMaterialFile(path, tableFileContent(material, version));
+        writeMaterialFile(path, tableFileContent(material, model, version));
         paths.push_back(path);
     }
     return paths;

@@ -9,17 +9,19 @@
 #include <string_view>
 
 #include "physics/composition.h"
-#include "physics/proton_table.h"
+#include "physics/data_set.h"
+#include "physics/stopping_table.h"
 #include "tables/material_options.h"
 #include "tables/table_files.h"
 #include "text/decimal_text.h"
 
 namespace {
 
-bool sameTable(const vorn::physics::Material& a, const vorn::physics::Material& b)
+bool sameTable(const vorn::physics::Material& a, const vorn::physics::Material& b,
+               const vorn::physics::PhysicsModel& model)
 {
-    const auto rowsA = vorn::physics::computeProtonTable(a);
-    const auto rowsB = vorn::physics::computeProtonTable(b);
+    const auto rowsA = vorn::physics::computeStoppingTable(a, model);
+    const auto rowsB = vorn::physics::computeStoppingTable(b, model);
     if (rowsA.size() != rowsB.size()) {
         return false;
     }
@@ -52,15 +54,16 @@ void checkLineOneRoundTrip(std::uint8_t mode, std::string_view text)
         // Not a round number, so that a written I that drops digits shows.
         options.meanExcitationEv = 10 + (mode >> 2) * 7.123456789;
     }
+    static const vorn::physics::PhysicsModel model = vorn::physics::protonModel();
+    const vorn::physics::PhysicsData& data = model.dataSet.facts();
     vorn::physics::MaterialFacts facts;
     try {
-        facts = vorn::materialFacts(options);
+        facts = vorn::materialFacts(options, data);
     } catch (const vorn::MaterialOptionError&) {
         return;
     }
-    const vorn::physics::PhysicsData& data = vorn::physics::physicsData();
     const vorn::physics::Material material = vorn::physics::makeMaterial(facts, data);
-    const std::string line1 = vorn::tableDescription(material, "fuzz");
+    const std::string line1 = vorn::tableDescription(material, model, "fuzz");
     const std::size_t from = line1.find(" from ");
     const std::size_t open = line1.rfind(" (Z/A ");
     if (from == std::string::npos || open == std::string::npos || open < from + 6) {
@@ -81,7 +84,7 @@ void checkLineOneRoundTrip(std::uint8_t mode, std::string_view text)
     }
     vorn::physics::MaterialFacts back;
     try {
-        back = vorn::materialFacts(again);
+        back = vorn::materialFacts(again, data);
     } catch (const vorn::MaterialOptionError&) {
         std::abort();  // line 1 gives a composition Vorn itself refuses
     }
@@ -98,14 +101,14 @@ void checkLineOneRoundTrip(std::uint8_t mode, std::string_view text)
         }
     }
     const vorn::physics::Material made = vorn::physics::makeMaterial(back, data);
-    if (vorn::tableDescription(made, "fuzz") != line1) {
+    if (vorn::tableDescription(made, model, "fuzz") != line1) {
         std::abort();
     }
     std::uint32_t hash = 2166136261u;  // FNV-1a of the text picks the inputs
     for (const char c : text) {
         hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
     }
-    if (hash % 64 == 0 && !sameTable(material, made)) {
+    if (hash % 64 == 0 && !sameTable(material, made, model)) {
         std::abort();
     }
 }
@@ -117,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (size == 0) {
         return 0;
     }
-    const vorn::physics::PhysicsData& data = vorn::physics::physicsData();
+    const vorn::physics::PhysicsData& data = vorn::physics::icru49().facts();
     // The first byte picks the reader; the rest is its text.
     const std::string_view text(reinterpret_cast<const char*>(bytes) + 1, size - 1);
     checkLineOneRoundTrip(bytes[0], text);
