@@ -2,6 +2,7 @@
 #include "tables/table_files.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "physics/stopping_table.h"
 #include "text/number_text.h"
@@ -94,10 +95,19 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
         throw std::runtime_error(folder.string() +
                                  ": cannot create the folder: " + error.message());
     }
+    const auto& materials = model.dataSet.bundledMaterials();
     std::vector<std::filesystem::path> paths;
-    for (const physics::Material& material : model.dataSet.bundledMaterials()) {
+    for (const physics::Material& material : materials) {
         const std::filesystem::path path = folder / tableFileName(material);
-        writeMaterialFile(path, tableFileContent(material, model, version));
+        try {
+            writeMaterialFile(path, tableFileContent(material, model, version));
+        } catch (const FileWriteError& failure) {
+            // How far it got, so that a part-written folder is not taken for a whole one.
+            throw std::runtime_error("wrote " + std::to_string(paths.size()) + " of " +
+                                     std::to_string(materials.size()) + " tables into " +
+                                     folder.string() + "; stopped at " + path.filename().string() +
+                                     ": " + failure.reason());
+        }
         paths.push_back(path);
     }
     return paths;

@@ -33,7 +33,9 @@ MaterialFileContent tableFileContent(const physics::Material& material,
 
 // Writes the files of all bundled materials of the model's data set into folder (created if
 // missing); returns their paths in the order of the material list. Throws std::runtime_error
-// when a file cannot be written.
+// when a file cannot be written, saying how many were written and the system's reason ("wrote 5
+// of 139 tables into out; stopped at Zinc.ke: No space left on device"); the files written
+// before stay whole.
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
                                                       const physics::PhysicsModel& model,
                                                       const std::string& version);
