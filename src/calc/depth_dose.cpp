@@ -301,7 +301,30 @@ double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCub
     return kWaterFluenceLossCm2PerG * meanInverseCubeRootA / waterMeanInverseCubeRootA;
 }
 
-DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable& straggling,
+namespace {
+
+// energyAtDepth with the CSDA range at the beam's energy, r0, already looked up.
+double energyAtResidual(const PathLengthTable& ranges, double residual)
+{
+    const double firstRange = ranges.firstRange(RangeKind::Csda);
+    if (residual <= 0) {
+        return 0.0;
+    }
+    return residual < firstRange ? ranges.firstEnergyMeV() * residual / firstRange
+                                 : ranges.energyInSpan(RangeKind::Csda, residual);
+}
+
+}  // namespace
+
+double energyAtDepth(const PathLengthTable& ranges, double energyMeV, double depthGPerCm2)
+{
+    if (depthGPerCm2 == 0) {
+        return energyMeV;
+    }
+    return energyAtResidual(ranges, ranges.rangeInSpan(RangeKind::Csda, energyMeV) - depthGPerCm2);
+}
+
+DepthDoseCurve computeDepthDose(const PathLengthTable& ranges, const StragglingTable& straggling,
                                 double energyMeV, double stepGPerCm2, const DepthDoseModel& model)
 {
     if (!(stepGPerCm2 > 0)) {
@@ -309,20 +332,15 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     }
     DepthDoseCurve curve;
     curve.energyMeV = energyMeV;
-    curve.projectedRangeGPerCm2 = ranges.rangeGPerCm2(RangeKind::Projected, energyMeV);
-    curve.csdaRangeGPerCm2 = ranges.rangeInSpan(RangeKind::Csda, energyMeV);
+    curve.csdaRangeGPerCm2 = ranges.rangeGPerCm2(RangeKind::Csda, energyMeV);
+    curve.projectedRangeGPerCm2 = ranges.rangeInSpan(RangeKind::Projected, energyMeV);
     if (!(energyMeV > ranges.firstEnergyMeV())) {
         throw std::invalid_argument("a beam at the table's first energy has no depth-dose curve");
     }
-    const double r0 = curve.projectedRangeGPerCm2;
-    const double firstRange = ranges.firstRange(RangeKind::Projected);
-    const double firstEnergy = ranges.firstEnergyMeV();
+    const double r0 = curve.csdaRangeGPerCm2;
 
-    // dR_p/dE at the beam's energy, for the range spread of its energy spread.
-    const double h = 1e-4 * energyMeV;
-    const double rangePerEnergy = (ranges.rangeInSpan(RangeKind::Projected, energyMeV + h) -
-                                   ranges.rangeInSpan(RangeKind::Projected, energyMeV - h)) /
-                                  (2 * h);
+    // dR/dE at the beam's energy, for the range spread of its energy spread.
+    const double rangePerEnergy = 1 / ranges.rangeStoppingPower(RangeKind::Csda, energyMeV);
     const double sigmaR2 = straggling.rangeVariance(energyMeV);
     const double spreadRange = rangePerEnergy * model.energySpreadMeV;
     curve.rangeStragglingGPerCm2 = std::sqrt(sigmaR2);
@@ -341,14 +359,7 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     const auto lastEdge = static_cast<long>(std::ceil(r0 / width));
     const double offset = r0 - static_cast<double>(lastEdge) * width;  // in (-width, 0]
     const auto energyAt = [&](double z) {
-        const double residual = r0 - z;
-        if (residual <= 0) {
-            return 0.0;
-        }
-        // Below the table's first row the energy goes to zero in proportion to the residual
-        // range: the last 0.001 MeV of a proton, placed within a few nanometres of its end.
-        return residual < firstRange ? firstEnergy * residual / firstRange
-                                     : ranges.energyInSpan(RangeKind::Projected, residual);
+        return z == 0 ? energyMeV : energyAtResidual(ranges, r0 - z);
     };
     const double nuclear = model.fluenceLossCm2PerG / (1 + model.fluenceLossCm2PerG * r0);
     // The mean dose between depths a and b, where the mean proton has energies ea and eb.

@@ -310,7 +310,7 @@ private:
         const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
         checkRangeColumn(m.table, RangeKind::Projected, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const std::vector<Value> energies =
             values(firstValue(), m_options.values.size(), Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Range);
@@ -333,7 +333,7 @@ private:
         const LoadedMaterial& m = commandMaterial();
         const RangeKind kind = m_options.projected ? RangeKind::Projected : RangeKind::Csda;
         checkRangeColumn(m.table, kind, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const std::vector<Value> given =
             values(firstValue(), m_options.values.size(), Quantity::Range);
         const Unit& unit = unitOr(Quantity::Range);
@@ -396,7 +396,7 @@ private:
     Report slab()
     {
         const std::vector<LayerInput> inputs = layerInputs();
-        std::map<const LoadedMaterial*, RangeTable> tables;
+        std::map<const LoadedMaterial*, PathLengthTable> tables;
         std::vector<Layer> layers;
         for (const LayerInput& input : inputs) {
             auto found = tables.try_emplace(input.material, input.material->table).first;
@@ -537,6 +537,7 @@ private:
     {
         const std::vector<LayerInput> inputs = layerInputs();
         const LoadedMaterial& water = material(m_options.water.value_or("Water, Liquid"));
+        checkRangeColumn(water.table, RangeKind::Csda, water.fileName);
         std::map<const LoadedMaterial*, PathLengthTable> paths;
         std::map<const LoadedMaterial*, WetMaterial> materials;
         const auto wetMaterial = [&](const LoadedMaterial& m) {
@@ -570,8 +571,9 @@ private:
         report.notes.emplace_back(kCsdaNote);
         report.notes.push_back(
             "water-equivalent thickness in " + water.table.materialName() +
-            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the integral of 1/S over each "
-            "table's stopping power; thin-layer WET = t (rho / rho_w) S(E_in) / S_w(E_in)");
+            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the CSDA range as everywhere (the "
+            "range column at the rows, shaped by 1/S between them); thin-layer WET = "
+            "t (rho / rho_w) S(E_in) / S_w(E_in)");
         const auto waterLength = [&](double cm) { return fromBase(cm * rhoWater, unit, rhoWater); };
         for (const Value& value : energies) {
             const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
@@ -623,7 +625,7 @@ private:
     {
         const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const StragglingTable& table = stragglingOf(m);
         const std::vector<Value> energies =
             values(firstValue(), m_options.values.size(), Quantity::Energy);
@@ -677,8 +679,8 @@ private:
         if (!(energy > m.table.energy(1))) {
             refuseValue(given[0], "a beam at the table's first energy has no depth-dose curve");
         }
-        const RangeTable ranges(m.table);
-        const double depths = (ranges.rangeInSpan(RangeKind::Projected, energy) +
+        const PathLengthTable ranges(m.table);
+        const double depths = (ranges.rangeInSpan(RangeKind::Csda, energy) +
                                6 * std::sqrt(table.rangeVariance(energy))) /
                               step;
         if (depths > kMaxDepths) {

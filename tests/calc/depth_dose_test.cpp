@@ -29,11 +29,11 @@ protected:
     double cm(double gPerCm2) const { return gPerCm2 / water.densityGPerCm3; }
 
     test::BundledTable water;
-    std::optional<RangeTable> ranges;
+    std::optional<PathLengthTable> ranges;
     std::optional<StragglingTable> straggling;
 };
 
-// Bortfeld's model: the range-energy relation R = alpha E^p, p fitted to the table's projected
+// Bortfeld's model: the range-energy relation R = alpha E^p, p fitted to the table's CSDA
 // ranges from 2 MeV to E0 (least squares in logarithms; below a few MeV the range grows more
 // slowly than any one power law says, and the last 2 MeV of a proton are 0.07 mm of water) and
 // alpha then set so that R0 = alpha E0^p is the table's; linear fluence loss, no tail fluence.
@@ -48,7 +48,7 @@ public:
             const double e = table.energy(row);
             if (e >= 2 && e <= energyMeV) {
                 const double x = std::log(e);
-                const double y = std::log(table.ranges(RangeKind::Projected, row));
+                const double y = std::log(table.ranges(RangeKind::Csda, row));
                 n += 1;
                 sx += x;
                 sy += y;
@@ -104,10 +104,9 @@ TEST_F(WaterDepthDose, MonoenergeticCurveMatchesBortfeldsModel)
         SCOPED_TRACE(testing::Message() << energy << " MeV");
         const DepthDoseCurve curve = computeDepthDose(*ranges, *straggling, energy, 0.01);
         const DepthDoseFigures& f = curve.figures;
-        EXPECT_NEAR(cm(f.r80), cm(curve.projectedRangeGPerCm2), 0.03)
-            << "R80 vs the projected range, cm";
+        EXPECT_NEAR(cm(f.r80), cm(curve.csdaRangeGPerCm2), 0.03) << "R80 vs the CSDA range, cm";
 
-        const BortfeldCurve reference(water.table, energy, curve.projectedRangeGPerCm2,
+        const BortfeldCurve reference(water.table, energy, curve.csdaRangeGPerCm2,
                                       curve.sigmaGPerCm2);
         double referencePeak = 0;
         for (const double z : curve.depthGPerCm2) {
@@ -174,7 +173,7 @@ TEST_F(WaterDepthDose, StepDoesNotChangeTheCurve)
                 }
             }
         }
-        EXPECT_LT(fine.figures.peakDepth, fine.projectedRangeGPerCm2);
+        EXPECT_LT(fine.figures.peakDepth, fine.csdaRangeGPerCm2);
         EXPECT_GT(fine.figures.r80, fine.figures.peakDepth);
     }
 }

@@ -3,7 +3,7 @@
 #include "cli/calc_command.h"
 
 #include "calc/interpolation.h"
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "calc/units.h"
 #include "data/csv.h"
 #include "data/material_table.h"
@@ -66,7 +66,7 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
     ASSERT_EQ(csv.rows.size(), 3u);
     EXPECT_EQ(csv.rows[0], (std::vector<std::string>{"energy [MeV]", "csda_range [g/cm2]",
                                                      "projected_range [g/cm2]"}));
-    const RangeTable ranges(testium());
+    const PathLengthTable ranges(testium());
     for (const auto& [row, energy] : {std::pair{1, 1.0}, std::pair{2, 150.0}}) {
         const auto& cells = csv.rows[static_cast<std::size_t>(row)];
         EXPECT_EQ(number(cells[0]), energy);
@@ -78,7 +78,7 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
 TEST(CalcCommand, EachSubcommandGivesTheCoresValuesInTheAskedUnit)
 {
     const MaterialTable table = testium();
-    const RangeTable ranges(table);
+    const PathLengthTable ranges(table);
     const double density = 2.699;
     const auto cells = [](const CalcOutcome& outcome) {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -139,7 +139,7 @@ TEST(CalcCommand, EachSubcommandGivesTheCoresValuesInTheAskedUnit)
 
 TEST(CalcCommand, SlabSaysWhereTheProtonStopsAndThatItIsTheCsda)
 {
-    const RangeTable ranges(testium());
+    const PathLengthTable ranges(testium());
     const double range10 = ranges.rangeGPerCm2(RangeKind::Csda, 10);
     // The first layer takes a third of the range, the second stops the proton, the third is
     // not reached.
@@ -175,7 +175,7 @@ TEST(CalcCommand, SlabSaysWhereTheProtonStopsAndThatItIsTheCsda)
 
 TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
 {
-    const RangeTable ranges(testium());
+    const PathLengthTable ranges(testium());
     const CalcOutcome text = run({"range", "testium", "1", "10"});
     ASSERT_EQ(text.status, 0) << text.err;
     const auto r = [&](double e, RangeKind k) {

@@ -132,7 +132,7 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
 
     const CsvContent slab = csvOf(
         run({"slab", "150", "Water,:10cm", "Water,:5cm", "--energy-spread", "1%", "--format=csv"}));
-    const RangeTable ranges(water);
+    const PathLengthTable ranges(water);
     const std::vector<LayerPassage> passages = passLayers(150, {{&ranges, 10}, {&ranges, 5}});
     const std::vector<double> spreads =
         energySpreadsAfterLayers(passages, {&straggling, &straggling}, 1.5);
@@ -145,7 +145,7 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
 {
     double rho = 0;
     const MaterialTable water = table("Water, Liquid.kem", rho);
-    const RangeTable ranges(water);
+    const PathLengthTable ranges(water);
     const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
     DepthDoseModel model;
     model.energySpreadMeV = 1.5;
