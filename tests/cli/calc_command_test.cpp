@@ -58,11 +58,12 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
     EXPECT_EQ(outcome.err, "");
     const CsvContent csv = readCsv(outcome.out, ',', "out");
     EXPECT_EQ(csv.comments,
-              (std::vector<std::string>{"vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM",
-                                        "density: 2.699 g/cm3", "file: Testium.ke",
-                                        std::string("sha256: ") + kTestiumSha256,
-                                        "source: Test material for the reader",
-                                        "log-log linear interpolation between table rows"}));
+              (std::vector<std::string>{
+                  "vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM", "density: 2.699 g/cm3",
+                  "file: Testium.ke", std::string("sha256: ") + kTestiumSha256,
+                  "source: Test material for the reader",
+                  "between table rows: stopping powers log-log linear; ranges through the rows' "
+                  "ranges, shaped by the integral of 1/S"}));
     ASSERT_EQ(csv.rows.size(), 3u);
     EXPECT_EQ(csv.rows[0], (std::vector<std::string>{"energy [MeV]", "csda_range [g/cm2]",
                                                      "projected_range [g/cm2]"}));
@@ -196,7 +197,8 @@ TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
           std::string("{\"name\": \"TESTIUM\", \"density_g_per_cm3\": 2.699, \"file\": "
                       "\"Testium.ke\", \"sha256\": \"") +
               kTestiumSha256 + "\", \"source\": \"Test material for the reader\"}",
-          std::string("\"interpolation\": \"log-log linear interpolation between table rows\""),
+          std::string("\"interpolation\": \"between table rows: stopping powers log-log linear; "
+                      "ranges through the rows' ranges, shaped by the integral of 1/S\""),
           std::string("\"columns\": [{\"name\": \"csda_range\", \"unit\": \"g/cm2\"}, "
                       "{\"name\": \"energy\", \"unit\": \"MeV\"}]"),
           "\"rows\": [\n    [1, " + shortestNumberText(ranges.energyMeV(RangeKind::Csda, 1)) +
