@@ -3,6 +3,7 @@
 
 #include "calc/path_length.h"
 #include "calc/straggling.h"
+#include "data/material_table.h"
 
 #include <string_view>
 #include <vector>
@@ -84,5 +85,29 @@ double energyAtDepth(const PathLengthTable& ranges, double energyMeV, double dep
 DepthDoseCurve computeDepthDose(const PathLengthTable& ranges, const StragglingTable& straggling,
                                 double energyMeV, double stepGPerCm2,
                                 const DepthDoseModel& model = {});
+
+// The linear energy transfer of the primary protons along a depth-dose curve, in keV/um.
+struct LetCurve {
+    std::vector<double> depthGPerCm2;  // the curve's depths
+    // Track-averaged LET_t = integral Phi S / integral Phi and dose-averaged
+    // LET_d = integral Phi S^2 / integral Phi S, S the electronic stopping power and Phi the
+    // fluence of the primary protons over their energies at that depth.
+    std::vector<double> trackAveragedKeVPerUm;
+    std::vector<double> doseAveragedKeVPerUm;
+};
+
+// LET_t and LET_d at the depths of curve (computeDepthDose of the same table, ranges and
+// model), over the spectrum its dose is made of: a proton whose CSDA range is R0 + x (x
+// Gaussian with the curve's sigma) has at depth z the energy with residual range R0 + x - z,
+// and the primaries it stands for are weighted by the linear fluence loss,
+// (1 + beta (R0 + x - z)). The end of each track is cut at the table's first energy: protons
+// with less than 0.001 MeV left (in water the last 6.4e-6 g/cm2 of their path) count in
+// neither average. Where they would count, LET_d near the distal edge would rise further,
+// since S grows without bound as the track ends (as r^(1/p - 1), p near 1.8).
+// densityGPerCm3 turns the mass stopping power into keV/um. Throws std::invalid_argument when
+// the density is not above zero.
+LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
+                    const DepthDoseCurve& curve, double densityGPerCm3,
+                    const DepthDoseModel& model = {});
 
 }  // namespace vorn
