@@ -52,6 +52,9 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
         if (!p.fileName.empty()) {
             lines.push_back("file: " + p.fileName);
         }
+        if (p.folder) {
+            lines.push_back("folder: " + describeFolder(*p.folder));
+        }
         if (!p.sha256.empty()) {
             lines.push_back("sha256: " + p.sha256);
         }
@@ -162,6 +165,12 @@ std::string json(const Report& report, std::string_view version)
             out += ", \"sha256\": ";
             appendJsonString(out, p.sha256);
         }
+        if (p.folder) {
+            out += ", \"folder\": ";
+            appendJsonString(out, folderRoleName(p.folder->role));
+            out += ", \"folder_path\": ";
+            appendJsonString(out, repairedUtf8(p.folder->path.string()));
+        }
         if (p.computed) {
             out += ", \"computed_from\": ";
             appendJsonString(out, p.computed->composition);
@@ -248,7 +257,13 @@ std::string text(const Report& report)
                    significantText(p.computed->meanExcitationEv, 4) + " eV " +
                    p.computed->excitationSource + ")\n";
         } else {
-            out += p.fileName.empty() ? "\n" : " (" + p.fileName + ")\n";
+            // The folder only where it is not the bundled one: a user's table of a bundled
+            // name then reads differently from it.
+            const std::string folder =
+                p.folder && p.folder->role != FolderRole::Bundled
+                    ? ", " + std::string(folderRoleName(p.folder->role)) + " folder"
+                    : std::string();
+            out += p.fileName.empty() ? "\n" : " (" + p.fileName + folder + ")\n";
         }
     }
     const std::size_t width = report.columns.size();

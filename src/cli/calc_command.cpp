@@ -14,7 +14,7 @@
 #include "calc/water_equivalent.h"
 #include "cli/calc_options.h"
 #include "cli/material_source.h"
-#include "data/material_lookup.h"
+#include "data/material_library.h"
 #include "tables/material_nuclei.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
@@ -46,8 +46,9 @@ constexpr std::string_view kUsage = R"(usage: vorn-calc [OPTIONS] SUBCOMMAND ARG
                                                        depth-dose curve, then its figures
 
 Options may stand anywhere; -- ends them (for a value that begins with '-').
-  --data DIR        the folder of material table files (default: vorn-data in the working
-                    directory, beside the program, or in ../share/vorn relative to it)
+  --data DIR        a folder of material table files, searched before the user's own
+                    folder and the data folder (vorn-data in the working directory, beside
+                    the program, or in ../share/vorn relative to it); repeatable
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
                     straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
@@ -121,6 +122,8 @@ public:
         : m_options(options), m_environment(environment)
     {
         m_source.dataFolder = options.dataFolder;
+        m_source.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
+        m_source.userFolder = environment.userFolder;
         m_source.candidates = environment.dataFolderCandidates;
     }
 
@@ -214,6 +217,9 @@ private:
         auto found = m_materials.find(query);
         if (found == m_materials.end()) {
             auto loaded = std::make_unique<LoadedMaterial>(resolveMaterial(m_source, query));
+            for (const std::string& warning : loaded->warnings) {
+                warnings += "vorn-calc: warning: " + warning + "\n";
+            }
             found = m_materials.emplace(query, std::move(loaded)).first;
             state(*found->second);
         }
@@ -248,8 +254,8 @@ private:
                 return;
             }
         }
-        m_provenance.push_back(
-            {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source, m.computed});
+        m_provenance.push_back({m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256,
+                                m.source, m.computed, m.folder});
     }
 
     const Unit& unitOr(Quantity quantity) const
@@ -267,15 +273,27 @@ private:
 
     Report materials()
     {
-        std::vector<MaterialCandidate> candidates = materialCandidates(dataFolderOf(m_source));
+        // Every folder of the search path, as the windows list them: a namesake of a bundled
+        // table is marked with its folder.
+        const MaterialSearchPath searchPath = searchPathOf(m_source);
+        if (searchPath.folders.empty()) {
+            dataFolderOf(m_source);  // refuses with where the data folder was looked for
+        }
+        const MaterialLibrary library(searchPath);
+        library.checkGivenFolders();
+        std::vector<LibraryFile> files;
+        for (const std::string_view extension : {kElementExtension, kCompoundExtension}) {
+            std::vector<LibraryFile> some = library.listFiles(extension);
+            files.insert(files.end(), some.begin(), some.end());
+        }
         Report report;
         report.interpolated = false;
         report.columns = {{"file", "", true}, {"name", "", true}, {"density", "g/cm3"}};
-        for (const MaterialCandidate& candidate : candidates) {
+        for (const LibraryFile& file : files) {
             try {
-                const MaterialHeader header = readMaterialHeader(candidate.path);
+                const MaterialHeader header = readMaterialHeader(file.path);
                 const auto index = static_cast<double>(report.texts.size());
-                report.texts.push_back(candidate.fileName);
+                report.texts.push_back(listEntryText(file));
                 report.texts.push_back(header.name);
                 report.cells.insert(report.cells.end(), {index, index + 1, header.density});
             } catch (const MaterialFileError& error) {

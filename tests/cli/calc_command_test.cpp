@@ -60,8 +60,8 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
     EXPECT_EQ(csv.comments,
               (std::vector<std::string>{
                   "vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM", "density: 2.699 g/cm3",
-                  "file: Testium.ke", std::string("sha256: ") + kTestiumSha256,
-                  "source: Test material for the reader",
+                  "file: Testium.ke", "folder: bundled folder " + kData.string(),
+                  std::string("sha256: ") + kTestiumSha256, "source: Test material for the reader",
                   "between table rows: stopping powers log-log linear; ranges through the rows' "
                   "ranges, shaped by the integral of 1/S"}));
     ASSERT_EQ(csv.rows.size(), 3u);
@@ -196,7 +196,8 @@ TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
          {std::string("\"vorn_version\": \"" VORN_VERSION_TEXT "\""),
           std::string("{\"name\": \"TESTIUM\", \"density_g_per_cm3\": 2.699, \"file\": "
                       "\"Testium.ke\", \"sha256\": \"") +
-              kTestiumSha256 + "\", \"source\": \"Test material for the reader\"}",
+              kTestiumSha256 + "\", \"folder\": \"bundled\", \"folder_path\": \"" + kData.string() +
+              "\", \"source\": \"Test material for the reader\"}",
           std::string("\"interpolation\": \"between table rows: stopping powers log-log linear; "
                       "ranges through the rows' ranges, shaped by the integral of 1/S\""),
           std::string("\"columns\": [{\"name\": \"csda_range\", \"unit\": \"g/cm2\"}, "
@@ -373,7 +374,8 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          {"range", "lead", "10"},
          "",
          1,
-         "vorn-calc: no material is called 'lead'; the materials are:\n  TESTIUM (Testium.ke)\n"},
+         "vorn-calc: no material is called 'lead'; no material's name is close to it (2 "
+         "materials in bundled folder "},
         {"ambiguous material",
          {"table", "test"},
          "",

@@ -6,6 +6,7 @@
 #include "calc/energy_query.h"
 #include "calc/units.h"
 #include "data/data_folder.h"
+#include "data/material_library.h"
 #include "data/material_writer.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
@@ -204,10 +205,11 @@ void Form1::Form1_Load()
     }
     setValueFieldsEnabled(false);
 
-    const std::optional<std::filesystem::path> folder = chooseDataFolder(m_dataFolderCandidates);
+    m_userFolder = userDataFolderFromEnvironment();
+    m_searchPath = materialSearchPath({}, m_userFolder, m_dataFolderCandidates);
+    const std::optional<DataFolder> folder = MaterialLibrary(m_searchPath).bundledFolder();
     m_dataFolderFound = folder.has_value();
-    m_module.dataFolder = folder.value_or(std::filesystem::path());
-    m_userFolder = userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    m_module.dataFolder = folder ? folder->path : std::filesystem::path();
     fillFileList(m_ui.File1, kElementExtension);
     fillFileList(m_ui.File2, kCompoundExtension);
     if (!m_dataFolderFound) {
@@ -284,18 +286,13 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     // A refresh is not a pick.
     const QSignalBlocker blocker(list);
     list->clear();
-    std::vector<std::filesystem::path> folders;
-    if (m_userFolder) {
-        folders.push_back(*m_userFolder);
-    }
-    if (m_dataFolderFound) {
-        folders.push_back(m_module.dataFolder);
-    }
-    const std::vector<MaterialFileEntry> entries = listMaterialFileEntries(folders, extension);
+    // The user's folder, then the data folder. An entry whose name both have is told apart by
+    // its text (the user's gets a mark) and its tooltip; every other entry is its file name.
+    const std::vector<LibraryFile> entries = MaterialLibrary(m_searchPath).listFiles(extension);
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const MaterialFileEntry& entry : entries) {
-        names.append(QString::fromStdString(entry.displayName));
+    for (const LibraryFile& entry : entries) {
+        names.append(QString::fromStdString(listEntryText(entry)));
     }
     // All rows in one insertion: one by one, each new row is announced to the view.
     list->addItems(names);
@@ -308,6 +305,11 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
         const std::string& path = entries[static_cast<std::size_t>(row)].path.native();
         list->item(row)->setData(Qt::UserRole,
                                  QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+        const std::string tip =
+            listEntryToolTip(entries[static_cast<std::size_t>(row)], m_searchPath);
+        if (!tip.empty()) {
+            list->item(row)->setToolTip(QString::fromStdString(tip));
+        }
     }
 }
 
@@ -441,6 +443,7 @@ void Form1::runTableCommand()
         }
         loadCheckedRowTexts(path, scratch);
         provenance = fileProvenance(path, scratch, density);
+        provenance.folder = folderOf(path);
     } catch (const MaterialFileError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::exception& error) {
@@ -492,12 +495,32 @@ void Form1::showChart()
     form2.activateWindow();
 }
 
+std::optional<DataFolder> Form1::folderOf(const std::filesystem::path& file) const
+{
+    for (const DataFolder& folder : m_searchPath.folders) {
+        if (file.parent_path() == folder.path) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
+
 void Form1::newMaterial()
 {
     if (m_ended) {
         return;
     }
     NewMaterialDialog dialog(this);
+    // A bundled name is taken only when the user says so: the dialog asks.
+    dialog.setNameOwnerCheck([this](const std::string& name) -> std::optional<QString> {
+        for (const NameOwner& owner : MaterialLibrary(m_searchPath).nameOwners(name)) {
+            if (owner.folder.role == FolderRole::Bundled) {
+                return QString::fromStdString(owner.fileName + " in the " +
+                                              describeFolder(owner.folder));
+            }
+        }
+        return std::nullopt;
+    });
     {
         const NestedLoop nesting(*this, m_nesting, m_ended);
         if (dialog.exec() != QDialog::Accepted || m_ended || !dialog.check().computed) {

@@ -3,6 +3,7 @@
 
 #include "calc/energy_query.h"
 #include "calc/report.h"
+#include "data/material_library.h"
 #include "tables/material_options.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
@@ -116,6 +117,8 @@ private:
     // A pick in either list; the clicked list keeps its pick, the other is refreshed.
     void pickFile(ListBox* clicked, ListBox* other, std::string_view otherExtension, int position);
     void fillFileList(ListBox* list, std::string_view extension);
+    // The folder of the search path that holds file, where one does.
+    std::optional<DataFolder> folderOf(const std::filesystem::path& file) const;
     void setValueFieldsEnabled(bool enabled);
     // The value fields' tooltips with the answer's ranges, and "Copy Values", or neither.
     void showAnswerExtras(std::optional<AnswerExtras> extras);
@@ -131,6 +134,8 @@ private:
     bool m_dataFolderFound = false;
     // The user's own material folder, listed before the data folder; it need not exist.
     std::optional<std::filesystem::path> m_userFolder;
+    // The user's folder and the data folder, as the lists show them.
+    MaterialSearchPath m_searchPath;
     // Where the table loaded last comes from (file, density, line 1); empty until a load
     // succeeds.
     std::optional<Provenance> m_loaded;

@@ -1,11 +1,14 @@
 // The New Material dialog.
 #include "ui/material/new_material_dialog.h"
 
+#include "ui/common/caption.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,7 +60,7 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_buttons);
     setMinimumWidth(480);
 
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &NewMaterialDialog::create);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QLineEdit* edit : {m_name, m_composition, m_density, m_meanExcitation}) {
         connect(edit, &QLineEdit::textChanged, this, &NewMaterialDialog::update);
@@ -66,6 +69,27 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
         connect(box, &QComboBox::currentIndexChanged, this, &NewMaterialDialog::update);
     }
     update();
+}
+
+void NewMaterialDialog::create()
+{
+    if (m_check.computed && m_nameOwnerCheck) {
+        const std::string& name = m_check.computed->content.name;
+        if (const std::optional<QString> owner = m_nameOwnerCheck(name)) {
+            const auto answer = QMessageBox::question(
+                this, kApplicationTitle,
+                QStringLiteral("A bundled material is already called \"%1\" (%2).\n"
+                               "Yours would be listed beside it, marked [user], and found "
+                               "first by that name.\nCreate it with this name anyway?")
+                    .arg(QString::fromStdString(name), *owner),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                m_name->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    accept();
 }
 
 void NewMaterialDialog::update()

@@ -6,7 +6,10 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -27,8 +30,15 @@ public:
     // The material of the fields as they are now; empty with a problem.
     const NewMaterialCheck& check() const { return m_check; }
 
+    // Asked on "Create" with the material's name: which bundled table already has that name
+    // (a description for the user), or nothing. For such a name the dialog asks before it
+    // accepts, and stays open on "No" so that the name can be changed.
+    using NameOwnerCheck = std::function<std::optional<QString>(const std::string& name)>;
+    void setNameOwnerCheck(NameOwnerCheck check) { m_nameOwnerCheck = std::move(check); }
+
 private:
     void update();
+    void create();
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_kind = nullptr;
@@ -39,6 +49,7 @@ private:
     QLabel* m_summary = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     NewMaterialCheck m_check;
+    NameOwnerCheck m_nameOwnerCheck;
 };
 
 }  // namespace vorn

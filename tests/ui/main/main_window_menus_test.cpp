@@ -245,6 +245,7 @@ void MainWindowMenusTest::tableCsvStatesItsProvenanceAndReadsBack()
                                             "material: Carbon (Amorphous)",
                                             "density: 2 g/cm3",
                                             "file: Carbon.ke",
+                                            "folder: bundled folder " + m_data.string(),
                                             "sha256: " + sha256Hex(bytes.toStdString()),
                                             "source: " + source};
     QCOMPARE(content.comments, comments);
@@ -416,7 +417,14 @@ void MainWindowMenusTest::usersFilesListedFirst()
 {
     startWithUserFolder();
     QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "Flat.ke", "Mine.ke"}));
-    QCOMPARE(texts(list("File2")), QStringList({"Water.kem", "Water.kem"}));
+    // The user's namesake of a bundled file is marked, and both tooltips say where each is.
+    QCOMPARE(texts(list("File2")), QStringList({"Water.kem [user]", "Water.kem"}));
+    const QString mineTip = list("File2")->item(0)->toolTip();
+    const QString bundledTip = list("File2")->item(1)->toolTip();
+    QVERIFY2(mineTip.startsWith(QStringLiteral("From the user folder ")), qPrintable(mineTip));
+    QVERIFY2(bundledTip.startsWith(QStringLiteral("From the bundled folder ")),
+             qPrintable(bundledTip));
+    QCOMPARE(list("File1")->item(0)->toolTip(), QString());
     list("File2")->setCurrentRow(0);
     QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
     clickOk();

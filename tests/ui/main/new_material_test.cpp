@@ -58,6 +58,7 @@ private slots:
     void problemsShowWhileTypingAndCreateWaitsForThem();
     void newMaterialIsListedPickedLoadsAndIsVornTablesFile();
     void refusalsLeaveTheFolderAndTheWindowAsTheyWere();
+    void aBundledNameIsTakenOnlyAfterAYes();
 
 private:
     // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
@@ -213,6 +214,49 @@ void NewMaterialTest::refusalsLeaveTheFolderAndTheWindowAsTheyWere()
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY2(m_boxes.first().contains(QStringLiteral("cannot be made")), qPrintable(m_boxes[0]));
     QCOMPARE(texts(list("File2")), QStringList({"Water.kem"}));
+}
+
+void NewMaterialTest::aBundledNameIsTakenOnlyAfterAYes()
+{
+    startMainWindow(m_form, {m_data});
+    const auto create = [&](QMessageBox::StandardButton answer) {
+        int dialogs = 0;
+        ModalDialogAnswerer answerer([&](QWidget* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                m_boxes << box->text();
+                box->button(answer)->click();
+                return;
+            }
+            if (++dialogs > 1) {
+                // Still open after "No", to change the name: give up here.
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            type(dialog, "nameEdit", QStringLiteral("water liquid"));
+            type(dialog, "compositionEdit", QStringLiteral("H2O"));
+            type(dialog, "densityEdit", QStringLiteral("1.05"));
+            // Queued: the question it asks is answered by this same timer, which does not run
+            // again until this call has returned.
+            QMetaObject::invokeMethod(createButton(dialog), &QPushButton::click,
+                                      Qt::QueuedConnection);
+        });
+        control<QAction>(m_form, "actionNewMaterial")->trigger();
+        return dialogs;
+    };
+    QCOMPARE(create(QMessageBox::No), 2);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().startsWith(QStringLiteral(
+                 "A bundled material is already called \"water liquid\" (Water.kem")),
+             qPrintable(m_boxes.first()));
+    QVERIFY(!QFileInfo::exists(m_userFolder + QStringLiteral("/water liquid.kem")));
+    QCOMPARE(texts(list("File2")), QStringList({"Water.kem"}));
+
+    m_boxes.clear();
+    QCOMPARE(create(QMessageBox::Yes), 1);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(QFileInfo::exists(m_userFolder + QStringLiteral("/water liquid.kem")));
+    // Listed beside the bundled one and told apart from it.
+    QCOMPARE(texts(list("File2")), QStringList({"water liquid.kem [user]", "Water.kem"}));
 }
 
 QTEST_MAIN(NewMaterialTest)
