@@ -16,9 +16,27 @@ struct EnergyAnswer {
     std::array<double, 3> stoppingMeVCm2PerG;  // electronic, nuclear, total
 };
 
-// The energy the text begins with ("100 MeV" reads as 100) and the stopping powers there.
-// Empty when the text gives no finite energy from kQueryEnergyMin to kQueryEnergyMax, or one
-// beyond the table's own first or last row: the table is never extrapolated.
+// What the energy field's text asks for: an answer, an energy out of range, or a text that is
+// no energy.
+struct EnergyQueryResult {
+    enum class Outcome { Answered, OutOfRange, NotAnEnergy };
+    Outcome outcome;
+    std::optional<EnergyAnswer> answer;  // when Answered
+    // When NotAnEnergy: what was wrong, the forms that are read and the table's span.
+    std::string message;
+};
+
+// Reads the energy field's text: a number as the field has always read it (spaces anywhere
+// ignored, "&H64" hexadecimal, full stop as decimal point; empty text reads as 0), then
+// optionally an energy unit: eV, keV, MeV or GeV (letter case aside), MeV where none is given.
+// Anything else after the number (a decimal comma, "mm", "abc") makes it NotAnEnergy, and so
+// does a text with no number at all. An energy outside kQueryEnergyMin to kQueryEnergyMax, one
+// that overflows, or one beyond the table's own first or last row is OutOfRange: the table is
+// never extrapolated.
+EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view text);
+
+// readEnergyQuery's answer alone: empty for an energy out of range and for a text that is no
+// energy.
 std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::string_view text);
 
 // Both range columns of a loaded table, checked and prepared once for the energy field's

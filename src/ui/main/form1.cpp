@@ -643,11 +643,14 @@ void Form1::Text3_KeyPress(int keyAscii)
     if (keyAscii != kEnterKeyAscii) {
         return;
     }
-    const std::optional<EnergyAnswer> answer =
-        answerEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
+    const EnergyQueryResult result =
+        readEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
+    const std::optional<EnergyAnswer>& answer = result.answer;
     if (!answer) {
         showAnswerExtras(std::nullopt);
-        warn(QStringLiteral("This value is out of range."));
+        warn(result.outcome == EnergyQueryResult::Outcome::NotAnEnergy
+                 ? QString::fromStdString(result.message)
+                 : QStringLiteral("This value is out of range."));
         if (m_ended) {
             return;
         }
