@@ -45,6 +45,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace vorn {
@@ -498,19 +499,19 @@ void Form1::newMaterial()
         return;
     }
     NewMaterialDialog dialog(this);
-    {
-        const NestedLoop nesting(*this, m_nesting, m_ended);
-        if (dialog.exec() != QDialog::Accepted || m_ended || !dialog.check().computed) {
-            return;
+    // Create writes the file while the dialog is open: a "No" to replacing a file, or a file
+    // that cannot be written, returns to the fields as typed.
+    dialog.setCreator([this, &dialog](const ComputedMaterial& computed) -> std::optional<QString> {
+        if (m_ended) {
+            return std::nullopt;
         }
-    }
-    const std::optional<QString> failure = saveNewMaterial(*dialog.check().computed);
-    if (failure && !failure->isEmpty()) {
-        warn(*failure);
-    }
+        return saveNewMaterial(computed, &dialog);
+    });
+    const NestedLoop nesting(*this, m_nesting, m_ended);
+    dialog.exec();
 }
 
-std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
+std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed, QWidget* askOver)
 {
     if (!m_userFolder) {
         return QStringLiteral(
@@ -518,16 +519,19 @@ std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
             "nor HOME names one.");
     }
     const QString folder = QString::fromStdString(m_userFolder->string());
-    if (!QDir().mkpath(folder)) {
-        return QStringLiteral("Your materials' folder %1 cannot be made.")
-            .arg(QDir::toNativeSeparators(folder));
+    std::error_code made;
+    std::filesystem::create_directories(*m_userFolder, made);
+    if (made || !std::filesystem::is_directory(*m_userFolder)) {
+        const std::string reason = made ? made.message() : std::string("it is not a folder");
+        return QStringLiteral("Your materials' folder %1 cannot be made: %2.")
+            .arg(QDir::toNativeSeparators(folder), QString::fromStdString(reason));
     }
     const std::filesystem::path path = *m_userFolder / computed.fileName;
     const QString pathText = QString::fromStdString(path.string());
     if (QFileInfo::exists(pathText)) {
         const NestedLoop nesting(*this, m_nesting, m_ended);
         const auto answer =
-            QMessageBox::question(this, kApplicationTitle,
+            QMessageBox::question(askOver != nullptr ? askOver : this, kApplicationTitle,
                                   QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                       .arg(QDir::toNativeSeparators(pathText)),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

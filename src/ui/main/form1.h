@@ -72,9 +72,11 @@ public:
     // picked in its list.
     void newMaterial();
     // Writes computed's file into the user's own folder (made where missing), asking before
-    // it replaces a file, then refreshes both lists and picks it. The message for the user
-    // when it fails; an empty message when the user chose not to replace a file.
-    std::optional<QString> saveNewMaterial(const ComputedMaterial& computed);
+    // it replaces a file (over askOver, or this window), then refreshes both lists and picks
+    // it. The message for the user when it fails; an empty message when the user chose not
+    // to replace a file.
+    std::optional<QString> saveNewMaterial(const ComputedMaterial& computed,
+                                           QWidget* askOver = nullptr);
     // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
     // the desktop's file manager.
     void showInFolder();
