@@ -5,8 +5,14 @@
 #include "ui/common/fonts.h"
 #include "ui/main/form1.h"
 
+#include "ui/common/placement.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
 
 namespace vorn {
 
@@ -21,14 +27,43 @@ void startApplication()
     startApplication(dataFolderCandidates());
 }
 
-QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCandidates)
+QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCandidates,
+                          QPoint offset)
 {
     registerFontSubstitutes();
     auto* form1 = new Form1(dataFolderCandidates);
+    form1->move(form1->pos() + offset);
     form1->Form1_Load();
     form1->show();
     form1->focusFirstControl();
     return form1;
+}
+
+void fitScaleToScreen(int argc, char** argv)
+{
+    double factor = 1;
+    {
+        // The application removes the Qt options it reads from its arguments: a copy keeps
+        // them for the program's own.
+        std::vector<char*> arguments(argv, argv + argc);
+        arguments.push_back(nullptr);
+        int count = argc;
+        const QGuiApplication probe(count, arguments.data());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) {
+            return;
+        }
+        factor = fittingScaleFactor(screen->availableGeometry().size(), screen->devicePixelRatio());
+    }
+    if (factor >= 1) {
+        return;
+    }
+    bool given = false;
+    double existing = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+    if (!given || !(existing > 0)) {
+        existing = 1;
+    }
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(existing * factor, 'g', 6));
 }
 
 }  // namespace vorn

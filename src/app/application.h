@@ -1,6 +1,8 @@
 // Start-up of the program's windows.
 #pragma once
 
+#include <QPoint>
+
 #include <filesystem>
 #include <vector>
 
@@ -17,7 +19,16 @@ std::vector<std::filesystem::path> dataFolderCandidates();
 void startApplication();
 
 // The same with the data folder looked for at the given places (the first existing directory
-// serves). Returns the main window, which its close box or "Exit" destroys.
-QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCandidates);
+// serves), the windows moved by offset from their layout places (a second instance of the
+// program beside the first). Returns the main window, which its close box or "Exit" destroys.
+QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCandidates,
+                          QPoint offset = {});
+
+// Before the program's QApplication is made: where a scale above 100 % (the desktop's font
+// scale, QT_FONT_DPI, QT_SCALE_FACTOR) makes the windows larger than the screen's available
+// area, sets QT_SCALE_FACTOR so that they are laid out at the largest scale that fits, never
+// below 100 %. Looks at the screen through a QGuiApplication of its own, made and ended here
+// on a copy of the arguments.
+void fitScaleToScreen(int argc, char** argv);
 
 }  // namespace vorn

@@ -13,6 +13,7 @@
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
 #include "ui/common/nested_loop.h"
+#include "ui/common/placement.h"
 #include "ui/common/save_file.h"
 #include "ui/common/twips.h"
 #include "ui/common/widgets.h"
@@ -278,6 +279,11 @@ void Form2::openDepthDoseCurve()
         m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile);
         m_depthDoseCurrent = true;
         m_depthDoseWindows.emplace_back(m_depthDose);
+        // Over this window, cascaded, never over the main window's controls.
+        const auto open = std::count_if(
+            m_depthDoseWindows.begin(), m_depthDoseWindows.end(),
+            [](const QPointer<DepthDoseWindow>& window) { return window != nullptr; });
+        placeOver(*m_depthDose, *this, static_cast<int>(open));
     }
     m_depthDose->show();
     m_depthDose->raise();

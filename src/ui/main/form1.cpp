@@ -13,7 +13,9 @@
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
 #include "ui/common/nested_loop.h"
+#include "ui/common/placement.h"
 #include "ui/common/save_file.h"
+#include "ui/common/twips.h"
 #include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
 #include "ui/material/new_material_dialog.h"
@@ -476,7 +478,13 @@ void Form1::runTableCommand()
     }
     Form2& form2 = chart();
     form2.renderChart(m_module.table, density);
+    // The chart shows without taking the keyboard: an energy typed next goes to this window.
+    const bool active = isActiveWindow();
+    form2.setAttribute(Qt::WA_ShowWithoutActivating);
     form2.show();
+    if (active) {
+        activateWindow();
+    }
 }
 
 void Form1::showChart()
@@ -628,6 +636,8 @@ Form2& Form1::chart()
 {
     if (m_form2 == nullptr) {
         m_form2 = new Form2(m_module, m_ui.List1);
+        // Right of this window at the same height, as far as the screen has room.
+        placeBeside(*m_form2, *this, QPoint(twipsToPixels(13950 - 150), 0));
         connect(m_form2, &Form2::saveTableRequested, this, &Form1::saveTableAs);
     }
     return *m_form2;
