@@ -149,6 +149,12 @@ void ChartSurface::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(event->buttons(), event->modifiers(), fromPixel({position.x(), position.y()}));
 }
 
+void ChartSurface::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit pointerLeft();
+}
+
 ChartCanvas::ChartCanvas(ChartSurface& surface)
     : m_painter(m_ownPainter),
       m_repainted(&surface),

@@ -42,10 +42,13 @@ public:
 
 signals:
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, ChartPoint position);
+    // The pointer has left the surface; no move event says so when it leaves fast.
+    void pointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     friend class ChartCanvas;

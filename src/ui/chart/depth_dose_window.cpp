@@ -120,6 +120,10 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
     connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
     connect(m_spread, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    // Leaving the surface fast leaves no move outside the plot area: hide the crosshair so.
+    connect(m_surface, &ChartSurface::pointerLeft, this, [this] {
+        surface_MouseMove({-1000.0f, -1000.0f});
+    });
     connect(m_surface, &ChartSurface::mouseMoved, this,
             [this](Qt::MouseButtons, Qt::KeyboardModifiers, ChartPoint point) {
                 surface_MouseMove(point);
