@@ -171,21 +171,30 @@ std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV)
             ranges.rangeGPerCm2(RangeKind::Projected, energyMeV)};
 }
 
-std::string valuesLine(const EnergyAnswer& answer, const std::array<double, 2>& rangesGPerCm2)
+std::string valuesText(std::string_view materialName, const EnergyAnswer& answer,
+                       const std::array<double, 2>& rangesGPerCm2)
 {
-    std::string line = shortestNumberText(answer.energyMeV) + " MeV";
+    std::string text =
+        "material\tenergy [MeV]\telectronic [MeV cm2/g]\tnuclear [MeV cm2/g]\ttotal [MeV "
+        "cm2/g]\tcsda_range [g/cm2]\tprojected_range [g/cm2]\n";
+    // A name is one cell: a tab or line end inside it would start another.
+    for (const char c : materialName) {
+        text += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    }
     // Appended piece by piece: GCC 12 warns falsely about "\t" + a string here.
+    const auto cell = [&text](double value) {
+        text += '\t';
+        text += plainNumberText(value);
+    };
+    cell(answer.energyMeV);
     for (const double stopping : answer.stoppingMeVCm2PerG) {
-        line += '\t';
-        line += shortestNumberText(stopping);
-        line += " MeV cm2/g";
+        cell(stopping);
     }
     for (const double range : rangesGPerCm2) {
-        line += '\t';
-        line += shortestNumberText(range);
-        line += " g/cm2";
+        cell(range);
     }
-    return line;
+    text += '\n';
+    return text;
 }
 
 }  // namespace vorn

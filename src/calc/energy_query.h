@@ -48,9 +48,12 @@ RangeTable checkedRanges(const MaterialTable& table, std::string_view fileLabel)
 // table are (calc/range_table.h).
 std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV);
 
-// An answer as one tab-separated line, each value with every digit needed to read it back and
-// its unit: "100 MeV", three stopping powers in "MeV cm2/g", CSDA and projected range in
-// "g/cm2".
-std::string valuesLine(const EnergyAnswer& answer, const std::array<double, 2>& rangesGPerCm2);
+// An answer as tab-separated text to paste into a spreadsheet: a header line naming each
+// column with its unit ("material", "energy [MeV]", three stopping powers in "[MeV cm2/g]",
+// CSDA and projected range in "[g/cm2]"), then the material's name and the six numbers, each
+// in 15 significant digits (what the double holds without the noise of its last bits:
+// 0.0007725, not 0.0007725000000000001) and without a unit; a line end after each line.
+std::string valuesText(std::string_view materialName, const EnergyAnswer& answer,
+                       const std::array<double, 2>& rangesGPerCm2);
 
 }  // namespace vorn

@@ -98,22 +98,17 @@ TEST(EnergyQuery, AColumnThatCannotBeLookedUpIsNamed)
     }
 }
 
-TEST(EnergyQuery, ValuesLineHoldsEveryDigitAndTheUnits)
+TEST(EnergyQuery, ValuesTextHasTheUnitsInItsHeadingAndNoRoundingNoise)
 {
-    const EnergyAnswer answer{100, {1.0 / 3, 2e-5, 0.1 + 0.2}};
-    const std::string line = valuesLine(answer, {7.5, 1e300});
-    std::istringstream fields(line);
-    std::string field;
-    std::vector<std::string> cells;
-    while (std::getline(fields, field, '\t')) {
-        cells.push_back(field);
-    }
-    ASSERT_EQ(cells.size(), 6U);
-    EXPECT_EQ(cells[0], "100 MeV");
-    EXPECT_EQ(std::strtod(cells[1].c_str(), nullptr), 1.0 / 3);
-    EXPECT_EQ(std::strtod(cells[3].c_str(), nullptr), 0.1 + 0.2);
-    EXPECT_TRUE(cells[3].ends_with(" MeV cm2/g"));
-    EXPECT_EQ(cells[5], "1e+300 g/cm2");
+    // 0.1 + 0.2 and 0.0007725000000000001 are what interpolation leaves: 15 digits drop that.
+    const EnergyAnswer answer{2, {1.0 / 3, 0.0007725000000000001, 43.940000000000005}};
+    const std::string text = valuesText("Water, Liquid", answer, {0.1 + 0.2, 1e300});
+    EXPECT_EQ(text,
+              "material\tenergy [MeV]\telectronic [MeV cm2/g]\tnuclear [MeV cm2/g]\ttotal [MeV "
+              "cm2/g]\tcsda_range [g/cm2]\tprojected_range [g/cm2]\n"
+              "Water, Liquid\t2\t0.333333333333333\t0.0007725\t43.94\t0.3\t1E+300\n");
+    // A name is one cell whatever it holds.
+    EXPECT_EQ(valuesText("a\tb\nc", answer, {1, 1}).find("a b c\t2\t"), text.find("Water"));
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void Form1::setUpActions()
 
 QString Form1::copyValuesText() const
 {
-    return m_answerExtras ? m_answerExtras->valuesLine : QString();
+    return m_answerExtras ? m_answerExtras->valuesText : QString();
 }
 
 void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
@@ -163,10 +163,11 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(const EnergyAnswer& answe
         return AnswerExtras{QStringLiteral("No ranges: ") + m_rangeProblem, QString()};
     }
     const std::array<double, 2> ranges = rangesAtEnergy(*m_ranges, answer.energyMeV);
-    return AnswerExtras{QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
-                            .arg(QString::fromStdString(formatScientific(ranges[0])),
-                                 QString::fromStdString(formatScientific(ranges[1]))),
-                        QString::fromStdString(valuesLine(answer, ranges))};
+    return AnswerExtras{
+        QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+            .arg(QString::fromStdString(formatScientific(ranges[0])),
+                 QString::fromStdString(formatScientific(ranges[1]))),
+        QString::fromStdString(valuesText(m_module.table.materialName(), answer, ranges))};
 }
 
 void Form1::focusFirstControl()
@@ -588,8 +589,11 @@ QString Form1::copyRowsText() const
     if (!m_loaded || rows.empty()) {
         return {};
     }
-    return QString::fromStdString(formatRows(
-        tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
+    // The material named as the CSV of the whole table names it, then the rows.
+    return QStringLiteral("# material: ") + QString::fromStdString(m_loaded->materialName) +
+           QLatin1Char('\n') +
+           QString::fromStdString(formatRows(
+               tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
 }
 
 QString Form1::tableCsvText() const

@@ -51,8 +51,9 @@ public:
     // Puts the keyboard focus on the first control of the focus order (File1).
     void focusFirstControl();
 
-    // The table list's selected rows as tab-separated text under a heading line of column
-    // names and units; empty when no table is loaded. "Copy Rows" puts it on the clipboard.
+    // The table list's selected rows as tab-separated text: a line "# material: NAME", a
+    // heading line of column names and units, the rows; empty when no table is loaded or no
+    // row selected. "Copy Rows" puts it on the clipboard.
     QString copyRowsText() const;
     // All rows of the loaded table as CSV under "#" lines saying where its numbers come from
     // (as vorn-calc writes a table); empty when no table is loaded. "Copy Table" copies it.
@@ -62,9 +63,10 @@ public:
     std::optional<QString> saveTableCsv(const QString& path) const;
     // "Save Table As…": asks where, then saves.
     void saveTableAs();
-    // The values of the energy query answered last (Enter in the energy field) as one
-    // tab-separated line with units: energy, three stopping powers, CSDA and projected range.
-    // Empty when the fields show no such answer. "Copy Values" copies it.
+    // The values of the energy query answered last (Enter in the energy field) as a heading
+    // line with the units and a line with the material, the energy, three stopping powers and
+    // the CSDA and projected range (calc/energy_query.h's valuesText). Empty when the fields
+    // show no such answer. "Copy Values" copies it.
     QString copyValuesText() const;
     // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
     void showChart();
@@ -94,7 +96,7 @@ private:
     // What an answered energy query shows beyond the value fields.
     struct AnswerExtras {
         QString rangeLines;  // the ranges at the energy, or why there are none, for the tooltips
-        QString valuesLine;  // what "Copy Values" copies; empty without ranges
+        QString valuesText;  // what "Copy Values" copies; empty without ranges
     };
 
     // What "OK" changes before its load succeeds, to put back when it fails.

@@ -3,6 +3,7 @@
 #include "data/csv.h"
 #include "data/material_table.h"
 #include "data/sha256.h"
+#include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/form2.h"
 #include "ui/main/form1.h"
@@ -72,6 +73,12 @@ QList<int> rowsOf(const QList<QStringList>& lines, const MaterialTable& table)
 QList<int> copiedRows(const QString& text, const MaterialTable& table)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
+    // The material is named first.
+    if (lines.isEmpty() ||
+        lines.takeFirst() != "# material: " + QString::fromStdString(table.materialName())) {
+        qWarning("copied rows without the material: %s", qPrintable(text));
+        return {};
+    }
     if (lines.size() < 2 || !lines.last().isEmpty() ||
         lines.first().split(QLatin1Char('\t')) != kHeading) {
         qWarning("copied rows without their heading or final line end: %s", qPrintable(text));
@@ -331,14 +338,19 @@ void MainWindowMenusTest::enterShowsRangesInTooltipsAndCopyValues()
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(field(names[i])->toolTip(), plainTips[i] + rangeLines);
     }
-    const QStringList values = m_form->copyValuesText().split(QLatin1Char('\t'));
-    const QStringList units{"MeV", "MeV cm2/g", "MeV cm2/g", "MeV cm2/g", "g/cm2", "g/cm2"};
+    // Units in the heading only, the material named, the row's numbers as its file has them.
+    const QStringList lines = m_form->copyValuesText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(
+        lines[0].split(QLatin1Char('\t')),
+        QStringList({"material", "energy [MeV]", "electronic [MeV cm2/g]", "nuclear [MeV cm2/g]",
+                     "total [MeV cm2/g]", "csda_range [g/cm2]", "projected_range [g/cm2]"}));
+    const QStringList values = lines[1].split(QLatin1Char('\t'));
     const std::array<double, 7> row = rowNumbers(table, kRow);
-    QCOMPARE(values.size(), 6);
+    QCOMPARE(values.size(), 7);
+    QCOMPARE(values[0], QString::fromStdString(table.materialName()));
     for (int i = 0; i < 6; ++i) {
-        const QStringList numberAndUnit = values[i].split(QLatin1Char(' '));
-        QCOMPARE(numberAndUnit.first().toDouble(), row[std::size_t(i)]);
-        QCOMPARE(numberAndUnit.mid(1).join(QLatin1Char(' ')), units[i]);
+        QCOMPARE(values[i + 1], QString::fromStdString(plainNumberText(row[std::size_t(i)])));
     }
     QVERIFY(copyValues->isEnabled());
     copyValues->trigger();
