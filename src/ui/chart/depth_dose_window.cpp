@@ -396,6 +396,8 @@ void DepthDoseWindow::saveCurveAs()
     }
     if (const std::optional<QString> failure = saveCurveCsv(target->path)) {
         warn(*failure);
+    } else {
+        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 

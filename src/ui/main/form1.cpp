@@ -99,16 +99,21 @@ void Form1::setUpActions()
         });
     copyRows->setShortcut(QKeySequence::Copy);
     copyRows->setShortcutContext(Qt::WidgetShortcut);
-    addMenuAction(this, {m_ui.List1}, "actionCopyTable", QStringLiteral("Copy Table"), [this] {
-        const QString text = tableCsvText();
-        if (!text.isEmpty()) {
-            QGuiApplication::clipboard()->setText(text);
-        }
-    });
-    addMenuAction(this, {m_ui.List1}, "actionSaveTable", QStringLiteral("Save Table As…"),
-                  &Form1::saveTableAs);
-    addMenuAction(this, {m_ui.List1}, "actionShowChart", QStringLiteral("Show Chart"),
-                  &Form1::showChart);
+    m_tableActions << copyRows;
+    m_tableActions << addMenuAction(this, {m_ui.List1}, "actionCopyTable",
+                                    QStringLiteral("Copy Table"), [this] {
+                                        const QString text = tableCsvText();
+                                        if (!text.isEmpty()) {
+                                            QGuiApplication::clipboard()->setText(text);
+                                        }
+                                    });
+    m_tableActions << addMenuAction(this, {m_ui.List1}, "actionSaveTable",
+                                    QStringLiteral("Save Table As…"), &Form1::saveTableAs);
+    m_tableActions << addMenuAction(this, {m_ui.List1}, "actionShowChart",
+                                    QStringLiteral("Show Chart"), &Form1::showChart);
+    // The table's entries wait for a table, Copy Rows for a row selected as well.
+    connect(m_ui.List1, &QListWidget::itemSelectionChanged, this, &Form1::updateTableActions);
+    updateTableActions();
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionNewMaterial",
                   QStringLiteral("New Material…"), &Form1::newMaterial);
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
@@ -135,6 +140,14 @@ void Form1::setUpActions()
     }
     // An edited energy no longer is the one answered.
     connect(m_ui.Text3, &QLineEdit::textEdited, this, [this] { showAnswerExtras(std::nullopt); });
+}
+
+void Form1::updateTableActions()
+{
+    for (QAction* action : m_tableActions) {
+        action->setEnabled(m_loaded.has_value());
+    }
+    m_tableActions.first()->setEnabled(m_loaded && !m_ui.List1->selectedItems().isEmpty());
 }
 
 QString Form1::copyValuesText() const
@@ -453,11 +466,13 @@ void Form1::runTableCommand()
     }
     if (!failure.isEmpty()) {
         restore(before);
+        updateTableActions();
         warn(failure);
         return;
     }
     m_module.table = std::move(scratch);
     m_loaded = provenance;
+    updateTableActions();
     // The range columns are checked and their logarithms taken once per load, not per query.
     m_ranges.reset();
     m_rangeProblem.clear();
@@ -575,8 +590,14 @@ void Form1::showInFolder()
     const std::filesystem::path folder = !m_module.selectedFilePath.empty()
                                              ? m_module.selectedFilePath.parent_path()
                                              : m_module.dataFolder;
-    if (!folder.empty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    if (folder.empty() || m_ended) {
+        return;
+    }
+    const QString path = QString::fromStdString(folder.string());
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        // No file manager is registered with the desktop: say where the folder is instead.
+        warn(QStringLiteral("No file manager could be opened for the folder %1.")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     }
 }
 
@@ -617,6 +638,11 @@ std::optional<QString> Form1::saveTableCsv(const QString& path) const
 
 void Form1::saveTableAs()
 {
+    saveTableAsOver(this);
+}
+
+void Form1::saveTableAsOver(QWidget* parent)
+{
     if (!m_loaded || m_ended) {
         return;
     }
@@ -624,7 +650,7 @@ void Form1::saveTableAs()
     {
         const NestedLoop nesting(*this, m_nesting, m_ended);
         target =
-            askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
+            askSaveTarget(parent, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
                           QString::fromStdString(m_module.table.materialName()),
                           {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
     }
@@ -633,6 +659,8 @@ void Form1::saveTableAs()
     }
     if (const std::optional<QString> failure = saveTableCsv(target->path)) {
         warn(*failure);
+    } else {
+        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 
@@ -642,7 +670,10 @@ Form2& Form1::chart()
         m_form2 = new Form2(m_module, m_ui.List1);
         // Right of this window at the same height, as far as the screen has room.
         placeBeside(*m_form2, *this, QPoint(twipsToPixels(13950 - 150), 0));
-        connect(m_form2, &Form2::saveTableRequested, this, &Form1::saveTableAs);
+        // Asked over the chart window, whose menu it came from.
+        connect(m_form2, &Form2::saveTableRequested, this, [this] {
+            saveTableAsOver(m_form2 != nullptr ? static_cast<QWidget*>(m_form2) : this);
+        });
     }
     return *m_form2;
 }

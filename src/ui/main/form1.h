@@ -10,6 +10,7 @@
 #include "ui/reference/form3.h"
 
 #include <QAction>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -61,8 +62,9 @@ public:
     // Writes tableCsvText() to path, whole or not at all; the message for the user when it
     // fails (nothing loaded, or the file could not be written).
     std::optional<QString> saveTableCsv(const QString& path) const;
-    // "Save Table As…": asks where, then saves.
+    // "Save Table As…": asks where (over parent, this window by default), then saves.
     void saveTableAs();
+    void saveTableAsOver(QWidget* parent);
     // The values of the energy query answered last (Enter in the energy field) as a heading
     // line with the units and a line with the material, the energy, three stopping powers and
     // the CSDA and projected range (calc/energy_query.h's valuesText). Empty when the fields
@@ -109,6 +111,8 @@ private:
     };
 
     void connectHandlers();
+    // The table list's entries enabled only with a table loaded (Copy Rows: and rows selected).
+    void updateTableActions();
     // The context menus' entries and their shortcuts.
     void setUpActions();
     // One table command: the load of the file picked last into the store, list and chart.
@@ -144,6 +148,7 @@ private:
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
     QAction* m_copyValues = nullptr;
+    QList<QAction*> m_tableActions;  // the table list's menu, Copy Rows first
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
 

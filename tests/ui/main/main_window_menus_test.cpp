@@ -9,6 +9,7 @@
 #include "ui/main/form1.h"
 #include "ui/support/context_menu.h"
 #include "ui/support/main_window_driver.h"
+#include "ui/support/modal_box.h"
 #include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
 
@@ -107,6 +108,7 @@ private slots:
     void listMenuByRightClickAndMenuKey();
     void tableCsvStatesItsProvenanceAndReadsBack();
     void saveTableFromEitherWindow();
+    void tableMenuWaitsForATable();
     void enterShowsRangesInTooltipsAndCopyValues();
     void rangesThatCannotBeLookedUpAreNamed();
     void showChartBringsBackTheClosedChart();
@@ -294,6 +296,8 @@ void MainWindowMenusTest::saveTableFromEitherWindow()
         ModalDialogAnswerer answerer([&](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             QVERIFY(files != nullptr);
+            // Over the window whose menu asked for it.
+            QCOMPARE(files->parentWidget(), window);
             auto* name = files->findChild<QLineEdit*>("fileNameEdit");
             proposed = name->text();
             files->setDirectory(folder);
@@ -451,6 +455,32 @@ void MainWindowMenusTest::showInFolderOpensThePickedFilesFolder()
         return QUrl::fromLocalFile(QString::fromStdString(folder.string()));
     };
     QCOMPARE(m_opened, QList<QUrl>({url(m_data), url(m_userData), url(m_data)}));
+
+    // Where the desktop has no file manager, the folder is named instead of nothing at all.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ModalBoxCloser closer;
+    showInFolder->trigger();
+    QCOMPARE(closer.boxes().size(), 1);
+    QVERIFY2(closer.boxes().first().text.contains(
+                 QDir::toNativeSeparators(QString::fromStdString(m_data.string()))),
+             qPrintable(closer.boxes().first().text));
+}
+
+void MainWindowMenusTest::tableMenuWaitsForATable()
+{
+    const char* names[] = {"actionCopyRows", "actionCopyTable", "actionSaveTable",
+                           "actionShowChart"};
+    for (const char* name : names) {
+        QVERIFY2(!control<QAction>(m_form, name)->isEnabled(), name);
+    }
+    load();
+    for (const char* name : names) {
+        // Copy Rows waits for a row selected as well.
+        QCOMPARE(control<QAction>(m_form, name)->isEnabled(),
+                 std::string_view(name) != "actionCopyRows");
+    }
+    list("List1")->setCurrentRow(4);
+    QVERIFY(control<QAction>(m_form, "actionCopyRows")->isEnabled());
 }
 
 void MainWindowMenusTest::fileListMenu_data()
