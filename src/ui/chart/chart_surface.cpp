@@ -267,4 +267,12 @@ void ChartCanvas::drawText(const QString& text, TextEnd end)
     }
 }
 
+float ChartCanvas::textWidth(const QString& text) const
+{
+    const QFontMetricsF metrics(m_font, m_painter.device());
+    // The surface's pixels per chart unit across: the same at every scale of drawing.
+    return static_cast<float>(metrics.horizontalAdvance(text) * kSurfaceWidth /
+                              kSurfaceWidthPixels);
+}
+
 }  // namespace vorn

@@ -103,6 +103,9 @@ public:
     void setFontSize(double points);
     // In the foreground colour, the top-left corner of its line box at the text position.
     void drawText(const QString& text, TextEnd end);
+    // How wide text is in the present font, in chart units: for placing it beside a mark or
+    // inside the surface.
+    float textWidth(const QString& text) const;
 
 private:
     void strokeTo(PixelPoint to, QColor color);
