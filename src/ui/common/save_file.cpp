@@ -5,6 +5,7 @@
 #include "ui/common/caption.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -21,9 +22,10 @@ QString nameFilter(const FileType& type)
 
 }  // namespace
 
-std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
-                                        const QString& settingsKey, const QString& materialName,
-                                        const QVector<FileType>& types)
+// askSaveTarget in a file dialog that ends with the function.
+std::optional<SaveTarget> askInFileDialog(QWidget* parent, const QString& caption,
+                                          const QString& settingsKey, const QString& materialName,
+                                          const QVector<FileType>& types)
 {
     // The folders are the program's only settings: ~/.config/vorn/vorn.conf.
     const QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
@@ -96,6 +98,24 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
         }
         return SaveTarget{path, type};
     }
+}
+
+std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
+                                        const QString& settingsKey, const QString& materialName,
+                                        const QVector<FileType>& types)
+{
+    // Qt's own file dialog keeps its history in a settings file of its own (QtProject.conf)
+    // when it ends. Vorn's only settings are vorn.conf: a file that this dialog made goes
+    // again; one that was there before (another program's) is left as it is.
+    const QString qtSettings =
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const bool existed = QFileInfo::exists(qtSettings);
+    std::optional<SaveTarget> target =
+        askInFileDialog(parent, caption, settingsKey, materialName, types);
+    if (!existed) {
+        QFile::remove(qtSettings);
+    }
+    return target;
 }
 
 void rememberSaveFolder(const QString& settingsKey, const QString& path)

@@ -135,7 +135,12 @@ void NewMaterialDialog::update()
             m_phase->currentIndex() == 1 ? physics::Phase::Condensed : physics::Phase::Gas;
     }
     fields.meanExcitation = m_meanExcitation->text().toStdString();
-    m_check = checkNewMaterial(fields, VORN_VERSION);
+    try {
+        m_check = checkNewMaterial(fields, VORN_VERSION);
+    } catch (const std::exception& error) {
+        // Whatever the checks throw is one more problem with the input, never the end.
+        m_check = {std::nullopt, error.what()};
+    }
     if (m_check.computed) {
         // The name must make a file that can be written and seen in the lists.
         const std::string problem = fileNameProblem(m_check.computed->fileName);

@@ -311,6 +311,9 @@ void ChartExportTest::saveDialogRemembersProposesAndAsksBeforeReplacing()
         save->trigger();
     }
     QCOMPARE(reopened, QDir(folder).absolutePath());
+    // The folders are the only settings written: no file of Qt's dialog beside them.
+    QVERIFY(QFileInfo::exists(m_dir.filePath("config/vorn/vorn.conf")));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("config/QtProject.conf")));
 }
 
 void ChartExportTest::endingWithTheMenuOpenIsClean()
