@@ -136,7 +136,7 @@ void NewMaterialDialog::update()
     }
     fields.meanExcitation = m_meanExcitation->text().toStdString();
     try {
-        m_check = checkNewMaterial(fields, VORN_VERSION);
+        m_check = checkNewMaterial(fields, physics::protonModel(), VORN_VERSION);
     } catch (const std::exception& error) {
         // Whatever the checks throw is one more problem with the input, never the end.
         m_check = {std::nullopt, error.what()};
