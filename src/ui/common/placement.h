@@ -22,10 +22,9 @@ inline constexpr QSize kFrameAllowance{24, 48};
 // ratio falls below 1: at 100 % every window keeps its pixels, however small the screen.
 double fittingScaleFactor(QSize available, double devicePixelRatio);
 
-// A place for window (a top-level window of frame size like anchor's frame) with its client
-// area at wanted (logical pixels): wanted itself where its frame lies inside available; else
-// moved left to the area's right edge, or right to its left edge, down to its top, as far as
-// it can go without leaving the area at its top left.
+// Where a window's client area goes: at wanted (logical pixels) where the client area and
+// frameExtra (what the frame adds to its width and height) lie inside available; else moved
+// left or up just enough, but never past available's left or top edge.
 QPoint placeInside(QRect wanted, QRect available, QSize frameExtra);
 
 // Places chart's client area at its layout place beside main's (offset from main's client
