@@ -1,6 +1,8 @@
 // The windows on screens they do not fit at the desktop's scale: laid out at the largest scale
 // that fits, never below 100 %, and the chart window beside the main window, not over it.
 #include "app/application.h"
+#include "ui/chart/depth_dose_window.h"
+#include "ui/chart/form2.h"
 #include "ui/common/placement.h"
 #include "ui/main/form1.h"
 #include "ui/support/main_window_driver.h"
@@ -27,7 +29,24 @@ private slots:
     void factorKeeps100PercentAndFitsAbove();
     void windowsFitTheScreenAtTheLargestScale_data();
     void windowsFitTheScreenAtTheLargestScale();
+    void aSecondInstanceTakesTheNextPlace();
 };
+
+void ScreenFitTest::aSecondInstanceTakesTheNextPlace()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // The second claim comes while the first still holds its place, as a second process's.
+    const int first = claimInstanceSlot();
+    const int second = claimInstanceSlot();
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(first, 0);
+    QCOMPARE(second, 1);
+    QCOMPARE(instanceOffset(0), QPoint(0, 0));
+    QVERIFY(instanceOffset(1).x() > 0 && instanceOffset(1).y() > 0);
+}
 
 void ScreenFitTest::factorKeeps100PercentAndFitsAbove()
 {
@@ -145,6 +164,14 @@ void ScreenFitTest::windowsFitTheScreenAtTheLargestScale()
         QVERIFY2(!chart->geometry().intersects(form->geometry()),
                  qPrintable(QStringLiteral("%1,%2").arg(chart->x()).arg(form->x())));
         QVERIFY(available.contains(chart->geometry()));
+    }
+    // A depth-dose window opens over the chart window, not over the main window's controls.
+    form->chartWindow()->openDepthDoseCurve();
+    QWidget* depthDose = form->chartWindow()->depthDoseWindow();
+    QVERIFY(depthDose != nullptr);
+    if (chartBeside) {
+        QVERIFY(!depthDose->geometry().intersects(form->geometry()));
+        QVERIFY(depthDose->geometry().intersects(chart->geometry()));
     }
     // After "OK" the keyboard stays with the main window.
     QCOMPARE(QApplication::activeWindow(), form.data());
