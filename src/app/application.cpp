@@ -7,6 +7,7 @@
 
 #include "ui/common/placement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -39,31 +40,30 @@ QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCa
     return form1;
 }
 
-void fitScaleToScreen(int argc, char** argv)
+FittedApplication::FittedApplication(int& argc, char** argv)
+    : m_firstArguments(argv, argv + argc + 1), m_firstCount(argc)
 {
-    double factor = 1;
-    {
-        // The application removes the Qt options it reads from its arguments: a copy keeps
-        // them for the program's own.
-        std::vector<char*> arguments(argv, argv + argc);
-        arguments.push_back(nullptr);
-        int count = argc;
-        const QGuiApplication probe(count, arguments.data());
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr) {
-            return;
-        }
-        factor = fittingScaleFactor(screen->availableGeometry().size(), screen->devicePixelRatio());
+    m_application = std::make_unique<QApplication>(m_firstCount, m_firstArguments.data());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
     }
+    const double factor =
+        fittingScaleFactor(screen->availableGeometry().size(), screen->devicePixelRatio());
     if (factor >= 1) {
         return;
     }
+    // The scale is read when an application is made: the first one goes, a second one comes.
+    m_application.reset();
     bool given = false;
     double existing = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
     if (!given || !(existing > 0)) {
         existing = 1;
     }
     qputenv("QT_SCALE_FACTOR", QByteArray::number(existing * factor, 'g', 6));
+    m_application = std::make_unique<QApplication>(argc, argv);
 }
+
+FittedApplication::~FittedApplication() = default;
 
 }  // namespace vorn

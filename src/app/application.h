@@ -4,8 +4,10 @@
 #include <QPoint>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+class QApplication;
 class QWidget;
 
 namespace vorn {
@@ -24,11 +26,26 @@ void startApplication();
 QWidget* startApplication(const std::vector<std::filesystem::path>& dataFolderCandidates,
                           QPoint offset = {});
 
-// Before the program's QApplication is made: where a scale above 100 % (the desktop's font
-// scale, QT_FONT_DPI, QT_SCALE_FACTOR) makes the windows larger than the screen's available
-// area, sets QT_SCALE_FACTOR so that they are laid out at the largest scale that fits, never
-// below 100 %. Looks at the screen through a QGuiApplication of its own, made and ended here
-// on a copy of the arguments.
-void fitScaleToScreen(int argc, char** argv);
+// The program's QApplication, made once more at a smaller scale where a scale above 100 %
+// (the desktop's font scale, QT_FONT_DPI, QT_SCALE_FACTOR) makes the windows larger than the
+// screen's available area: then QT_SCALE_FACTOR is set so that they are laid out at the largest
+// scale that fits, never below 100 %. Where they fit, the first one made stays, at no cost.
+class FittedApplication {
+public:
+    // argc and argv as main has them; they must outlive this object, as a QApplication's.
+    FittedApplication(int& argc, char** argv);
+    ~FittedApplication();
+    FittedApplication(const FittedApplication&) = delete;
+    FittedApplication& operator=(const FittedApplication&) = delete;
+
+    QApplication& application() { return *m_application; }
+
+private:
+    // The first application reads (and removes its Qt options from) a copy, so that a second
+    // one still finds them in argv.
+    std::vector<char*> m_firstArguments;
+    int m_firstCount;
+    std::unique_ptr<QApplication> m_application;
+};
 
 }  // namespace vorn

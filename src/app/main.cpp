@@ -43,12 +43,11 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = answerWithoutWindows(argc, argv)) {
         return *status;
     }
-    vorn::fitScaleToScreen(argc, argv);
-    QApplication app(argc, argv);
+    vorn::FittedApplication fitted(argc, argv);
     // Lets the desktop match the windows with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VORN_APP_ID));
     // A second instance opens beside the first, not exactly over it.
     vorn::startApplication(vorn::dataFolderCandidates(),
                            vorn::instanceOffset(vorn::claimInstanceSlot()));
-    return QApplication::exec();
+    return fitted.application().exec();
 }

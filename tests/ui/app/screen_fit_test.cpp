@@ -136,9 +136,8 @@ void ScreenFitTest::windowsFitTheScreenAtTheLargestScale()
     }
     char program[] = "screen_fit_test";
     char* argv[] = {program, nullptr};
-    fitScaleToScreen(1, argv);
     int argc = 1;
-    auto app = std::make_unique<QApplication>(argc, argv);
+    auto app = std::make_unique<FittedApplication>(argc, argv);
     QPointer<Form1> form = static_cast<Form1*>(startApplication({data}));
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
