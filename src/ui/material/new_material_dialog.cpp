@@ -2,6 +2,7 @@
 #include "ui/material/new_material_dialog.h"
 
 #include "data/file_names.h"
+#include "data/material_writer.h"
 #include "ui/common/caption.h"
 
 #include <QComboBox>
@@ -140,6 +141,17 @@ void NewMaterialDialog::update()
     } catch (const std::exception& error) {
         // Whatever the checks throw is one more problem with the input, never the end.
         m_check = {std::nullopt, error.what()};
+    }
+    if (m_check.computed) {
+        // Values the checks let through can still make a table with a number that is not
+        // finite (an I far above the constituents'): found here, not when Create writes it.
+        try {
+            (void)materialFileText(m_check.computed->content);
+        } catch (const std::exception& error) {
+            m_check.problem = std::string("these values make a table that cannot be written (") +
+                              error.what() + "): check the I and the density";
+            m_check.computed.reset();
+        }
     }
     if (m_check.computed) {
         // The name must make a file that can be written and seen in the lists.

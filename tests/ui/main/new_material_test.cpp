@@ -61,7 +61,7 @@ private slots:
     void newMaterialIsListedPickedLoadsAndIsVornTablesFile();
     void refusalsLeaveTheFolderAndTheWindowAsTheyWere();
     void dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile();
-    void aFailureAtCreateIsShownAndNeverEndsTheProgram();
+    void aTableThatCannotBeWrittenIsRefusedAsTyped();
 
 private:
     // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
@@ -290,45 +290,27 @@ void NewMaterialTest::dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile()
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
 }
 
-void NewMaterialTest::aFailureAtCreateIsShownAndNeverEndsTheProgram()
+void NewMaterialTest::aTableThatCannotBeWrittenIsRefusedAsTyped()
 {
-    // Values whose table the file writer refused with an exception that ended the program:
-    // now Create waits for a valid I, or its failure is shown over the dialog, which stays.
+    // Values whose table the file writer refused with an exception at Create, which ended the
+    // program: now the dialog says so as they are typed, and Create waits.
     startMainWindow(m_form, {m_data});
-    int dialogs = 0;
-    bool refusedAsTyped = false;
-    QStringList shown;
+    QString shown;
+    bool creatable = true;
     ModalDialogAnswerer answerer([&](QWidget* dialog) {
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            shown << box->text();
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
-        if (++dialogs > 1) {
-            QCOMPARE(control<QLineEdit>(dialog, "meanExcitationEdit")->text(),
-                     QStringLiteral("4000"));
-            static_cast<QDialog*>(dialog)->reject();
-            return;
-        }
         type(dialog, "nameEdit", QStringLiteral("Heavy Perspex"));
         type(dialog, "compositionEdit", QStringLiteral("C5H8O2"));
         type(dialog, "densityEdit", QStringLiteral("1.19"));
         type(dialog, "meanExcitationEdit", QStringLiteral("4000"));
-        if (!createButton(dialog)->isEnabled()) {
-            refusedAsTyped = true;
-            static_cast<QDialog*>(dialog)->reject();
-            return;
-        }
-        // Pressed once this answer has returned: the boxes Create opens are answered then.
-        QTimer::singleShot(0, createButton(dialog), &QPushButton::click);
+        shown = summary(dialog);
+        creatable = createButton(dialog)->isEnabled();
+        static_cast<QDialog*>(dialog)->reject();
     });
     control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QCOMPARE(answerer.answered(), 1);
     QVERIFY(m_form != nullptr);
-    if (!refusedAsTyped) {
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().contains(QStringLiteral("cannot be created")), qPrintable(shown[0]));
-        QCOMPARE(dialogs, 2);
-    }
+    QVERIFY(!creatable);
+    QVERIFY2(!shown.startsWith(QStringLiteral("Z/A")), qPrintable(shown));
     QVERIFY(!QFileInfo::exists(m_userFolder + QStringLiteral("/Heavy Perspex.kem")));
 }
 
