@@ -2,7 +2,7 @@
 #include "calc/energy_query.h"
 
 #include "calc/interpolation.h"
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "calc/units.h"
 #include "text/number_text.h"
 
@@ -158,14 +158,14 @@ std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::s
     return readEnergyQuery(table, text).answer;
 }
 
-RangeTable checkedRanges(const MaterialTable& table, std::string_view fileLabel)
+PathLengthTable checkedRanges(const MaterialTable& table, std::string_view fileLabel)
 {
     checkRangeColumn(table, RangeKind::Csda, fileLabel);
     checkRangeColumn(table, RangeKind::Projected, fileLabel);
-    return RangeTable(table);
+    return PathLengthTable(table);
 }
 
-std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV)
+std::array<double, 2> rangesAtEnergy(const PathLengthTable& ranges, double energyMeV)
 {
     return {ranges.rangeGPerCm2(RangeKind::Csda, energyMeV),
             ranges.rangeGPerCm2(RangeKind::Projected, energyMeV)};

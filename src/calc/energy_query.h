@@ -1,7 +1,7 @@
 // The answer to an energy typed into the main window's energy field.
 #pragma once
 
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "data/material_table.h"
 
 #include <array>
@@ -42,11 +42,11 @@ std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::s
 // Both range columns of a loaded table, checked and prepared once for the energy field's
 // lookups. Throws InputError naming fileLabel and the row where a range column cannot be
 // looked up (a range not above zero, or not rising).
-RangeTable checkedRanges(const MaterialTable& table, std::string_view fileLabel);
+PathLengthTable checkedRanges(const MaterialTable& table, std::string_view fileLabel);
 
 // The CSDA and projected range (g/cm2) at an answered energy, interpolated as the ranges of a
-// table are (calc/range_table.h).
-std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV);
+// table are (calc/path_length.h).
+std::array<double, 2> rangesAtEnergy(const PathLengthTable& ranges, double energyMeV);
 
 // An answer as tab-separated text to paste into a spreadsheet: a header line naming each
 // column with its unit ("material", "energy [MeV]", three stopping powers in "[MeV cm2/g]",

@@ -17,7 +17,9 @@ namespace vorn {
 
 namespace {
 
-constexpr std::string_view kInterpolation = "log-log linear interpolation between table rows";
+constexpr std::string_view kInterpolation =
+    "between table rows: stopping powers log-log linear; ranges through the rows' ranges, shaped "
+    "by the integral of 1/S";
 
 std::string headerText(const ReportColumn& column)
 {

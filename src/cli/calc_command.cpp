@@ -85,11 +85,12 @@ RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/
 "150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
 line from standard input (blank lines and lines starting with # are skipped).
 
-Values are interpolated log-log between the table's rows and never beyond its first and last
-rows. slab and wet use the continuous-slowing-down approximation: mean energies. Straggling
-and energy spreads are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24
-(1997) 2024) on the material's own table; wet and bragg give lengths in cm unless --unit
-says otherwise.
+Stopping powers are interpolated log-log between the table's rows; ranges pass through the
+rows' ranges, shaped between them by the integral of 1/S, one relation for every command;
+never beyond the first and last rows. slab, wet and bragg use the continuous-slowing-down
+approximation: mean energies, the same after the same layer. Straggling and energy spreads
+are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24 (1997) 2024) on the
+material's own table; wet and bragg give lengths in cm unless --unit says otherwise.
 
 Exit status: 0 success, 1 refused data (material, file or value), 2 usage error.
 )";
@@ -310,7 +311,7 @@ private:
         const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
         checkRangeColumn(m.table, RangeKind::Projected, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const std::vector<Value> energies =
             values(firstValue(), m_options.values.size(), Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Range);
@@ -333,7 +334,7 @@ private:
         const LoadedMaterial& m = commandMaterial();
         const RangeKind kind = m_options.projected ? RangeKind::Projected : RangeKind::Csda;
         checkRangeColumn(m.table, kind, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const std::vector<Value> given =
             values(firstValue(), m_options.values.size(), Quantity::Range);
         const Unit& unit = unitOr(Quantity::Range);
@@ -396,7 +397,7 @@ private:
     Report slab()
     {
         const std::vector<LayerInput> inputs = layerInputs();
-        std::map<const LoadedMaterial*, RangeTable> tables;
+        std::map<const LoadedMaterial*, PathLengthTable> tables;
         std::vector<Layer> layers;
         for (const LayerInput& input : inputs) {
             auto found = tables.try_emplace(input.material, input.material->table).first;
@@ -537,6 +538,7 @@ private:
     {
         const std::vector<LayerInput> inputs = layerInputs();
         const LoadedMaterial& water = material(m_options.water.value_or("Water, Liquid"));
+        checkRangeColumn(water.table, RangeKind::Csda, water.fileName);
         std::map<const LoadedMaterial*, PathLengthTable> paths;
         std::map<const LoadedMaterial*, WetMaterial> materials;
         const auto wetMaterial = [&](const LoadedMaterial& m) {
@@ -570,8 +572,9 @@ private:
         report.notes.emplace_back(kCsdaNote);
         report.notes.push_back(
             "water-equivalent thickness in " + water.table.materialName() +
-            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the integral of 1/S over each "
-            "table's stopping power; thin-layer WET = t (rho / rho_w) S(E_in) / S_w(E_in)");
+            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the CSDA range as everywhere (the "
+            "range column at the rows, shaped by 1/S between them); thin-layer WET = "
+            "t (rho / rho_w) S(E_in) / S_w(E_in)");
         const auto waterLength = [&](double cm) { return fromBase(cm * rhoWater, unit, rhoWater); };
         for (const Value& value : energies) {
             const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
@@ -623,7 +626,7 @@ private:
     {
         const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const StragglingTable& table = stragglingOf(m);
         const std::vector<Value> energies =
             values(firstValue(), m_options.values.size(), Quantity::Energy);
@@ -677,8 +680,8 @@ private:
         if (!(energy > m.table.energy(1))) {
             refuseValue(given[0], "a beam at the table's first energy has no depth-dose curve");
         }
-        const RangeTable ranges(m.table);
-        const double depths = (ranges.rangeInSpan(RangeKind::Projected, energy) +
+        const PathLengthTable ranges(m.table);
+        const double depths = (ranges.rangeInSpan(RangeKind::Csda, energy) +
                                6 * std::sqrt(table.rangeVariance(energy))) /
                               step;
         if (depths > kMaxDepths) {

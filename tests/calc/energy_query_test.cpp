@@ -75,7 +75,7 @@ TEST(EnergyQuery, ARefusalSaysWhatIsReadAndTheTablesSpan)
 TEST(EnergyQuery, RangesAtARowsEnergyAreTheRowsAndBetweenRowsLieBetween)
 {
     const MaterialTable table = test::validTable();
-    const RangeTable ranges = checkedRanges(table, "Testium.ke");
+    const PathLengthTable ranges = checkedRanges(table, "Testium.ke");
     const std::array<double, 2> atRow = rangesAtEnergy(ranges, table.energy(40));
     EXPECT_EQ(atRow[0], table.ranges(RangeKind::Csda, 40));
     EXPECT_EQ(atRow[1], table.ranges(RangeKind::Projected, 40));

@@ -143,7 +143,7 @@ private:
     // succeeds.
     std::optional<Provenance> m_loaded;
     // Its range columns prepared for the energy field, or why they cannot be looked up.
-    std::optional<RangeTable> m_ranges;
+    std::optional<PathLengthTable> m_ranges;
     QString m_rangeProblem;
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them

@@ -93,7 +93,7 @@ void DepthDoseWindowTest::opensWithTheCurveOf150MeVWhereItsFiguresSay()
     QVERIFY(window.curve().has_value());
     const DepthDoseCurve& curve = *window.curve();
     QCOMPARE(curve.energyMeV, 150.0);
-    QVERIFY2(window.figuresLabel()->text().contains(QStringLiteral("R80 15.75 cm")),
+    QVERIFY2(window.figuresLabel()->text().contains(QStringLiteral("R80 15.77 cm")),
              qPrintable(window.figuresLabel()->text()));
 
     const DepthDoseFrame frame = depthDoseFrame(curve.depthGPerCm2.back() / m_density);
@@ -196,7 +196,7 @@ void DepthDoseWindowTest::savesTheChartAndTheCurveUnderItsProvenance()
     QVERIFY(has("# file: Water, Liquid.kem"));
     QVERIFY(has("# sha256: "));
     QVERIFY(has("# depth-dose model: Bortfeld"));
-    QVERIFY(has("# r80 [cm]: 15.75"));
+    QVERIFY(has("# r80 [cm]: 15.77"));
     QVERIFY(has("depth [cm],dose [MeV cm2/g],dose_per_proton [Gy cm2],relative_dose"));
     // One row a step of 0.1 mm, under the provenance and the header.
     QCOMPARE(static_cast<std::size_t>(
