@@ -13,6 +13,7 @@
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
 #include "ui/common/nested_loop.h"
+#include "ui/common/placement.h"
 #include "ui/common/save_file.h"
 #include "ui/common/twips.h"
 #include "ui/common/widgets.h"
@@ -96,6 +97,11 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     // Mask what the grid and the curves drew above and below the plot area.
     canvas.filledBox(kUpperStripCorner1, kUpperStripCorner2, kNavy);
     canvas.filledBox(kLowerStripCorner1, kLowerStripCorner2, kNavy);
+    // And on down to the surface's bottom edge: a curve that ends below -1.9 (the nuclear
+    // stopping power of the heaviest elements at 10 GeV) left a stray piece under the axis.
+    canvas.filledBox({kLowerStripCorner1.x, kLowerStripCorner2.y},
+                     {kLowerStripCorner2.x, static_cast<float>(kSurfaceTop + kSurfaceHeight - 0.1)},
+                     kNavy);
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
 
     for (const TickLabel& label : kEnergyTickLabels) {
@@ -120,16 +126,18 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     canvas.drawText(QStringLiteral("/g"), TextEnd::LineEnds);
 }
 
-// The plot area's right edge on the window, in pixels from its left: the first pixel column
-// right of the frame.
-int plotRightEdge(const QWidget& picture1)
+// Where the name's line ends on the window, in pixels from its left: short of the legend's
+// lines (Line3 to Line5 begin at 6480 twips), with a gap of a few pixels.
+int nameRightEdge()
 {
-    return picture1.x() + surfacePixel({kPlotRight, 0}).x() + 1;
+    constexpr int kGapPixels = 8;
+    return twipsToPixels(6480) - kGapPixels;
 }
 
-// The material's name on one line that ends at the plot area's right edge: a longer name is
-// cut there. The label gets only the beginning of the name that reaches the edge, since a
-// text far wider than any screen is broken into several lines by Qt's text layout.
+// The material's name on one line that ends before the legend: a longer name is cut there
+// and ends in "…" (the caption holds it whole). The label gets only a beginning of the name a
+// little longer than reaches the edge, since a text far wider than any screen is slow to
+// measure and broken into several lines by Qt's text layout.
 void showNameLine(QLabel& label, const QString& name, int rightEdge)
 {
     const int width = rightEdge - label.x();
@@ -141,7 +149,11 @@ void showNameLine(QLabel& label, const QString& name, int rightEdge)
     if (length < name.size() && name.at(length - 1).isHighSurrogate()) {
         ++length;  // a character outside the BMP stays whole
     }
-    label.setText(name.left(length));
+    QString shown = name.left(length);
+    if (metrics.horizontalAdvance(shown) > width || length < name.size()) {
+        shown = metrics.elidedText(shown + QChar(0x2026), Qt::ElideRight, width);
+    }
+    label.setText(shown);
     label.adjustSize();
     label.resize(std::min(label.width(), width), label.height());
 }
@@ -215,6 +227,16 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
     m_picture1->trackLine(m_line1);
     m_picture1->trackLine(m_line2);
 
+    // A pointer that leaves the surface from the plot (fast into the legend, or off the
+    // window) takes the crosshair with it, as a move outside the plot area does.
+    connect(m_picture1, &ChartSurface::pointerLeft, this, [this] {
+        if (m_tracking) {
+            m_tracking = false;
+            m_picture1->unsetCursor();
+            m_line1->setVisible(false);
+            m_line2->setVisible(false);
+        }
+    });
     connect(m_picture1, &ChartSurface::mouseMoved, this,
             [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, ChartPoint point) {
                 Picture1_MouseMove(buttons, modifiers, point.x, point.y);
@@ -233,7 +255,7 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     const QString densityText = QString::fromStdString(formatDensity(densityGPerCm3));
     setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
                    QStringLiteral(" [g/cm3]"));
-    showNameLine(*m_label1, name, plotRightEdge(*m_picture1));
+    showNameLine(*m_label1, name, nameRightEdge());
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();
 
@@ -278,6 +300,11 @@ void Form2::openDepthDoseCurve()
         m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile);
         m_depthDoseCurrent = true;
         m_depthDoseWindows.emplace_back(m_depthDose);
+        // Over this window, cascaded, never over the main window's controls.
+        const auto open = std::count_if(
+            m_depthDoseWindows.begin(), m_depthDoseWindows.end(),
+            [](const QPointer<DepthDoseWindow>& window) { return window != nullptr; });
+        placeOver(*m_depthDose, *this, static_cast<int>(open));
     }
     m_depthDose->show();
     m_depthDose->raise();
@@ -287,7 +314,8 @@ void Form2::openDepthDoseCurve()
 void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifiers /*shift*/,
                                float x, float y)
 {
-    if (!insidePlotArea({x, y})) {
+    m_tracking = insidePlotArea({x, y});
+    if (!m_tracking) {
         m_picture1->unsetCursor();
         m_line1->setVisible(false);
         m_line2->setVisible(false);
