@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,7 +24,9 @@ namespace vorn {
 
 namespace {
 
-constexpr std::string_view kInterpolation = "log-log linear interpolation between table rows";
+constexpr std::string_view kInterpolation =
+    "between table rows: stopping powers log-log linear; ranges through the rows' ranges, shaped "
+    "by the integral of 1/S";
 
 std::string headerText(const ReportColumn& column)
 {
@@ -36,7 +37,7 @@ std::string headerText(const ReportColumn& column)
 void appendNumber(std::string& out, const ReportColumn& column, double value, bool exact)
 {
     if (column.integer) {
-        out += std::to_string(static_cast<long long>(value));
+        out += decimalsText(value, 0);
     } else if (exact) {
         appendShortestNumber(out, value);
     } else {
@@ -335,9 +336,8 @@ void text(Out& o, const Report& report)
         }
         if (p.computed) {
             // I to four digits, as line 1 of a computed table gives it.
-            char excitation[32];
-            std::snprintf(excitation, sizeof excitation, "%.4g", p.computed->meanExcitationEv);
-            out += " (computed from " + p.computed->composition + ", I " + excitation + " eV " +
+            out += " (computed from " + p.computed->composition + ", I " +
+                   significantText(p.computed->meanExcitationEv, 4) + " eV " +
                    p.computed->excitationSource + ")\n";
         } else {
             // The folder only where it is not the bundled one: a user's table of a bundled

@@ -70,6 +70,7 @@ public:
     static constexpr std::size_t kMemoryCells = std::size_t{1} << 16;
 
     ReportCells() = default;
+    ReportCells(std::initializer_list<double> cells) { insert(cells); }
     ReportCells(ReportCells&& other) noexcept;
     ReportCells& operator=(ReportCells&& other) noexcept;
     ReportCells(const ReportCells& other);

@@ -134,11 +134,12 @@ RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/
 "150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
 line from standard input (blank lines and lines starting with # are skipped), as it arrives.
 
-Values are interpolated log-log between the table's rows and never beyond its first and last
-rows. slab and wet use the continuous-slowing-down approximation: mean energies. Straggling
-and energy spreads are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24
-(1997) 2024) on the material's own table; wet and bragg give lengths in cm unless --unit
-says otherwise.
+Stopping powers are interpolated log-log between the table's rows; ranges pass through the
+rows' ranges, shaped between them by the integral of 1/S, one relation for every command;
+never beyond the first and last rows. slab, wet and bragg use the continuous-slowing-down
+approximation: mean energies, the same after the same layer. Straggling and energy spreads
+are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24 (1997) 2024) on the
+material's own table; wet and bragg give lengths in cm unless --unit says otherwise.
 
 Exit status: 0 success; 1 refused data (material, file or value) or a file or stream that
 cannot be read or written; 2 usage error (an option, a value or a count that cannot be read).

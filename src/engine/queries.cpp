@@ -166,10 +166,8 @@ double energySpreadMeV(const QueryOptions& options, const QuantityLine& value, d
     } catch (const QuantityError& error) {
         throw Error(ErrorKind::Usage, "energy spread " + std::string(error.what()));
     }
-    if (spread > energyMeV) {
-        refuseValue(value, "an energy spread of " + shortestNumberText(spread) +
-                               " MeV is more than the beam's energy, " +
-                               shortestNumberText(energyMeV) + " MeV");
+    if (const std::optional<std::string> problem = energySpreadProblem(spread, energyMeV)) {
+        refuseValue(value, *problem);
     }
     return spread;
 }
@@ -278,7 +276,7 @@ Report rangeQuery(const Material& m, ValueBatch& energies, const QueryOptions& o
 {
     checkRangeColumn(m.table, RangeKind::Csda, m.label());
     checkRangeColumn(m.table, RangeKind::Projected, m.label());
-    const RangeTable ranges(m.table);
+    const PathLengthTable ranges(m.table);
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
     Report report = started({&m}, {{"energy", "MeV"}, {"csda_range", u}, {"projected_range", u}});
@@ -297,7 +295,7 @@ Report energyQuery(const Material& m, ValueBatch& given, const QueryOptions& opt
 {
     const RangeKind kind = options.rangeKind;
     checkRangeColumn(m.table, kind, m.label());
-    const RangeTable ranges(m.table);
+    const PathLengthTable ranges(m.table);
     const Unit& unit = unitOr(options, Quantity::Range);
     const double density = m.densityGPerCm3;
     Report report = started({&m}, {{kind == RangeKind::Projected ? "projected_range" : "csda_range",
@@ -322,7 +320,7 @@ Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,
                  const QueryOptions& options)
 {
     const std::vector<double> thicknesses = thicknessesOf(inputs);
-    std::map<const Material*, RangeTable> tables;
+    std::map<const Material*, PathLengthTable> tables;
     std::vector<Layer> layers;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Material* m = inputs[i].material;
@@ -446,8 +444,9 @@ Report wetQuery(const std::vector<LayerSpec>& inputs, const Material& water, Val
     report.notes.emplace_back(kCsdaNote);
     report.notes.push_back(
         "water-equivalent thickness in " + water.name() +
-        ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the integral of 1/S over each "
-        "table's stopping power; thin-layer WET = t (rho / rho_w) S(E_in) / S_w(E_in)");
+        ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the CSDA range as everywhere (the "
+        "range column at the rows, shaped by 1/S between them); thin-layer WET = "
+        "t (rho / rho_w) S(E_in) / S_w(E_in)");
     const auto waterLength = [&](double cm) { return fromBase(cm * rhoWater, unit, rhoWater); };
     std::vector<std::string> stops;
     std::size_t count = 0;
@@ -505,7 +504,7 @@ Report wetQuery(const std::vector<LayerSpec>& inputs, const Material& water, Val
 Report stragglingQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
 {
     checkRangeColumn(m.table, RangeKind::Csda, m.label());
-    const RangeTable ranges(m.table);
+    const PathLengthTable ranges(m.table);
     const StragglingTable table(m.table, zOverA(m, options));
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
@@ -530,23 +529,45 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
     checkRangeColumn(m.table, RangeKind::Projected, m.label());
     const double density = m.densityGPerCm3;
     const Unit& unit = lengthUnitOr(options);
-    const QuantityText stepText = options.depthStep.value_or(
+    QuantityText stepText = options.depthStep.value_or(
         QuantityText{kDefaultDepthStepMm, findUnit(Quantity::Range, "mm")});
     if (!(stepText.value > 0)) {
         throw Error(ErrorKind::Usage, "--step '" + quantityText(stepText.value, *stepText.unit) +
                                           "' must be above zero");
     }
-    const double step = toBase(stepText.value, *stepText.unit, density);
     const StragglingTable table(m.table, zOverA(m, options));
     const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
     const double energy = energyIn(given, m);
     if (!(energy > m.table.energy(1))) {
         refuseValue(given, "a beam at the table's first energy has no depth-dose curve");
     }
-    const RangeTable ranges(m.table);
-    const double depths = (ranges.rangeInSpan(RangeKind::Projected, energy) +
-                           6 * std::sqrt(table.rangeVariance(energy))) /
-                          step;
+    const PathLengthTable ranges(m.table);
+    const double curveGPerCm2 =
+        ranges.rangeInSpan(RangeKind::Csda, energy) + 6 * std::sqrt(table.rangeVariance(energy));
+    const auto depthsAt = [&](const QuantityText& s) {
+        return curveGPerCm2 / toBase(s.value, *s.unit, density);
+    };
+    std::optional<std::string> stepNote;
+    if (!options.depthStep && !(depthsAt(stepText) <= kMaxDepths)) {
+        // The default step is not a wish: in a gas the curve is metres long, and takes the
+        // finest step of 1, 2 or 5 times a power of ten that keeps it within the bound.
+        // 0.2, 0.5, 1, 2, 5, 10 ... mm; a curve too long for any of them is refused below.
+        for (double decade = kDefaultDepthStepMm;
+             decade < 1e30 && !(depthsAt(stepText) <= kMaxDepths); decade *= 10) {
+            for (const double factor : {2.0, 5.0, 10.0}) {
+                stepText.value = decade * factor;
+                if (depthsAt(stepText) <= kMaxDepths) {
+                    break;
+                }
+            }
+        }
+        stepNote = "depth step " + quantityText(stepText.value, *stepText.unit) + " instead of " +
+                   quantityText(kDefaultDepthStepMm, *stepText.unit) +
+                   ": the finest of 1, 2 or 5 times a power of ten that gives the curve at most " +
+                   shortestNumberText(kMaxDepths) + " depths";
+    }
+    const double step = toBase(stepText.value, *stepText.unit, density);
+    const double depths = depthsAt(stepText);
     if (!(depths <= kMaxDepths)) {
         throw Error(ErrorKind::Usage,
                     "--step " + quantityText(stepText.value, *stepText.unit) + " would give " +
@@ -560,8 +581,12 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
     model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
     BraggAnswer answer;
     answer.curve = computeDepthDose(ranges, table, energy, step, model);
+    answer.model = model;
     answer.report = depthDoseReport(answer.curve, model, m.provenance(), unit,
                                     fluenceLossSourceOf(nuclei), zOverANote(m, options));
+    if (stepNote) {
+        answer.report.notes.push_back(*stepNote);
+    }
     return answer;
 }
 

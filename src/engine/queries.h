@@ -90,6 +90,7 @@ Report stragglingQuery(const Material& material, ValueBatch& energies, const Que
 // A depth-dose curve and its report (rows on the depth step, the model, the figures).
 struct BraggAnswer {
     DepthDoseCurve curve;
+    DepthDoseModel model;  // as the curve was computed: the energy spread in MeV among it
     Report report;
 };
 BraggAnswer braggQuery(const Material& material, const QuantityLine& energy,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace vorn {
 namespace {
@@ -86,6 +87,39 @@ TEST(Report, RowsBeyondMemoryAreWrittenAsThoseInMemory)
     EXPECT_NE(json.find("[" + std::to_string(rows - 1) + ", " +
                         shortestNumberText(static_cast<double>(rows - 1) / 2) + "]\n  ]\n}\n"),
               std::string::npos);
+}
+
+// An infinite result (a range in cm at a density of 1e-320) was written as 6.187E+00 in text,
+// "inf" in csv and an invalid token in JSON. The writers refuse it in every format.
+TEST(Report, NoFormatWritesAValueThatIsNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto withCell = [](double cell) {
+        Report report;
+        report.columns = {{"energy", "MeV"}, {"csda_range", "cm"}};
+        report.cells = {150, cell};
+        return report;
+    };
+    Report figure = withCell(1);
+    figure.figures = {{"r80", "cm", inf}};
+    Report density = withCell(1);
+    density.materials = {{"TESTIUM", inf, "", "", "test"}};
+    const std::pair<const char*, Report> reports[] = {
+        {"infinite cell", withCell(inf)},
+        {"negative infinite cell", withCell(-inf)},
+        {"infinite figure", figure},
+        {"infinite density", density},
+    };
+    for (const auto& [name, report] : reports) {
+        for (const OutputFormat format :
+             {OutputFormat::Text, OutputFormat::Csv, OutputFormat::Tsv, OutputFormat::Json}) {
+            SCOPED_TRACE(testing::Message() << name << ", format " << static_cast<int>(format));
+            EXPECT_THROW(formatReport(report, format, "1"), NonFiniteNumberError);
+        }
+    }
+    // An empty cell (NaN by design) stays empty, and null in JSON.
+    const std::string json = formatReport(withCell(kEmptyCell), OutputFormat::Json, "1");
+    EXPECT_NE(json.find("[150, null]"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vorn-calc wet, straggling, bragg and slab --energy-spread: the core's numbers in every digit,
 // the model stated with them, and refusals that write nothing.
 #include "cli/calc_command.h"
+#include "engine/queries.h"
 
 #include "calc/depth_dose.h"
 #include "calc/layer_stack.h"
@@ -117,6 +118,32 @@ TEST_F(BundledCommand, WetGivesTheCoresLayersAndTheirSumInCentimetresOfWater)
     EXPECT_LT(number(pmma.rows[1][5]), 10 * path.layers[0].wetCm);
 }
 
+// The same layer, the same exit energy, in every command that follows the proton through it
+// (once 84.94 MeV in slab and 84.95 in wet for 10 cm of water at 150 MeV), and energy of the
+// range less the thickness.
+TEST_F(BundledCommand, SlabWetAndEnergyGiveOneExitEnergy)
+{
+    struct Case {
+        const char* energy;
+        const char* layer;
+        const char* material;
+    };
+    for (const Case& c : {Case{"150", "Water, Liquid:10cm", "Water, Liquid"},
+                          Case{"200", "Polymethyl:5cm", "Polymethyl"}}) {
+        SCOPED_TRACE(c.layer);
+        const CsvContent slab = csvOf(run({"slab", c.energy, c.layer, "--format=csv"}));
+        const CsvContent wet = csvOf(run({"wet", c.energy, c.layer, "--format=csv"}));
+        ASSERT_GE(slab.rows.size(), 2u);
+        ASSERT_GE(wet.rows.size(), 2u);
+        EXPECT_EQ(slab.rows[1][4], wet.rows[1][4]);
+        const double range =
+            number(csvOf(run({"range", c.material, c.energy, "--format=csv"})).rows[1][1]);
+        const std::string left = shortestNumberText(range - number(slab.rows[1][2]));  // g/cm2
+        const CsvContent energy = csvOf(run({"energy", c.material, left, "--format=csv"}));
+        EXPECT_EQ(number(energy.rows[1][1]), number(slab.rows[1][4]));
+    }
+}
+
 TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
 {
     double rho = 0;
@@ -133,7 +160,7 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
 
     const CsvContent slab = csvOf(
         run({"slab", "150", "Water,:10cm", "Water,:5cm", "--energy-spread", "1%", "--format=csv"}));
-    const RangeTable ranges(water);
+    const PathLengthTable ranges(water);
     const std::vector<LayerPassage> passages = passLayers(150, {{&ranges, 10}, {&ranges, 5}});
     const std::vector<double> spreads =
         energySpreadsAfterLayers(passages, {&straggling, &straggling}, 1.5);
@@ -146,7 +173,7 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
 {
     double rho = 0;
     const MaterialTable water = table("Water, Liquid.kem", rho);
-    const RangeTable ranges(water);
+    const PathLengthTable ranges(water);
     const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
     DepthDoseModel model;
     model.energySpreadMeV = 1.5;
@@ -187,13 +214,14 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     EXPECT_TRUE(
         hasLine(lead.comments, "primary fluence falling linearly with depth: beta = 0.004"));
 }
+
 // A material given by its composition works in the layers of slab and wet, and a bundled
 // material takes another density, which every length and the provenance use.
 TEST_F(BundledCommand, LayersTakeComputedMaterialsAndNamedOnesAnotherDensity)
 {
     double rho = 0;
     const MaterialTable pmma = table("Polymethyl Methacralate (Lucite, Perspex).kem", rho);
-    const RangeTable ranges(pmma);
+    const PathLengthTable ranges(pmma);
     // The same table at 1.18 g/cm3: 1 cm is 1.18 g/cm2.
     const CsvContent slab =
         csvOf(run({"slab", "150", "[polymethyl --density 1.18]:1cm", "--format=csv"}));
@@ -255,14 +283,31 @@ TEST_F(BundledCommand, ANonFiniteResultIsRefusedNamingTheValue)
         EXPECT_EQ(outcome.err.rfind("vorn-calc: ", 0), 0u);
         EXPECT_NE(outcome.err.find("1e-320"), std::string::npos) << outcome.err;
     }
-    const CalcOutcome batch = run({"range", "Water,", "--density", "1e-320", "-", "--unit=cm"},
-                                  "# two values\n10\n150\n");
-    EXPECT_EQ(batch.status, 1);
-    EXPECT_EQ(batch.err.rfind("vorn-calc: standard input, line 2: 10 MeV: csda_range [cm] is "
-                              "not a finite number",
-                              0),
-              0u)
-        << batch.err;
+    // The options refuse such a density where it enters; the query refuses what still comes out
+    // of range, naming the line of standard input.
+    double rho = 0;
+    Provenance provenance;
+    provenance.materialName = "Water, Liquid";
+    provenance.densityGPerCm3 = 1e-320;
+    const Material thin = materialOfTable(table("Water, Liquid.kem", rho), provenance);
+    QuantityLineReader lines(textReader("# two values\n10\n150\n"), Quantity::Energy,
+                             "standard input");
+    ValueBatch batch;
+    batch.addStream(lines);
+    QueryOptions options;
+    options.unit = findUnit(Quantity::Range, "cm");
+    try {
+        rangeQuery(thin, batch, options);
+        ADD_FAILURE() << "an infinite range written";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Data);
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("standard input, line 2: 10 MeV: csda_range [cm] is not a finite "
+                             "number",
+                             0),
+                  0u)
+            << error.what();
+    }
 }
 #endif
 

@@ -89,6 +89,7 @@ private:
     bool m_drawable = false;  // the range columns can be used and Z/A is known
     std::optional<DepthDoseCurve> m_curve;
     std::unique_ptr<Report> m_curveReport;  // the report of the curve drawn last
+    double m_curveSpreadMeV = 0;            // the energy spread the curve was drawn with
     DepthDoseFrame m_frame;
 
     QLineEdit* m_energy = nullptr;
