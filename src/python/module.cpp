@@ -460,7 +460,10 @@ public:
         const Provenance p = m_material->provenance();
         return "<vorn.Material '" + p.materialName + "', " + shortestNumberText(p.densityGPerCm3) +
                " g/cm3, " +
-               (p.fileName.empty() ? "computed from " + p.computed->composition : p.fileName) + ">";
+               (!p.fileName.empty() ? p.fileName
+                : p.computed        ? "computed from " + p.computed->composition
+                                    : std::string("no file")) +
+               ">";
     }
 
     py::object stopping(const py::object& energies, const std::string& kind,
