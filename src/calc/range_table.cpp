@@ -99,7 +99,7 @@ RangeTable::RangeTable(const MaterialTable& table) : m_materialName(table.materi
     for (int row = 1; row <= kTableRows; ++row) {
         const auto i = static_cast<std::size_t>(row - 1);
         m_energy[i] = table.energy(row);
-        m_logEnergy[i] = std::log(m_energy[i]);
+        m_logEnergy[i] = table.logRows()[i].logEnergy;  // std::log(m_energy[i]), kept by the table
     }
     m_energyIndex = RowIndex(m_energy);
     for (const RangeKind kind : {RangeKind::Csda, RangeKind::Projected}) {
@@ -121,18 +121,22 @@ RangeTable::RangeTable(const MaterialTable& table) : m_materialName(table.materi
     }
 }
 
+// The row first, then the logarithm: so ordered, the search runs while the logarithm is
+// computed instead of after it.
 double RangeTable::rangeInSpan(RangeKind kind, double energyMeV) const
 {
     const Column& c = column(kind);
-    return alongLine(c.range, m_logEnergy, c.slope,
-                     m_energyIndex.firstNotBelow(m_energy, energyMeV), std::log(energyMeV));
+    const std::size_t row = m_energyIndex.firstNotBelow(m_energy, energyMeV);
+    const double logEnergy = std::log(energyMeV);
+    return alongLine(c.range, m_logEnergy, c.slope, row, logEnergy);
 }
 
 double RangeTable::energyInSpan(RangeKind kind, double rangeGPerCm2) const
 {
     const Column& c = column(kind);
-    return alongLine(m_energy, c.logRange, c.inverseSlope,
-                     c.rangeIndex.firstNotBelow(c.range, rangeGPerCm2), std::log(rangeGPerCm2));
+    const std::size_t row = c.rangeIndex.firstNotBelow(c.range, rangeGPerCm2);
+    const double logRange = std::log(rangeGPerCm2);
+    return alongLine(m_energy, c.logRange, c.inverseSlope, row, logRange);
 }
 
 double RangeTable::rangeGPerCm2(RangeKind kind, double energyMeV) const
