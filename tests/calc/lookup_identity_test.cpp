@@ -156,10 +156,15 @@ private:
 
 void expectSameStopping(const MaterialTable& table)
 {
-    // Beyond the ends too, where the end intervals continue.
+    // Beyond the ends too, where the end intervals continue, and energies no caller passes
+    // (their results are infinite or NaN, with the same bits).
     BitComparison bits;
-    for (const double energy :
-         probes(table.energies(), 0.5 * table.energy(1), 2 * table.energy(kTableRows))) {
+    std::vector<double> energies =
+        probes(table.energies(), 0.5 * table.energy(1), 2 * table.energy(kTableRows));
+    const double inf = std::numeric_limits<double>::infinity();
+    energies.insert(energies.end(),
+                    {0.0, -0.0, -1.0, 5e-324, inf, -inf, std::numeric_limits<double>::quiet_NaN()});
+    for (const double energy : energies) {
         const auto actual = interpolateStopping(table, energy);
         const auto expected = referenceStopping(table, energy);
         for (std::size_t k = 0; k < 3; ++k) {
