@@ -2,18 +2,19 @@
 // and one table on demand from a typed formula, everything included (goal below 5 ms).
 #include <benchmark/benchmark.h>
 
-#include "physics/material.h"
-#include "physics/proton_table.h"
+#include "physics/physics_model.h"
+#include "physics/stopping_table.h"
 #include "tables/material_options.h"
 
 namespace {
 
 void allBundledTables(benchmark::State& state)
 {
-    const auto& materials = vorn::physics::bundledMaterials();  // parsed once, outside the loop
+    const vorn::physics::PhysicsModel model = vorn::physics::protonModel();
+    const auto& materials = model.dataSet.bundledMaterials();  // parsed once, outside the loop
     for (auto _ : state) {
         for (const vorn::physics::Material& material : materials) {
-            benchmark::DoNotOptimize(vorn::physics::computeProtonTable(material));
+            benchmark::DoNotOptimize(vorn::physics::computeStoppingTable(material, model));
         }
     }
     state.SetLabel(std::to_string(materials.size()) + " materials");
@@ -22,9 +23,10 @@ BENCHMARK(allBundledTables)->Unit(benchmark::kMillisecond);
 
 void oneTable(benchmark::State& state)
 {
-    const vorn::physics::Material& water = *vorn::physics::findBundledMaterial("water_liquid");
+    const vorn::physics::PhysicsModel model = vorn::physics::protonModel();
+    const vorn::physics::Material& water = *model.dataSet.findBundledMaterial("water_liquid");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vorn::physics::computeProtonTable(water));
+        benchmark::DoNotOptimize(vorn::physics::computeStoppingTable(water, model));
     }
 }
 BENCHMARK(oneTable)->Unit(benchmark::kMillisecond);
@@ -35,9 +37,10 @@ void oneTableOnDemand(benchmark::State& state)
 {
     std::vector<std::string> arguments = {"--formula", "Bi4Ge3O12", "--density", "7.13"};
     const vorn::CompositionOptions options = *vorn::takeCompositionOptions(arguments);
-    vorn::physics::bundledMaterials();  // the data files parsed once, outside the loop
+    const vorn::physics::PhysicsModel model = vorn::physics::protonModel();
+    model.dataSet.bundledMaterials();  // the data files parsed once, outside the loop
     for (auto _ : state) {
-        const vorn::ComputedMaterial computed = vorn::computeMaterial(options, "bench");
+        const vorn::ComputedMaterial computed = vorn::computeMaterial(options, model, "bench");
         benchmark::DoNotOptimize(vorn::materialTable(computed));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "calc/range_table.h"
 #include "calc/straggling.h"
+#include "physics/constants.h"
 
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ inline constexpr double kWaterFluenceLossCm2PerG = 0.012;
 // Fraction of the energy released in nuclear interactions that is deposited locally.
 inline constexpr double kLocalNuclearFraction = 0.6;
 // 1 MeV cm2/g per proton/cm2 is 1.602176634e-10 Gy cm2 per proton (1 MeV/g = 1.602e-10 J/kg).
-inline constexpr double kGrayCm2PerMeVCm2PerG = 1.602176634e-10;
+inline constexpr double kGrayCm2PerMeVCm2PerG = physics::kJoulePerMeV * physics::kGramsPerKilogram;
 
 // The fluence loss per g/cm2 of a material other than water: water's value scaled by the
 // nuclei's mean A^(-1/3), weighted by mass fraction (the number of nuclei per gram goes as 1/A

@@ -2,6 +2,7 @@
 #include "calc/straggling.h"
 
 #include "calc/interpolation.h"
+#include "physics/constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,15 @@ constexpr std::array<double, 4> kWeights{0.3478548451374538, 0.6521451548625461,
 
 }  // namespace
 
-double bohrStragglingRate(double energyMeV, double zOverAMolPerG, StragglingModel model)
+double bohrStragglingRate(double energyMeV, double zOverAMolPerG, const StragglingModel& model)
 {
-    const double rate = kBohrK * kElectronRestEnergyMeV * zOverAMolPerG;
+    const int z = model.projectile.chargeNumber;
+    const double rate =
+        physics::kBetheKMeVCm2PerMol * (z * z) * physics::kElectronRestEnergyMeV * zOverAMolPerG;
     if (!model.relativistic) {
         return rate;
     }
-    const double gamma = 1 + energyMeV / kProtonRestEnergyMeV;
-    const double betaSquared = 1 - 1 / (gamma * gamma);
+    const double betaSquared = physics::kinematics(model.projectile, energyMeV).beta2;
     return rate * (1 - betaSquared / 2) / (1 - betaSquared);
 }
 

@@ -4,27 +4,26 @@
 
 #include "calc/layer_stack.h"
 #include "data/material_table.h"
+#include "physics/projectile.h"
 
 #include <array>
 #include <vector>
 
 namespace vorn {
 
-// K = 4 pi N_A r_e^2 m_e c^2, in MeV cm2/mol.
-inline constexpr double kBohrK = 0.307075;
-inline constexpr double kElectronRestEnergyMeV = 0.51099895;
-inline constexpr double kProtonRestEnergyMeV = 938.27208816;
-
-// Which form of Bohr's rate to use. Without the relativistic factor it is the rate that
-// Bortfeld's fit of range straggling in water was made with.
+// Which form of Bohr's rate to use, for which projectile. Without the relativistic factor it is
+// the rate that Bortfeld's fit of range straggling in water was made with.
 struct StragglingModel {
     bool relativistic = true;
+    physics::Projectile projectile = physics::proton();
 };
 
-// Bohr's energy-straggling rate d(sigma_E^2)/dx in MeV^2 cm2/g for a proton of energyMeV in a
-// material of zOverA electrons per unit mass (mol/g): K m_e c^2 (Z/A), times
-// (1 - beta^2/2) / (1 - beta^2) when the model is relativistic.
-double bohrStragglingRate(double energyMeV, double zOverAMolPerG, StragglingModel model = {});
+// Bohr's energy-straggling rate d(sigma_E^2)/dx in MeV^2 cm2/g for the model's projectile of
+// kinetic energy energyMeV in a material of zOverA electrons per unit mass (mol/g):
+// K m_e c^2 z^2 (Z/A) (N. Bohr, Phil. Mag. 30 (1915) 581), times (1 - beta^2/2) / (1 - beta^2)
+// when the model is relativistic, beta the projectile's speed from its own mass.
+double bohrStragglingRate(double energyMeV, double zOverAMolPerG,
+                          const StragglingModel& model = {});
 
 // The straggling integral of one material, I(E) = integral of rate(E') / S(E')^3 dE' from the
 // table's first energy up to E, in (g/cm2)^2, with S the table's total stopping power

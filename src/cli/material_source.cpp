@@ -5,10 +5,12 @@
 #include "data/data_folder.h"
 #include "data/material_lookup.h"
 #include "data/sha256.h"
+#include "physics/physics_model.h"
 #include "tables/table_files.h"
 #include "text/utf8_text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <system_error>
@@ -19,6 +21,12 @@ namespace {
 
 // A material file is about 10 kB; a file far larger is not one, and is not read into memory.
 constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+std::string tooLargeProblem()
+{
+    return "the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
+           " MiB; a material table file is about 10 kB";
+}
 
 std::string fileLabel(const std::filesystem::path& path)
 {
@@ -38,6 +46,13 @@ std::string readWholeFile(const std::filesystem::path& path)
         throw MaterialFileError(label, 0,
                                 "the file cannot be opened (" + systemMessage(errno) + ")");
     }
+    // Refused by its size before reading where it has one; a pipe is cut off as it is read.
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) > kMaxFileBytes) {
+        ::close(descriptor);
+        throw MaterialFileError(label, 0, tooLargeProblem());
+    }
     std::string bytes;
     char block[65536];
     int error = 0;
@@ -47,10 +62,7 @@ std::string readWholeFile(const std::filesystem::path& path)
             bytes.append(block, static_cast<std::size_t>(count));
             if (bytes.size() > kMaxFileBytes) {
                 ::close(descriptor);
-                throw MaterialFileError(label, 0,
-                                        "the file is larger than " +
-                                            std::to_string(kMaxFileBytes >> 20) +
-                                            " MiB; a material table file is about 10 kB");
+                throw MaterialFileError(label, 0, tooLargeProblem());
             }
             continue;
         }
@@ -111,7 +123,8 @@ LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view qu
 
 LoadedMaterial resolveMaterial(const CompositionOptions& options)
 {
-    const ComputedMaterial computed = computeMaterial(options, VORN_VERSION);
+    const ComputedMaterial computed =
+        computeMaterial(options, physics::protonModel(), VORN_VERSION);
     const physics::MaterialFacts& facts = computed.material.facts;
     LoadedMaterial material;
     material.table = materialTable(computed);

@@ -1,5 +1,5 @@
 // The density-effect correction delta from Sternheimer's oscillator model, solved exactly for
-// each proton speed rather than read from the three-part parametrisation.
+// each speed of the projectile rather than read from the three-part parametrisation.
 #pragma once
 
 #include <optional>

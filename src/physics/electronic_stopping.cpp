@@ -1,13 +1,15 @@
-// Electronic stopping of protons after ICRU Report 49: Andersen-Ziegler fits at low energy, the
-// Bethe formula with corrections at high energy, a smooth join in between.
+// Electronic stopping after ICRU Report 49: Andersen-Ziegler fits at low energy, the Bethe
+// formula with corrections at high energy, a smooth join in between.
 #include "physics/electronic_stopping.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
-#include "physics/physical_constants.h"
+#include "physics/constants.h"
 
 namespace vorn::physics {
 namespace {
@@ -17,7 +19,9 @@ namespace {
 // the first energy of kJoinSearchFromMeV to kJoinSearchToMeV at which they come within
 // kJoinMeetTolerance of each other or the fit falls through the Bethe value. The molecular fits
 // leave their range by 0.3 MeV, heavy elements' hold to about 1 MeV, so the join follows the
-// material (docs/physics-notes.md has the joins measured).
+// material (docs/physics-notes.md has the joins measured). These energies are a proton's: the
+// join lies at a speed, which a projectile of another mass reaches at its own energy of the
+// same speed.
 constexpr double kJoinSearchFromMeV = 0.2;
 constexpr double kJoinSearchToMeV = 2.0;
 constexpr double kJoinSearchStep = 1.02;
@@ -101,15 +105,6 @@ double barkasFunction(const PointTable& table, double w)
 
 }  // namespace
 
-Kinematics protonKinematics(double tMeV)
-{
-    Kinematics k;
-    k.gamma = 1 + tMeV / kProtonRestEnergyMeV;
-    k.beta2 = 1 - 1 / (k.gamma * k.gamma);
-    k.betaGamma2 = k.beta2 * k.gamma * k.gamma;
-    return k;
-}
-
 double andersenZieglerCrossSection(const LowEnergyCoefficients& a, double tKeVPerU)
 {
     const double split = kFitSwitchKeVPerU;
@@ -131,12 +126,14 @@ double andersenZieglerCrossSection(const LowEnergyCoefficients& a, double tKeVPe
                             std::log(branch(bridgeHigh)), logSlope(branch, bridgeHigh)));
 }
 
-double blochL2(double beta2)
+double blochL2(double beta2, int chargeNumber)
 {
-    // L2 = -y^2 sum 1/(n (n^2 + y^2)), y = alpha/beta: 64 terms exactly, the tail as its
+    // Bloch's correction (F. Bloch, Ann. Phys. 16 (1933) 285):
+    // L2 = -y^2 sum 1/(n (n^2 + y^2)), y = z alpha/beta: 64 terms exactly, the tail as its
     // integral from 64.5 (error below 1e-8 of the sum).
     constexpr int kTerms = 64;
-    const double y2 = kFineStructure * kFineStructure / beta2;
+    const double zAlpha = chargeNumber * kFineStructure;
+    const double y2 = zAlpha * zAlpha / beta2;
     double sum = 0;
     for (int n = 1; n <= kTerms; ++n) {
         const double nd = n;
@@ -159,18 +156,26 @@ double densityEffectDelta(const DensityEffectParameters& p, double betaGamma)
     return p.delta0 * std::pow(10.0, 2 * (x - p.x0));
 }
 
-ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsData& data,
-                                       const ShellCorrectionTables& shells)
-    : m_material(material), m_data(data), m_shells(shells)
+ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsModel& model)
+    : m_material(material),
+      m_model(model),
+      m_data(m_model.dataSet.facts()),
+      m_shells(m_model.dataSet.shells())
 {
+    if (m_model.projectile.chargeNumber != 1) {
+        return;  // no low-energy fits, no join: see requireLowEnergyFits
+    }
     // The fits describe measurements below about 1 MeV, the Bethe formula holds above a few
     // MeV; they are joined where they meet: the first energy of the search range at which the
     // fit falls from above the Bethe value to it, or, where that does not happen there, the
     // energy at which the two come closest.
-    double meetMeV = kJoinSearchFromMeV;
+    const double perProtonMeV = m_model.projectile.massU / kProtonMassU;  // 1 for the proton
+    double meetMeV = kJoinSearchFromMeV * perProtonMeV;
     double closest = std::numeric_limits<double>::infinity();
     double previousGap = 0;
-    for (double t = kJoinSearchFromMeV; t <= kJoinSearchToMeV; t *= kJoinSearchStep) {
+    for (double tProton = kJoinSearchFromMeV; tProton <= kJoinSearchToMeV;
+         tProton *= kJoinSearchStep) {
+        const double t = tProton * perProtonMeV;
         const double gap = std::log(lowEnergyMeVCm2PerG(t) / betheMeVCm2PerG(t));
         if ((previousGap > 0 && gap <= 0) || std::abs(gap) <= kJoinMeetTolerance) {
             meetMeV = t;
@@ -182,7 +187,7 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
         }
         previousGap = gap;
     }
-    m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV);
+    m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV * perProtonMeV);
     // A join at least a factor 1.5 wide, so that the cubic does not steepen into a step.
     m_joinLowMeV = std::min(meetMeV / kJoinHalfWidth, m_joinHighMeV / kJoinMinimumRatio);
     const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
@@ -193,8 +198,20 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsDa
     m_highSlope = logSlope(high, m_joinHighMeV);
 }
 
+void ElectronicStopping::requireLowEnergyFits() const
+{
+    // Below a few MeV per u an ion carries fewer than its z electrons' worth of charge; that
+    // needs an effective-charge model, which is not built.
+    if (m_model.projectile.chargeNumber != 1) {
+        throw std::invalid_argument("the low-energy stopping of a " + m_model.projectile.name +
+                                    " (charge " + std::to_string(m_model.projectile.chargeNumber) +
+                                    ") is not built: only hydrogen ions' fits are known");
+    }
+}
+
 double ElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
 {
+    requireLowEnergyFits();
     if (tMeV <= m_joinLowMeV) {
         return lowEnergyMeVCm2PerG(tMeV);
     }
@@ -207,13 +224,17 @@ double ElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
 
 double ElectronicStopping::lowEnergyPartMeVCm2PerG(const LowEnergyPart& part, double tMeV) const
 {
-    const double tKeVPerU = tMeV * kKeVPerMeV / kProtonMassU;
+    // The fits give a hydrogen ion's stopping as a function of its speed, as energy per u
+    // (H.H. Andersen and J.F. Ziegler, Hydrogen stopping powers and ranges in all elements,
+    // 1977): the projectile's own mass sets the speed of its kinetic energy.
+    const double tKeVPerU = keVPerU(m_model.projectile, tMeV);
     return andersenZieglerCrossSection(part.coefficients, tKeVPerU) * kCrossSectionToMassStopping /
            part.weightGPerMol;
 }
 
 double ElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
 {
+    requireLowEnergyFits();
     double sum = 0;
     for (const LowEnergyPart& part : m_material.lowEnergyParts) {
         sum += part.massFraction * lowEnergyPartMeVCm2PerG(part, tMeV);
@@ -224,8 +245,8 @@ double ElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
 double ElectronicStopping::shellCorrectionOverZ(double tMeV) const
 {
     // ICRU 49's shell-by-shell construction at every energy; ICRU 37's formula of Barkas and
-    // Berger at high energy was measured and is no better anywhere.
-    const Kinematics k = protonKinematics(tMeV);
+    // Berger at high energy was measured and is no better anywhere. C depends on the speed only.
+    const Kinematics k = kinematics(m_model.projectile, tMeV);
     const double u2 = k.beta2 / (kFineStructure * kFineStructure);
     double sum = 0;
     for (const Constituent& c : m_material.constituents) {
@@ -236,7 +257,8 @@ double ElectronicStopping::shellCorrectionOverZ(double tMeV) const
 
 double ElectronicStopping::barkasL1(double tMeV) const
 {
-    const Kinematics k = protonKinematics(tMeV);
+    // L1 per unit projectile charge, a function of the speed; the stopping number takes z L1.
+    const Kinematics k = kinematics(m_model.projectile, tMeV);
     const double u2 = k.beta2 / (kFineStructure * kFineStructure);
     double sum = 0;
     for (const Constituent& c : m_material.constituents) {
@@ -258,17 +280,24 @@ double ElectronicStopping::barkasL1(double tMeV) const
 
 double ElectronicStopping::betheMeVCm2PerG(double tMeV) const
 {
-    const Kinematics k = protonKinematics(tMeV);
+    // Bethe's formula with the corrections of ICRU Report 49 (1993):
+    // S/rho = K z^2 (Z/A) / beta^2 [L0 + z L1 + L2(z alpha/beta)],
+    // L0 = ln(2 m c^2 beta^2 gamma^2 / I) - beta^2 - C/Z - delta/2, the speed from the
+    // projectile's own mass.
+    const Projectile& projectile = m_model.projectile;
+    const int z = projectile.chargeNumber;
+    const Kinematics k = kinematics(projectile, tMeV);
     const double iMeV = m_material.facts.meanExcitationEv / kEvPerMeV;
     const double delta = m_material.densityOscillators.empty()
                              ? densityEffectDelta(m_material.densityEffect, std::sqrt(k.betaGamma2))
                              : m_material.densityOscillators.delta(k.beta2);
     // ICRU 49's form of the logarithm, ln(2 m c^2 beta^2 gamma^2 / I): for protons it differs
-    // from the one with the largest energy transfer by at most 0.05 % (at 10 GeV).
+    // from the one with the largest energy transfer (maxEnergyTransferMeV) by at most 0.05 %
+    // (at 10 GeV), for heavier projectiles by less.
     const double l0 = std::log(2 * kElectronRestEnergyMeV * k.betaGamma2 / iMeV) - k.beta2 -
                       shellCorrectionOverZ(tMeV) - delta / 2;
-    const double l = l0 + barkasL1(tMeV) + blochL2(k.beta2);
-    return kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / k.beta2 * l;
+    const double l = l0 + z * barkasL1(tMeV) + blochL2(k.beta2, z);
+    return kBetheKMeVCm2PerMol * (z * z) * m_material.zOverAMolPerG / k.beta2 * l;
 }
 
 }  // namespace vorn::physics

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "physics/physical_constants.h"
+#include "physics/constants.h"
 
 namespace vorn::physics {
 namespace {
@@ -421,43 +421,6 @@ MaterialFacts elementMaterialFacts(int z, const PhysicsData& data)
         facts.densityEffectKey = element.densityEffectKey;
     }
     return facts;
-}
-
-const std::vector<Material>& bundledMaterials()
-{
-    static const std::vector<Material> materials = [] {
-        const PhysicsData& data = physicsData();
-        std::vector<Material> list;
-        std::vector<bool> published(data.elements.size() + 1, false);
-        for (const MaterialFacts& facts : data.materials) {
-            if (facts.isElement) {
-                list.push_back(makeMaterial(facts, data));
-                published[static_cast<std::size_t>(facts.massFractions.front().z)] = true;
-            }
-        }
-        for (const ElementFacts& element : data.elements) {
-            if (!published[static_cast<std::size_t>(element.z)] && element.meanExcitationEv > 0) {
-                list.push_back(makeMaterial(elementMaterialFacts(element.z, data), data));
-            }
-        }
-        for (const MaterialFacts& facts : data.materials) {
-            if (!facts.isElement) {
-                list.push_back(makeMaterial(facts, data));
-            }
-        }
-        return list;
-    }();
-    return materials;
-}
-
-const Material* findBundledMaterial(std::string_view slug)
-{
-    for (const Material& material : bundledMaterials()) {
-        if (material.facts.slug == slug) {
-            return &material;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace vorn::physics

@@ -62,11 +62,4 @@ std::string moleculeWithFormula(const std::vector<ElementCount>& counts, Phase p
 // Sternheimer's row for it. meanExcitationEv is 0 where the element has no known I.
 MaterialFacts elementMaterialFacts(int z, const PhysicsData& data);
 
-// The bundled materials: the 26 published element materials, the other elements Z = 1..92
-// with a known I, then the 48 published compounds and mixtures.
-const std::vector<Material>& bundledMaterials();
-
-// The bundled material with this slug (e.g. "water_liquid"), or nullptr.
-const Material* findBundledMaterial(std::string_view slug);
-
 }  // namespace vorn::physics

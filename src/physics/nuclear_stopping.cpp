@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
-#include "physics/physical_constants.h"
+#include "physics/constants.h"
 
 namespace vorn::physics {
 namespace {
@@ -13,7 +15,8 @@ namespace {
 // The universal potential's reduced energy and stopping (Ziegler, Biersack and Littmark 1985):
 // eps = kReducedEnergyPerKeV M2 T / (Z1 Z2 (M1 + M2) (Z1^0.23 + Z2^0.23)) with T in keV and masses
 // in u, and S_n = kNuclearCrossSectionEv Z1 Z2 M1 s_n(eps) / ((M1 + M2)(Z1^0.23 + Z2^0.23)) in
-// eV/(1e15 atoms/cm2). Here the screening sum is Z2^(1/3).
+// eV/(1e15 atoms/cm2). For hydrogen ions the screening sum Z1^0.23 + Z2^0.23 is taken as
+// Z2^(1/3), as in every bundled table; a heavier projectile's screening is for its own model.
 constexpr double kReducedEnergyPerKeV = 32.536;
 constexpr double kNuclearCrossSectionEv = 8.462;
 
@@ -36,18 +39,25 @@ double reducedStopping(const PointTable& table, double eps)
 
 }  // namespace
 
-NuclearStopping::NuclearStopping(const Material& material, const PhysicsData& data)
-    : m_material(material), m_data(data)
+NuclearStopping::NuclearStopping(const Material& material, const PhysicsModel& model)
+    : m_material(material), m_model(model), m_data(m_model.dataSet.facts())
 {
+    if (m_model.projectile.chargeNumber != 1) {
+        throw std::invalid_argument("the nuclear stopping of a " + m_model.projectile.name +
+                                    " is not built: only hydrogen ions' screening is known");
+    }
 }
 
 double NuclearStopping::atomCrossSection(int z, double targetMassU, double tMeV) const
 {
-    // Proton screening length: (M1 + M2) Z2^(1/3), masses in u; reduced energy with T in keV.
-    const double m1 = kProtonMassU;
+    // The projectile's charge Z1 and mass M1 (u) against the atom's z and targetMassU;
+    // (M1 + M2) times the screening sum, reduced energy with T in keV.
+    const int z1 = m_model.projectile.chargeNumber;
+    const double m1 = m_model.projectile.massU;
     const double screening = (m1 + targetMassU) * std::cbrt(static_cast<double>(z));
-    const double eps = kReducedEnergyPerKeV * targetMassU * tMeV * kKeVPerMeV / (z * screening);
-    return kNuclearCrossSectionEv * z * m1 * reducedStopping(m_data.nuclearReduced, eps) /
+    const double eps =
+        kReducedEnergyPerKeV * targetMassU * tMeV * kKeVPerMeV / ((z1 * z) * screening);
+    return kNuclearCrossSectionEv * (z1 * z) * m1 * reducedStopping(m_data.nuclearReduced, eps) /
            screening;
 }
 
@@ -56,8 +66,8 @@ NuclearStopping::Values NuclearStopping::evaluate(double tMeV) const
     // The energy given to the recoil is gamma_m T (1 - cos Theta)/2 in the centre-of-mass angle
     // Theta, so S_n,atom = gamma_m T sigma_tr,CM / 2. For the mostly small angles that matter,
     // theta_lab = Theta / (1 + M1/M2), which divides the transport cross section by
-    // (1 + M1/M2)^2 (a quarter for hydrogen).
-    const double m1 = kProtonMassU;
+    // (1 + M1/M2)^2 (a quarter for a proton on hydrogen).
+    const double m1 = m_model.projectile.massU;
     const double tEv = tMeV * kEvPerMeV;
     Values values;
     for (const Constituent& c : m_material.constituents) {

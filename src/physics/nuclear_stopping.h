@@ -1,16 +1,19 @@
-// Nuclear (elastic) stopping of protons from the universal screened potential, and the
-// transport cross section that goes with it.
+// Nuclear (elastic) stopping of the model's projectile from the universal screened potential,
+// and the transport cross section that goes with it.
 #pragma once
 
 #include "physics/material.h"
+#include "physics/physics_model.h"
 
 namespace vorn::physics {
 
 class NuclearStopping {
 public:
-    NuclearStopping(const Material& material, const PhysicsData& data);
+    // Throws std::invalid_argument for a projectile of charge other than 1: the screening of
+    // the potential is a hydrogen ion's.
+    NuclearStopping(const Material& material, const PhysicsModel& model);
 
-    // Mass nuclear stopping power in MeV cm2/g at proton kinetic energy tMeV.
+    // Mass nuclear stopping power in MeV cm2/g at the projectile's kinetic energy tMeV.
     double stoppingMeVCm2PerG(double tMeV) const { return evaluate(tMeV).stoppingMeVCm2PerG; }
 
     // N sigma_tr in cm2/g: atoms per gram times the laboratory transport cross section
@@ -30,6 +33,7 @@ public:
 
 private:
     const Material& m_material;
+    PhysicsModel m_model;  // a copy: the data set's facts are shared, not copied
     const PhysicsData& m_data;
 };
 

@@ -338,10 +338,9 @@ const std::vector<double>& ShellTables::row(const std::string& name, std::size_t
     return rows(name).at(index);
 }
 
-const PhysicsData& physicsData()
+PhysicsData readEmbeddedPhysicsData()
 {
-    static const PhysicsData data = readAll();
-    return data;
+    return readAll();
 }
 
 }  // namespace vorn::physics

@@ -140,7 +140,9 @@ public:
     using InputError::InputError;
 };
 
-// Parsed once, on first use; throws PhysicsDataError if a data file is malformed.
-const PhysicsData& physicsData();
+// The facts of the data files compiled into the library (data/physics), parsed anew on every
+// call: a data set (physics/data_set.h) reads them once and every user reaches them through it.
+// Throws PhysicsDataError if a data file is malformed.
+PhysicsData readEmbeddedPhysicsData();
 
 }  // namespace vorn::physics

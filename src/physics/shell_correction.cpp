@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics/physical_constants.h"
+#include "physics/constants.h"
 
 namespace vorn::physics {
 namespace {

@@ -14,7 +14,7 @@ class ShellCorrectionTables {
 public:
     explicit ShellCorrectionTables(const PhysicsData& data);
 
-    // The total shell correction C of one atom of atomic number z for a proton with
+    // The total shell correction C of one atom of atomic number z for a projectile with
     // u2 = beta^2 / alpha^2, its squared velocity in atomic units.
     double atomCorrection(int z, double u2) const;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "physics/material.h"
+#include "physics/physics_model.h"
 #include "tables/material_options.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
@@ -30,9 +30,9 @@ constexpr std::string_view kUsage =
     "                                    or with --show print its facts without writing\n"
     "       vorn-tables --help | --version\n";
 
-int listMaterials()
+int listMaterials(const vorn::physics::PhysicsModel& model)
 {
-    for (const vorn::physics::Material& material : vorn::physics::bundledMaterials()) {
+    for (const vorn::physics::Material& material : model.dataSet.bundledMaterials()) {
         std::cout << vorn::tableFileName(material) << "\t" << material.facts.nistName << "\t"
                   << material.lowEnergyRule << "\n";
     }
@@ -65,7 +65,8 @@ std::optional<std::string> takeValue(std::vector<std::string>& arguments, std::s
     return std::nullopt;
 }
 
-int writeComputed(const vorn::CompositionOptions& options, std::vector<std::string>& arguments)
+int writeComputed(const vorn::CompositionOptions& options, const vorn::physics::PhysicsModel& model,
+                  std::vector<std::string>& arguments)
 {
     const bool show = takeFlag(arguments, "--show");
     const bool force = takeFlag(arguments, "--force");
@@ -74,12 +75,12 @@ int writeComputed(const vorn::CompositionOptions& options, std::vector<std::stri
         std::cerr << "vorn-tables: " << arguments.front() << " is not an option here\n" << kUsage;
         return 2;
     }
-    const vorn::ComputedMaterial computed = vorn::computeMaterial(options, VORN_VERSION);
+    const vorn::ComputedMaterial computed = vorn::computeMaterial(options, model, VORN_VERSION);
     for (const std::string& warning : computed.warnings) {
         std::cerr << "vorn-tables: warning: " << warning << "\n";
     }
     if (show) {
-        std::cout << vorn::materialFactsText(computed);
+        std::cout << vorn::materialFactsText(computed, model.dataSet);
         return 0;
     }
     if (!std::filesystem::is_directory(folder)) {
@@ -96,7 +97,7 @@ int writeComputed(const vorn::CompositionOptions& options, std::vector<std::stri
     return 0;
 }
 
-int compare(std::vector<std::string>& arguments)
+int compare(const vorn::physics::PhysicsModel& model, std::vector<std::string>& arguments)
 {
     const bool detail = takeFlag(arguments, "--detail");
     const bool generic = takeFlag(arguments, "--generic");
@@ -113,7 +114,7 @@ int compare(std::vector<std::string>& arguments)
     const vorn::ComparedPath path = !generic       ? vorn::ComparedPath::Bundled
                                     : constituentI ? vorn::ComparedPath::GenericConstituentI
                                                    : vorn::ComparedPath::GenericPublishedI;
-    const vorn::ComparisonReport report = vorn::compareWithPublished(*folder, path);
+    const vorn::ComparisonReport report = vorn::compareWithPublished(*folder, model, path);
     std::cout << vorn::formatComparison(report, detail);
     for (const std::string& refused : report.refused) {
         std::cerr << "vorn-tables: " << refused << "\n";
@@ -135,20 +136,22 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
+        // The one place that chooses the physics: the proton in ICRU 49 with our facts.
+        const vorn::physics::PhysicsModel model = vorn::physics::protonModel();
         if (const auto options = vorn::takeCompositionOptions(arguments)) {
-            return writeComputed(*options, arguments);
+            return writeComputed(*options, model, arguments);
         }
         const std::string command = arguments.empty() ? std::string() : arguments.front();
         if (command == "--out" && arguments.size() == 2) {
-            const auto paths = vorn::writeBundledTables(arguments[1], VORN_VERSION);
+            const auto paths = vorn::writeBundledTables(arguments[1], model, VORN_VERSION);
             std::cout << "wrote " << paths.size() << " tables into " << arguments[1] << "\n";
             return 0;
         }
         if (command == "--list" && arguments.size() == 1) {
-            return listMaterials();
+            return listMaterials(model);
         }
         if (command == "--compare") {
-            return compare(arguments);
+            return compare(model, arguments);
         }
     } catch (const vorn::MaterialOptionError& error) {
         std::cerr << "vorn-tables: " << error.what() << "\n";

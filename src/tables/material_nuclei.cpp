@@ -3,7 +3,7 @@
 
 #include "calc/depth_dose.h"
 #include "physics/composition.h"
-#include "physics/physics_data.h"
+#include "physics/data_set.h"
 
 #include <cmath>
 #include <string>
@@ -11,6 +11,13 @@
 namespace vorn {
 
 namespace {
+
+// The compositions and atomic weights are those of ICRU 49's facts, which every table so far is
+// computed from; a data set with other compositions would be passed in here.
+const physics::PhysicsData& nucleiFacts()
+{
+    return physics::icru49().facts();
+}
 
 MaterialNuclei nucleiWith(const std::vector<physics::ElementShare>& shares,
                           const physics::PhysicsData& data)
@@ -57,7 +64,7 @@ std::optional<std::vector<physics::ElementShare>> statedComposition(
 std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
                                              std::string_view firstLine)
 {
-    const physics::PhysicsData& data = physics::physicsData();
+    const physics::PhysicsData& data = nucleiFacts();
     for (const physics::MaterialFacts& facts : data.materials) {
         if (facts.nistName == materialName) {
             return nucleiWith(facts.massFractions, data);
@@ -71,12 +78,12 @@ std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
 
 MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& massFractions)
 {
-    return nucleiWith(massFractions, physics::physicsData());
+    return nucleiWith(massFractions, nucleiFacts());
 }
 
 MaterialNuclei waterNuclei()
 {
-    const physics::PhysicsData& data = physics::physicsData();
+    const physics::PhysicsData& data = nucleiFacts();
     for (const physics::MaterialFacts& facts : data.materials) {
         if (facts.slug == "water_liquid") {
             return nucleiWith(facts.massFractions, data);

@@ -236,9 +236,10 @@ std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string
     return options;
 }
 
-ComputedMaterial computeMaterial(const CompositionOptions& options, const std::string& version)
+ComputedMaterial computeMaterial(const CompositionOptions& options,
+                                 const physics::PhysicsModel& model, const std::string& version)
 {
-    const physics::PhysicsData& data = physics::physicsData();
+    const physics::PhysicsData& data = model.dataSet.facts();
     ComputedMaterial computed;
     physics::MaterialFacts facts = options.kind == CompositionOptions::Kind::Element
                                        ? elementFacts(options, data)
@@ -249,7 +250,7 @@ ComputedMaterial computeMaterial(const CompositionOptions& options, const std::s
     }
     computed.material = physics::makeMaterial(facts, data);
     computed.fileName = tableFileName(computed.material);
-    computed.content = tableFileContent(computed.material, version);
+    computed.content = tableFileContent(computed.material, model, version);
     computed.zOverAMolPerG = computed.material.zOverAMolPerG;
     return computed;
 }
@@ -263,9 +264,9 @@ MaterialTable materialTable(const ComputedMaterial& computed)
     return table;
 }
 
-std::string materialFactsText(const ComputedMaterial& computed)
+std::string materialFactsText(const ComputedMaterial& computed, const physics::DataSet& dataSet)
 {
-    const physics::PhysicsData& data = physics::physicsData();
+    const physics::PhysicsData& data = dataSet.facts();
     const physics::Material& material = computed.material;
     const physics::MaterialFacts& facts = material.facts;
     std::string text;

@@ -10,6 +10,7 @@
 #include "data/material_table.h"
 #include "data/material_writer.h"
 #include "physics/material.h"
+#include "physics/physics_model.h"
 
 namespace vorn {
 
@@ -38,7 +39,7 @@ struct CompositionOptions {
 // mass fractions without --density: all faults of the command line as typed.
 std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string>& arguments);
 
-// The material of the options and its table, computed by our physics.
+// The material of the options and its table, computed by our physics with a model.
 struct ComputedMaterial {
     physics::Material material;
     std::string fileName;         // the material's name, then ".ke" for an element, else ".kem"
@@ -51,14 +52,17 @@ struct ComputedMaterial {
 // there is one), byte for byte. Otherwise: a formula that is exactly a molecule with its own
 // low-energy fit takes that fit; I where not given from the constituents (ICRU 37); the phase
 // where not given gas below 0.01 g/cm3; the density effect by Sternheimer's general method.
-// version is Vorn's, for line 1. Throws MaterialOptionError for a composition, density or I
-// that cannot be used.
-ComputedMaterial computeMaterial(const CompositionOptions& options, const std::string& version);
+// The model's data set gives the facts (elements, fits, the bundled materials) and its
+// projectile the table. version is Vorn's, for line 1. Throws MaterialOptionError for a
+// composition, density or I that cannot be used.
+ComputedMaterial computeMaterial(const CompositionOptions& options,
+                                 const physics::PhysicsModel& model, const std::string& version);
 
 // The computed table as the core reader takes it from the file's text: what vorn-calc queries.
 MaterialTable materialTable(const ComputedMaterial& computed);
 
-// The facts of the material, one "name: value" line each, for --show.
-std::string materialFactsText(const ComputedMaterial& computed);
+// The facts of the material, one "name: value" line each, for --show; dataSet is the one it
+// was computed with (for the elements' symbols).
+std::string materialFactsText(const ComputedMaterial& computed, const physics::DataSet& dataSet);
 
 }  // namespace vorn

@@ -40,7 +40,8 @@ std::string sixDigits(double value)
 
 }  // namespace
 
-NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields, const std::string& version)
+NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields,
+                                  const physics::PhysicsModel& model, const std::string& version)
 {
     CompositionOptions options;
     options.kind = fields.massFractions ? CompositionOptions::Kind::MassFractions
@@ -67,7 +68,7 @@ NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields, const std::st
         options.meanExcitationEv = meanExcitation;
     }
     try {
-        return {computeMaterial(options, version), std::string()};
+        return {computeMaterial(options, model, version), std::string()};
     } catch (const std::exception& error) {
         return {std::nullopt, error.what()};
     }

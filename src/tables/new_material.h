@@ -3,6 +3,7 @@
 #pragma once
 
 #include "physics/physics_data.h"
+#include "physics/physics_model.h"
 #include "tables/material_options.h"
 
 #include <optional>
@@ -27,8 +28,10 @@ struct NewMaterialCheck {
     std::string problem;  // empty when computed
 };
 
-// Checks every field and computes the table (physics, line 1, file name); version is Vorn's.
-NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields, const std::string& version);
+// Checks every field and computes the table (physics, line 1, file name) with the model;
+// version is Vorn's.
+NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields,
+                                  const physics::PhysicsModel& model, const std::string& version);
 
 // What the form shows of a computed material while the user types: the electrons per unit
 // mass, the I used and where it comes from, the phase, and the file it goes to.

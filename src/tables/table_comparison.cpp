@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "physics/material.h"
-#include "physics/proton_table.h"
+#include "physics/stopping_table.h"
 #include "text/decimal_text.h"
 #include "text/input_error.h"
 
@@ -26,14 +26,15 @@ std::string_view trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-const physics::Material* materialNamedIn(const PublishedTable& table)
+const physics::Material* materialNamedIn(const PublishedTable& table,
+                                         const physics::DataSet& dataSet)
 {
     for (const std::string& comment : table.comments) {
         std::string_view text = comment;
         if (text.substr(0, 5) == "name:") {
             text = trim(text.substr(5));
         }
-        for (const physics::Material& material : physics::bundledMaterials()) {
+        for (const physics::Material& material : dataSet.bundledMaterials()) {
             if (material.facts.nistName == text) {
                 return &material;
             }
@@ -143,9 +144,10 @@ DeviationGrid worstDeviations(const std::vector<TableRow>& published,
     return worst;
 }
 
-physics::Material genericMaterial(const physics::MaterialFacts& published, ComparedPath path)
+physics::Material genericMaterial(const physics::MaterialFacts& published, ComparedPath path,
+                                  const physics::DataSet& dataSet)
 {
-    const physics::PhysicsData& data = physics::physicsData();
+    const physics::PhysicsData& data = dataSet.facts();
     physics::MaterialFacts facts = published;
     facts.densityEffectKey.clear();
     // A substance of one molecule is typed as its formula, which finds the molecule's own fit
@@ -167,7 +169,8 @@ physics::Material genericMaterial(const physics::MaterialFacts& published, Compa
     return physics::makeMaterial(facts, data);
 }
 
-ComparisonReport compareWithPublished(const std::filesystem::path& folder, ComparedPath path)
+ComparisonReport compareWithPublished(const std::filesystem::path& folder,
+                                      const physics::PhysicsModel& model, ComparedPath path)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -185,7 +188,7 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder, Compa
             report.refused.push_back(error.what());
             continue;
         }
-        const physics::Material* bundled = materialNamedIn(table);
+        const physics::Material* bundled = materialNamedIn(table, model.dataSet);
         if (bundled == nullptr) {
             report.skipped.push_back(file.filename().string() + ": names no bundled material");
             continue;
@@ -198,13 +201,13 @@ ComparisonReport compareWithPublished(const std::filesystem::path& folder, Compa
         for (const auto& row : table.rows) {
             energies.push_back(row[0]);
         }
-        const physics::Material generic = path == ComparedPath::Bundled
-                                              ? physics::Material{}
-                                              : genericMaterial(bundled->facts, path);
+        const physics::Material generic =
+            path == ComparedPath::Bundled ? physics::Material{}
+                                          : genericMaterial(bundled->facts, path, model.dataSet);
         const physics::Material* material = path == ComparedPath::Bundled ? bundled : &generic;
         std::vector<TableRow> ours;
-        for (const physics::ProtonTableRow& row :
-             physics::computeProtonTable(*material, energies)) {
+        for (const physics::StoppingTableRow& row :
+             physics::computeStoppingTable(*material, model, energies)) {
             ours.push_back({row.energyMeV, row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,
                             row.totalMeVCm2PerG, row.csdaRangeGPerCm2, row.projectedRangeGPerCm2,
                             row.detourFactor});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "physics/material.h"
+#include "physics/physics_model.h"
 
 namespace vorn {
 
@@ -68,12 +69,14 @@ enum class ComparedPath {
 // The published material as a user could type it: a substance of one molecule as its formula,
 // anything else as its mass fractions, with its density and phase, no density-effect row, and
 // I as the path says.
-physics::Material genericMaterial(const physics::MaterialFacts& published, ComparedPath path);
+physics::Material genericMaterial(const physics::MaterialFacts& published, ComparedPath path,
+                                  const physics::DataSet& dataSet);
 
-// Compares every regular file of folder that names a published material; our numbers are
-// computed at the published table's own energies. A file that cannot be read is refused (its
-// message kept in the report) and the others are still compared.
+// Compares every regular file of folder that names a bundled material of the model's data set;
+// our numbers are computed with the model at the published table's own energies. A file that
+// cannot be read is refused (its message kept in the report) and the others are still compared.
 ComparisonReport compareWithPublished(const std::filesystem::path& folder,
+                                      const physics::PhysicsModel& model,
                                       ComparedPath path = ComparedPath::Bundled);
 
 // The worst and median deviation per quantity and band, naming the worst material; with

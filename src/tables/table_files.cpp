@@ -3,8 +3,9 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
-#include "physics/proton_table.h"
+#include "physics/stopping_table.h"
 
 namespace vorn {
 namespace {
@@ -45,12 +46,14 @@ std::string excitationSourceText(physics::ExcitationSource source)
     return "from the constituents (ICRU 37)";
 }
 
-std::string tableDescription(const physics::Material& material, const std::string& version)
+std::string tableDescription(const physics::Material& material, const physics::PhysicsModel& model,
+                             const std::string& version)
 {
     const physics::MaterialFacts& facts = material.facts;
+    const std::string& methods = model.dataSet.methodsReport();
     if (facts.nistId > 0) {
-        return "Computed by Vorn " + version +
-               " with the methods of ICRU Report 49; not NIST's published table";
+        return "Computed by Vorn " + version + " with the methods of " + methods +
+               "; not NIST's published table";
     }
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "Z/A %.5f mol/g, I %.4g eV ", material.zOverAMolPerG,
@@ -58,18 +61,19 @@ std::string tableDescription(const physics::Material& material, const std::strin
     return "Computed by Vorn " + version + " from " + facts.composition + " (" + numbers +
            excitationSourceText(facts.excitationSource) + ", " +
            (facts.phase == physics::Phase::Gas ? "gas" : "condensed") +
-           ", density effect: " + material.densityEffectMethod +
-           ") with the methods of ICRU Report 49; not a NIST table";
+           ", density effect: " + material.densityEffectMethod + ") with the methods of " +
+           methods + "; not a NIST table";
 }
 
-MaterialFileContent tableFileContent(const physics::Material& material, const std::string& version)
+MaterialFileContent tableFileContent(const physics::Material& material,
+                                     const physics::PhysicsModel& model, const std::string& version)
 {
     MaterialFileContent content;
-    content.description = tableDescription(material, version);
+    content.description = tableDescription(material, model, version);
     content.name = material.facts.nistName;
     content.densityGPerCm3 = material.facts.densityGPerCm3;
     content.headings = {kHeadings[0], kHeadings[1], kHeadings[2]};
-    for (const physics::ProtonTableRow& row : physics::computeProtonTable(material)) {
+    for (const physics::StoppingTableRow& row : physics::computeStoppingTable(material, model)) {
         content.rows.push_back({row.energyMeV, row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,
                                 row.totalMeVCm2PerG, row.csdaRangeGPerCm2,
                                 row.projectedRangeGPerCm2, row.detourFactor});
@@ -78,6 +82,7 @@ MaterialFileContent tableFileContent(const physics::Material& material, const st
 }
 
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
+                                                      const physics::PhysicsModel& model,
                                                       const std::string& version)
 {
     std::error_code error;
@@ -86,10 +91,19 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
         throw std::runtime_error(folder.string() +
                                  ": cannot create the folder: " + error.message());
     }
+    const auto& materials = model.dataSet.bundledMaterials();
     std::vector<std::filesystem::path> paths;
-    for (const physics::Material& material : physics::bundledMaterials()) {
+    for (const physics::Material& material : materials) {
         const std::filesystem::path path = folder / tableFileName(material);
-        writeMaterialFile(path, tableFileContent(material, version));
+        try {
+            writeMaterialFile(path, tableFileContent(material, model, version));
+        } catch (const FileWriteError& failure) {
+            // How far it got, so that a part-written folder is not taken for a whole one.
+            throw std::runtime_error("wrote " + std::to_string(paths.size()) + " of " +
+                                     std::to_string(materials.size()) + " tables into " +
+                                     folder.string() + "; stopped at " + path.filename().string() +
+                                     ": " + failure.reason());
+        }
         paths.push_back(path);
     }
     return paths;

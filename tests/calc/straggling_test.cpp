@@ -101,5 +101,26 @@ TEST_F(WaterStraggling, EnergySpreadIsBohrsInAThinLayerAndAddsUpOverSlices)
     EXPECT_TRUE(std::isnan(spreads[1]));
 }
 
+// Bohr's rate is the projectile's charge squared at its speed: an alpha particle (CODATA's
+// mass) as fast as a proton straggles four times as much, a deuteron as much.
+TEST(BohrRateTest, ChargeSquaredAtTheProjectilesOwnSpeed)
+{
+    const physics::Projectile alpha{"alpha particle", 2, 4, 4.001506179127, 3727.3794066};
+    const physics::Projectile deuteron{"deuteron", 1, 2, 2.013553212745, 1875.61294257};
+    const double protonMeV = 200;
+    for (const bool relativistic : {true, false}) {
+        SCOPED_TRACE(relativistic);
+        const double proton =
+            bohrStragglingRate(protonMeV, test::kWaterZOverA, {relativistic, physics::proton()});
+        const auto atSameSpeed = [&](const physics::Projectile& projectile) {
+            const double energyMeV =
+                protonMeV * projectile.restEnergyMeV / physics::proton().restEnergyMeV;
+            return bohrStragglingRate(energyMeV, test::kWaterZOverA, {relativistic, projectile});
+        };
+        EXPECT_NEAR(atSameSpeed(alpha) / proton, 4, 1e-9);
+        EXPECT_NEAR(atSameSpeed(deuteron) / proton, 1, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -244,7 +244,8 @@ TEST(CalcCommand, AComputedMaterialIsTheTableVornTablesWritesForIt)
         EXPECT_EQ(number(r[6]), written.detourFactor(row));
     }
     std::vector<std::string> taken = material;
-    const ComputedMaterial computed = computeMaterial(*takeCompositionOptions(taken), "test");
+    const ComputedMaterial computed =
+        computeMaterial(*takeCompositionOptions(taken), physics::protonModel(), "test");
     EXPECT_EQ(csv.comments, (std::vector<std::string>{
                                 "vorn-calc " VORN_VERSION_TEXT, "material: Hydroxyapatite",
                                 "density: 3.16 g/cm3", "computed from: Ca10(PO4)6(OH)2",
@@ -259,7 +260,9 @@ TEST(CalcCommand, AComputedMaterialIsTheTableVornTablesWritesForIt)
         {"straggling", "--formula", "C8H8", "--density", "1.06", "--name", "Water, Liquid", "150"});
     ASSERT_EQ(straggling.status, 0) << straggling.err;
     std::vector<std::string> styrene = {"--formula", "C8H8", "--density", "1.06"};
-    const double zOverA = computeMaterial(*takeCompositionOptions(styrene), "test").zOverAMolPerG;
+    const double zOverA =
+        computeMaterial(*takeCompositionOptions(styrene), physics::protonModel(), "test")
+            .zOverAMolPerG;
     EXPECT_NE(straggling.out.find("Z/A of Water, Liquid: " + shortestNumberText(zOverA) +
                                   " mol/g (from its composition)"),
               std::string::npos)

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "physics/composition.h"
+#include "physics/data_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     if (size == 0) {
         return 0;
     }
-    const vorn::physics::PhysicsData& data = vorn::physics::physicsData();
+    const vorn::physics::PhysicsData& data = vorn::physics::icru49().facts();
     // The first byte picks the reader; the rest is its text.
     const std::string_view text(reinterpret_cast<const char*>(bytes) + 1, size - 1);
     if (bytes[0] % 2 == 0) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/composition.h"
+#include "physics/data_set.h"
 #include "physics/material.h"
 
 namespace vorn::physics {
@@ -15,7 +16,7 @@ std::string countsText(const std::vector<ElementCount>& counts)
 {
     std::string text;
     for (const ElementCount& c : counts) {
-        text += physicsData().element(c.z).symbol + "=" + std::to_string(c.count) + " ";
+        text += icru49().facts().element(c.z).symbol + "=" + std::to_string(c.count) + " ";
     }
     return text;
 }
@@ -55,7 +56,7 @@ TEST(FormulaTest, CountsDecimalsAndGroups)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        const std::vector<ElementCount> counts = parseFormula(c.formula, physicsData());
+        const std::vector<ElementCount> counts = parseFormula(c.formula, icru49().facts());
         ASSERT_EQ(counts.size(), c.expected.size()) << countsText(counts);
         for (std::size_t i = 0; i < counts.size(); ++i) {
             EXPECT_EQ(counts[i].z, c.expected[i].z) << countsText(counts);
@@ -88,7 +89,7 @@ TEST(FormulaTest, EveryRefusalSaysWhatAndWhere)
         {"((((((((((((((((((H))))))))))))))))))", "groups nested deeper than 16"},
     };
     for (const Case& c : cases) {
-        expectRefusal([&] { parseFormula(c.formula, physicsData()); }, c.formula, c.message);
+        expectRefusal([&] { parseFormula(c.formula, icru49().facts()); }, c.formula, c.message);
     }
 }
 
@@ -96,20 +97,20 @@ TEST(FormulaTest, WrittenBackItReadsAsTheSameCounts)
 {
     for (const char* formula : {"Ca10(PO4)6(OH)2", "C0.333H0.1(O3)0.7", "U", "H1000000"}) {
         SCOPED_TRACE(formula);
-        const auto counts = parseFormula(formula, physicsData());
-        const auto again = parseFormula(formulaText(counts, physicsData()), physicsData());
+        const auto counts = parseFormula(formula, icru49().facts());
+        const auto again = parseFormula(formulaText(counts, icru49().facts()), icru49().facts());
         ASSERT_EQ(again.size(), counts.size());
         for (std::size_t i = 0; i < counts.size(); ++i) {
             EXPECT_EQ(again[i].z, counts[i].z);
             EXPECT_EQ(again[i].count, counts[i].count);
         }
     }
-    EXPECT_EQ(formulaText(parseFormula("(OH)2Ca", physicsData()), physicsData()), "O2H2Ca");
+    EXPECT_EQ(formulaText(parseFormula("(OH)2Ca", icru49().facts()), icru49().facts()), "O2H2Ca");
 }
 
 TEST(MassFractionsTest, ReadsElementsBySymbolOrNumberAndNormalises)
 {
-    const MassFractionList water = parseMassFractions("H:0.111894, O:0.888106", physicsData());
+    const MassFractionList water = parseMassFractions("H:0.111894, O:0.888106", icru49().facts());
     ASSERT_EQ(water.shares.size(), 2u);
     EXPECT_EQ(water.shares[0].z, 1);
     EXPECT_EQ(water.shares[1].z, 8);
@@ -117,7 +118,7 @@ TEST(MassFractionsTest, ReadsElementsBySymbolOrNumberAndNormalises)
     EXPECT_TRUE(water.warnings.empty());
 
     // Off by more than 1e-4: normalised, with a warning; a zero fraction is left out.
-    const MassFractionList off = parseMassFractions("1:0.2,6:0.6,Ar:0", physicsData());
+    const MassFractionList off = parseMassFractions("1:0.2,6:0.6,Ar:0", icru49().facts());
     ASSERT_EQ(off.shares.size(), 2u);
     EXPECT_DOUBLE_EQ(off.shares[0].massFraction, 0.25);
     EXPECT_DOUBLE_EQ(off.shares[1].massFraction, 0.75);
@@ -145,7 +146,7 @@ TEST(MassFractionsTest, EveryRefusal)
         {"H:0,O:0", "the mass fractions add up to 0"},
     };
     for (const Case& c : cases) {
-        expectRefusal([&] { parseMassFractions(c.list, physicsData()); }, c.list, c.message);
+        expectRefusal([&] { parseMassFractions(c.list, icru49().facts()); }, c.list, c.message);
     }
 }
 
@@ -154,10 +155,10 @@ TEST(ElementNumberTest, SymbolNumberOrNameInAnyLetterCase)
     const std::pair<const char*, int> cases[] = {{"Zn", 30},   {"zn", 30}, {"30", 30}, {"Zinc", 30},
                                                  {"ZINC", 30}, {"U", 92},  {"1", 1}};
     for (const auto& [text, z] : cases) {
-        EXPECT_EQ(elementNumber(text, physicsData()), z) << text;
+        EXPECT_EQ(elementNumber(text, icru49().facts()), z) << text;
     }
     for (const char* text : {"Xx", "0", "93", "", "Zn2"}) {
-        EXPECT_THROW(elementNumber(text, physicsData()), CompositionError) << text;
+        EXPECT_THROW(elementNumber(text, icru49().facts()), CompositionError) << text;
     }
 }
 
@@ -170,7 +171,7 @@ TEST(ElementNumberTest, SymbolNumberOrNameInAnyLetterCase)
 // (C 70, N 82, B 76 unscaled): (50.98194 + 61.69407 + 21.65367) / 31 = 4.333215, I = 76.19 eV.
 TEST(ConstituentRuleTest, MatchesAHandComputation)
 {
-    const PhysicsData& data = physicsData();
+    const PhysicsData& data = icru49().facts();
     struct Case {
         const char* formula;
         Phase phase;
@@ -196,7 +197,7 @@ TEST(ConstituentRuleTest, MatchesAHandComputation)
 
 TEST(ConstituentRuleTest, AFormulaFindsTheMoleculeWithItsOwnFit)
 {
-    const PhysicsData& data = physicsData();
+    const PhysicsData& data = icru49().facts();
     const auto molecule = [&](const char* formula, Phase phase) {
         return moleculeWithFormula(parseFormula(formula, data), phase, data);
     };

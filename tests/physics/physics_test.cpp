@@ -7,19 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include "physics/constants.h"
 #include "physics/density_effect.h"
 #include "physics/electronic_stopping.h"
 #include "physics/material.h"
 #include "physics/nuclear_stopping.h"
-#include "physics/physical_constants.h"
-#include "physics/proton_table.h"
+#include "physics/physics_model.h"
+#include "physics/stopping_table.h"
 
 namespace vorn::physics {
 namespace {
 
 const Material& material(std::string_view slug)
 {
-    const Material* found = findBundledMaterial(slug);
+    const Material* found = icru49().findBundledMaterial(slug);
     if (found == nullptr) {
         throw std::runtime_error("no material " + std::string(slug));
     }
@@ -33,8 +34,9 @@ double relative(double value, double expected)
 
 class ElectronicStoppingTest : public ::testing::Test {
 protected:
-    const PhysicsData& data = physicsData();
-    const ShellCorrectionTables shells{data};
+    const PhysicsModel model = protonModel();
+    const PhysicsData& data = model.dataSet.facts();
+    const ShellCorrectionTables& shells = model.dataSet.shells();
 };
 
 // Expected values worked by hand from the published fit coefficients: S = A1 sqrt(T/u) below
@@ -53,7 +55,7 @@ TEST_F(ElectronicStoppingTest, LowEnergyFitsUseKeVPerUAndTheRightWeight)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slug);
-        const ElectronicStopping electronic(material(c.slug), data, shells);
+        const ElectronicStopping electronic(material(c.slug), model);
         EXPECT_NEAR(relative(electronic.lowEnergyMeVCm2PerG(c.tMeV), c.expectedMeVCm2PerG), 0,
                     1e-5);
     }
@@ -61,9 +63,9 @@ TEST_F(ElectronicStoppingTest, LowEnergyFitsUseKeVPerUAndTheRightWeight)
 
 TEST_F(ElectronicStoppingTest, StoppingIsSmoothAndPositiveOverTheWholeGrid)
 {
-    for (const Material& m : bundledMaterials()) {
+    for (const Material& m : icru49().bundledMaterials()) {
         SCOPED_TRACE(m.facts.slug);
-        const ElectronicStopping electronic(m, data, shells);
+        const ElectronicStopping electronic(m, model);
         double previous = 0;
         for (double t : data.energyGridMeV) {
             const double s = electronic.stoppingMeVCm2PerG(t);
@@ -84,7 +86,7 @@ TEST_F(ElectronicStoppingTest, JoinMeetsBothFormulasAtItsEnds)
     // Bethe formula takes over at the latest.
     for (const char* slug : {"aluminum", "cesium_iodide"}) {
         SCOPED_TRACE(slug);
-        const ElectronicStopping electronic(material(slug), data, shells);
+        const ElectronicStopping electronic(material(slug), model);
         const double low = electronic.joinLowMeV();
         const double high = electronic.joinHighMeV();
         EXPECT_LE(high, 2.5);
@@ -113,11 +115,11 @@ TEST_F(ElectronicStoppingTest, KShellBindingFollowsMeasuredBindingEnergies)
 // The Bethe pieces against their textbook limits.
 TEST_F(ElectronicStoppingTest, BetheCorrectionsHaveTheirKnownSizes)
 {
-    const ElectronicStopping water(material("water_liquid"), data, shells);
+    const ElectronicStopping water(material("water_liquid"), model);
     // Bloch: -y^2 zeta(3) for small y = alpha/beta, about -0.01 at 3 MeV.
-    const Kinematics k = protonKinematics(3.0);
+    const Kinematics k = kinematics(proton(), 3.0);
     const double y2 = kFineStructure * kFineStructure / k.beta2;
-    EXPECT_NEAR(blochL2(k.beta2) / (-y2 * 1.2020569), 1, 0.01);
+    EXPECT_NEAR(blochL2(k.beta2, 1) / (-y2 * 1.2020569), 1, 0.01);
     // Shell and Barkas corrections fade at high energy: below 0.1 % of the stopping number.
     EXPECT_LT(std::abs(water.shellCorrectionOverZ(1000.0)), 0.02);
     EXPECT_LT(std::abs(water.barkasL1(1000.0)), 0.02);
@@ -181,7 +183,7 @@ TEST(DensityEffectTest, RowFittedForAnotherIStaysContinuousAtX0)
 // conduction electrons taken from the wrong shells or a plasma energy off by a unit.
 TEST(DensityEffectTest, OscillatorsReproduceSternheimersRho)
 {
-    const PhysicsData& data = physicsData();
+    const PhysicsData& data = icru49().facts();
     struct Case {
         const char* slug;
         int conductionElectrons;
@@ -259,27 +261,28 @@ TEST(MaterialRulesTest, LowEnergyRuleFollowsCompositionAndPhase)
 TEST(MaterialRulesTest, AllBundledMaterialsAreThere)
 {
     int elements = 0;
-    for (const Material& m : bundledMaterials()) {
+    for (const Material& m : icru49().bundledMaterials()) {
         elements += m.facts.isElement ? 1 : 0;
     }
     // 26 published element materials (carbon twice), the 65 other elements of Z = 1..92 with a
     // known I (all but At and Fr), and 48 published compounds and mixtures.
-    EXPECT_EQ(bundledMaterials().size(), 139u);
+    EXPECT_EQ(icru49().bundledMaterials().size(), 139u);
     EXPECT_EQ(elements, 91);
     // Electron density of water: 10/18.01528 mol/g.
     EXPECT_NEAR(material("water_liquid").zOverAMolPerG, 10 / 18.01528, 1e-4);
 }
 
-TEST(ProtonTableTest, RowsAreConsistent)
+TEST(StoppingTableTest, RowsAreConsistent)
 {
+    const PhysicsModel model = protonModel();
     for (const char* slug : {"water_liquid", "lead", "air_dry", "graphite"}) {
         SCOPED_TRACE(slug);
-        const std::vector<ProtonTableRow> rows = computeProtonTable(material(slug));
+        const std::vector<StoppingTableRow> rows = computeStoppingTable(material(slug), model);
         ASSERT_EQ(rows.size(), 132u);
         EXPECT_DOUBLE_EQ(rows.front().energyMeV, 0.001);
         EXPECT_DOUBLE_EQ(rows.back().energyMeV, 10000);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const ProtonTableRow& r = rows[i];
+            const StoppingTableRow& r = rows[i];
             EXPECT_DOUBLE_EQ(r.totalMeVCm2PerG, r.electronicMeVCm2PerG + r.nuclearMeVCm2PerG);
             EXPECT_GT(r.nuclearMeVCm2PerG, 0);
             EXPECT_GT(r.detourFactor, 0);
@@ -288,7 +291,7 @@ TEST(ProtonTableTest, RowsAreConsistent)
             if (i > 0) {
                 // The range grows by at least the step over the largest stopping power in it
                 // and at most over the smallest: a check independent of the integration.
-                const ProtonTableRow& p = rows[i - 1];
+                const StoppingTableRow& p = rows[i - 1];
                 const double step = r.energyMeV - p.energyMeV;
                 const double grown = r.csdaRangeGPerCm2 - p.csdaRangeGPerCm2;
                 const double sMax = std::max(p.totalMeVCm2PerG, r.totalMeVCm2PerG);
@@ -303,13 +306,14 @@ TEST(ProtonTableTest, RowsAreConsistent)
 
 TEST(NuclearStoppingTest, IsAFractionOfTheTotalThatFallsWithEnergy)
 {
+    const PhysicsModel model = protonModel();
     const Material& water = material("water_liquid");
-    const NuclearStopping nuclear(water, physicsData());
+    const NuclearStopping nuclear(water, model);
     // Compounds add by mass fraction: water's is 2/18 of H's and 16/18 of O's, per atom weight.
     const Material& hydrogen = material("hydrogen");
     const Material& oxygen = material("oxygen");
-    const double h = NuclearStopping(hydrogen, physicsData()).stoppingMeVCm2PerG(0.01);
-    const double o = NuclearStopping(oxygen, physicsData()).stoppingMeVCm2PerG(0.01);
+    const double h = NuclearStopping(hydrogen, model).stoppingMeVCm2PerG(0.01);
+    const double o = NuclearStopping(oxygen, model).stoppingMeVCm2PerG(0.01);
     double wH = 0;
     for (const Constituent& c : water.constituents) {
         wH += c.z == 1 ? c.massFraction : 0;
@@ -329,7 +333,7 @@ namespace {
 std::map<int, const Material*> elementsByZ()
 {
     std::map<int, const Material*> byZ;
-    for (const Material& m : bundledMaterials()) {
+    for (const Material& m : icru49().bundledMaterials()) {
         if (m.facts.isElement && m.facts.slug != "graphite") {
             byZ[m.facts.massFractions.front().z] = &m;
         }
@@ -344,8 +348,7 @@ std::map<int, const Material*> elementsByZ()
 // and a fit taken from the wrong row or a unit slip would still fall outside.
 TEST(ElementsTest, StoppingPerElectronIsSmoothInZ)
 {
-    const PhysicsData& data = physicsData();
-    const ShellCorrectionTables shells(data);
+    const PhysicsModel model = protonModel();
     const std::map<int, const Material*> byZ = elementsByZ();
     EXPECT_EQ(byZ.size(), 90u);  // Z = 1..92 but At and Fr
     struct Band {
@@ -359,8 +362,7 @@ TEST(ElementsTest, StoppingPerElectronIsSmoothInZ)
                 continue;
             }
             const auto perElectron = [&](const Material& m) {
-                return ElectronicStopping(m, data, shells).stoppingMeVCm2PerG(band.tMeV) /
-                       m.zOverAMolPerG;
+                return ElectronicStopping(m, model).stoppingMeVCm2PerG(band.tMeV) / m.zOverAMolPerG;
             };
             const double ratio = perElectron(*material) / std::sqrt(perElectron(*byZ.at(z - 1)) *
                                                                     perElectron(*byZ.at(z + 1)));
@@ -375,12 +377,11 @@ TEST(ElementsTest, StoppingPerElectronIsSmoothInZ)
 // by at most 3 % there, and raise it by no more than 0.2 %.
 TEST(ElementsTest, AboveOneHundredMeVBetheWithinItsCorrections)
 {
-    const PhysicsData& data = physicsData();
-    const ShellCorrectionTables shells(data);
+    const PhysicsModel model = protonModel();
     for (const auto& [z, material] : elementsByZ()) {
-        const ElectronicStopping electronic(*material, data, shells);
+        const ElectronicStopping electronic(*material, model);
         for (double tMeV : {100.0, 300.0, 1000.0}) {
-            const Kinematics k = protonKinematics(tMeV);
+            const Kinematics k = kinematics(model.projectile, tMeV);
             const double iMeV = material->facts.meanExcitationEv * 1e-6;
             const double bare =
                 kBetheKMeVCm2PerMol * material->zOverAMolPerG / k.beta2 *

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "data/material_table.h"
-#include "physics/material.h"
+#include "physics/physics_model.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
 
@@ -70,8 +70,8 @@ TEST_F(BundledTablesTest, EveryMaterialHasAFileThatTheReaderTakes)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(s_folder)) {
         ++files;
     }
-    EXPECT_EQ(files, physics::bundledMaterials().size());
-    for (const physics::Material& material : physics::bundledMaterials()) {
+    EXPECT_EQ(files, physics::icru49().bundledMaterials().size());
+    for (const physics::Material& material : physics::icru49().bundledMaterials()) {
         const fs::path path = s_folder / tableFileName(material);
         SCOPED_TRACE(path.string());
         MaterialTable table;
@@ -89,10 +89,10 @@ TEST_F(BundledTablesTest, EveryMaterialHasAFileThatTheReaderTakes)
 
 TEST_F(BundledTablesTest, FileNamesReplaceCharactersThatFileSystemsRefuse)
 {
-    const physics::Material* nylon = physics::findBundledMaterial("nylon_type6_and_66");
+    const physics::Material* nylon = physics::icru49().findBundledMaterial("nylon_type6_and_66");
     ASSERT_NE(nylon, nullptr);
     EXPECT_EQ(tableFileName(*nylon), "Nylon, type 6 and type 6-6.kem");
-    const physics::Material* graphite = physics::findBundledMaterial("graphite");
+    const physics::Material* graphite = physics::icru49().findBundledMaterial("graphite");
     ASSERT_NE(graphite, nullptr);
     EXPECT_EQ(tableFileName(*graphite), "Graphite (density 1.7 g-cm3).ke");
 }
@@ -195,7 +195,7 @@ TEST_F(BundledTablesTest, DeviationFromPublishedTablesStaysWithinTheFloor)
     for (const auto& entry : fs::directory_iterator(referenceFolder)) {
         const PublishedTable published = readPublishedTable(entry.path());
         const physics::Material* material = nullptr;
-        for (const physics::Material& m : physics::bundledMaterials()) {
+        for (const physics::Material& m : physics::icru49().bundledMaterials()) {
             for (const std::string& comment : published.comments) {
                 if (comment == "name: " + m.facts.nistName) {
                     material = &m;
@@ -235,8 +235,8 @@ TEST(GenericPathTest, PublishedCompositionsWithTheirIStayWithinTheFloor)
     if (!fs::is_directory(referenceFolder)) {
         GTEST_SKIP() << "no published tables at " << referenceFolder;
     }
-    const ComparisonReport report =
-        compareWithPublished(referenceFolder, ComparedPath::GenericPublishedI);
+    const ComparisonReport report = compareWithPublished(referenceFolder, physics::protonModel(),
+                                                         ComparedPath::GenericPublishedI);
     EXPECT_TRUE(report.refused.empty());
     EXPECT_GT(report.materials.size(), 0u);
     for (const MaterialDeviation& material : report.materials) {

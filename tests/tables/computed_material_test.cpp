@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/interpolation.h"
-#include "physics/material.h"
+#include "physics/physics_model.h"
 #include "tables/material_options.h"
 #include "tables/table_files.h"
 
@@ -127,7 +127,9 @@ TEST(ComputedMaterialTest, RefusesWhatCannotMakeAMaterial)
         {{"--formula", "AtH", "--density", "5"}, "At has no known mean excitation energy"},
     };
     for (const Case& c : cases) {
-        expectRefusal([&] { computeMaterial(options(c.arguments), "test"); }, c.message);
+        expectRefusal(
+            [&] { computeMaterial(options(c.arguments), physics::protonModel(), "test"); },
+            c.message);
     }
 }
 
@@ -136,8 +138,8 @@ TEST(ComputedMaterialTest, RefusesWhatCannotMakeAMaterial)
 // so lands close to the bundled water (whose I is 75 eV, not the rule's 77.3 eV).
 TEST(ComputedMaterialTest, FormulaGivesATableThatTheCalculatorCanQuery)
 {
-    const ComputedMaterial water =
-        computeMaterial(options({"--formula", "H2O", "--density", "1"}), "test");
+    const ComputedMaterial water = computeMaterial(options({"--formula", "H2O", "--density", "1"}),
+                                                   physics::protonModel(), "test");
     EXPECT_EQ(water.fileName, "H2O.kem");
     EXPECT_NEAR(water.zOverAMolPerG, 10 / 18.01528, 1e-4);
     EXPECT_EQ(water.material.lowEnergyRule, "molecular fit H2O (condensed)");
@@ -152,10 +154,11 @@ TEST(ComputedMaterialTest, FormulaGivesATableThatTheCalculatorCanQuery)
     const MaterialTable table = materialTable(water);
     EXPECT_EQ(table.materialName(), "H2O");
     EXPECT_EQ(table.rowText(1).size(), static_cast<std::size_t>(kRowTextLength));
-    const physics::Material* bundled = physics::findBundledMaterial("water_liquid");
+    const physics::Material* bundled = physics::icru49().findBundledMaterial("water_liquid");
     ASSERT_NE(bundled, nullptr);
     MaterialTable bundledTable;
-    const std::string bundledText = materialFileText(tableFileContent(*bundled, "test"));
+    const std::string bundledText =
+        materialFileText(tableFileContent(*bundled, physics::protonModel(), "test"));
     loadTableValues(bundledText, "Water, Liquid.kem", bundledTable);
     for (double energyMeV : {0.01, 1.0, 100.0}) {
         SCOPED_TRACE(energyMeV);
@@ -172,14 +175,14 @@ TEST(ComputedMaterialTest, FractionsAndPhaseRules)
     // Off by 2e-4: normalised with a warning. Below 0.01 g/cm3 the default phase is gas.
     const ComputedMaterial air = computeMaterial(
         options({"--mass-fractions", "N:0.7553,O:0.2318,Ar:0.0131", "--density", "0.0012"}),
-        "test");
+        physics::protonModel(), "test");
     EXPECT_EQ(air.material.facts.phase, physics::Phase::Gas);
     EXPECT_EQ(air.warnings.size(), 1u);
     EXPECT_EQ(air.fileName, "Mixture N O Ar.kem");
     const ComputedMaterial named =
         computeMaterial(options({"--mass-fractions", "N:0.755,O:0.232,Ar:0.013", "--density",
                                  "0.0012", "--phase", "condensed", "--name", "My air"}),
-                        "test");
+                        physics::protonModel(), "test");
     EXPECT_EQ(named.material.facts.phase, physics::Phase::Condensed);
     EXPECT_TRUE(named.warnings.empty());
     EXPECT_EQ(named.fileName, "My air.kem");
@@ -190,32 +193,35 @@ TEST(ComputedMaterialTest, FractionsAndPhaseRules)
 TEST(ComputedMaterialTest, ElementsAreTheBundledMaterials)
 {
     int published = 0;
-    for (const physics::Material& material : physics::bundledMaterials()) {
+    for (const physics::Material& material : physics::icru49().bundledMaterials()) {
         if (!material.facts.isElement || material.facts.slug == "graphite") {
             continue;
         }
         SCOPED_TRACE(material.facts.nistName);
         const std::string z = std::to_string(material.facts.massFractions.front().z);
-        const ComputedMaterial element = computeMaterial(options({"--element", z}), "test");
+        const ComputedMaterial element =
+            computeMaterial(options({"--element", z}), physics::protonModel(), "test");
         EXPECT_EQ(element.fileName, tableFileName(material));
         EXPECT_EQ(materialFileText(element.content),
-                  materialFileText(tableFileContent(material, "test")));
+                  materialFileText(tableFileContent(material, physics::protonModel(), "test")));
         published += material.facts.nistId > 0 ? 1 : 0;
     }
     EXPECT_EQ(published, 25);
-    const ComputedMaterial zinc = computeMaterial(options({"--element", "zinc"}), "test");
+    const ComputedMaterial zinc =
+        computeMaterial(options({"--element", "zinc"}), physics::protonModel(), "test");
     EXPECT_EQ(zinc.fileName, "Zinc.ke");
     EXPECT_NE(zinc.content.description.find("from Zn (Z/A 0.45886 mol/g, I 330 eV published"),
               std::string::npos)
         << zinc.content.description;
     // Another density is another material: Sternheimer's row for the element no longer holds.
-    const ComputedMaterial dense =
-        computeMaterial(options({"--element", "Zn", "--density", "8"}), "test");
+    const ComputedMaterial dense = computeMaterial(options({"--element", "Zn", "--density", "8"}),
+                                                   physics::protonModel(), "test");
     EXPECT_NE(dense.material.densityEffectMethod.find("from the constituent atoms"),
               std::string::npos);
     // Astatine with a given I and density.
     const ComputedMaterial astatine =
-        computeMaterial(options({"--element", "At", "--I", "800", "--density", "6.4"}), "test");
+        computeMaterial(options({"--element", "At", "--I", "800", "--density", "6.4"}),
+                        physics::protonModel(), "test");
     EXPECT_NE(astatine.content.description.find("I 800 eV given"), std::string::npos);
 }
 

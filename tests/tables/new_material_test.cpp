@@ -30,7 +30,7 @@ TEST(NewMaterial, EachFieldsProblemIsSaid)
         {{"W", "H:0.1,Xq:0.9", true, "1", any, ""}, "Xq is not an element"},
     };
     for (const Case& c : cases) {
-        const NewMaterialCheck check = checkNewMaterial(c.fields, "1.0");
+        const NewMaterialCheck check = checkNewMaterial(c.fields, physics::protonModel(), "1.0");
         EXPECT_FALSE(check.computed.has_value()) << c.problem;
         EXPECT_EQ(check.problem.rfind(c.problem, 0), 0U) << c.problem << ": " << check.problem;
     }
@@ -38,7 +38,7 @@ TEST(NewMaterial, EachFieldsProblemIsSaid)
 
 TEST(NewMaterial, FieldsMakeTheMaterialAndItsSummary)
 {
-    const NewMaterialCheck check = checkNewMaterial(water(), "1.0");
+    const NewMaterialCheck check = checkNewMaterial(water(), physics::protonModel(), "1.0");
     ASSERT_TRUE(check.computed.has_value()) << check.problem;
     EXPECT_EQ(check.problem, "");
     EXPECT_EQ(check.computed->fileName, "My Water.kem");
@@ -52,7 +52,7 @@ TEST(NewMaterial, FieldsMakeTheMaterialAndItsSummary)
     NewMaterialFields given = water();
     given.meanExcitation = " 78 ";
     given.phase = physics::Phase::Gas;
-    const NewMaterialCheck withI = checkNewMaterial(given, "1.0");
+    const NewMaterialCheck withI = checkNewMaterial(given, physics::protonModel(), "1.0");
     ASSERT_TRUE(withI.computed.has_value()) << withI.problem;
     const std::string givenSummary = newMaterialSummary(*withI.computed);
     EXPECT_NE(givenSummary.find("I = 78 eV, given"), std::string::npos) << givenSummary;

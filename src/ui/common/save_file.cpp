@@ -1,15 +1,21 @@
 // The save dialog and whole-file writing.
 #include "ui/common/save_file.h"
 
+#include "data/atomic_file.h"
 #include "data/file_names.h"
 #include "ui/common/caption.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
+
+#include <filesystem>
+#include <string_view>
 
 namespace vorn {
 namespace {
@@ -77,22 +83,23 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
 std::optional<QString> writeWholeFile(const QString& path,
                                       const std::function<bool(QIODevice&)>& write)
 {
-    QSaveFile file(path);
     const auto failure = [&path](const QString& reason) {
         return QStringLiteral("%1 was not saved: %2").arg(QDir::toNativeSeparators(path), reason);
     };
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(file.errorString());
+    // Made whole in memory first: an image or drawing that cannot be made leaves no file, and
+    // the file gets its bytes in one checked write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer)) {
+        return failure(QStringLiteral("its content could not be made"));
     }
-    if (!write(file)) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("its content could not be made");
-        file.cancelWriting();
-        return failure(reason);
-    }
-    if (!file.commit()) {
-        return failure(file.errorString());
+    buffer.close();
+    try {
+        writeFileWhole(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                       std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const FileWriteError& error) {
+        return failure(QString::fromStdString(error.reason()));
     }
     return std::nullopt;
 }

@@ -34,9 +34,10 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
                                         const QString& settingsKey, const QString& materialName,
                                         const QVector<FileType>& types);
 
-// Writes path through write, whole or not at all (QSaveFile): the file is replaced only when
-// write returned true and everything reached the disc. Gives the message for the user,
-// naming the file, when it fails.
+// Writes path through write, whole or not at all: write makes the content in memory, and the
+// file is replaced only when write returned true and every byte reached the disc
+// (writeFileWhole). Gives the message for the user, naming the file and the system's reason
+// ("No space left on device"), when it fails; a file that was there stays as it was then.
 std::optional<QString> writeWholeFile(const QString& path,
                                       const std::function<bool(QIODevice&)>& write);
 

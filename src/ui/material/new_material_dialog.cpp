@@ -80,7 +80,7 @@ void NewMaterialDialog::update()
             m_phase->currentIndex() == 1 ? physics::Phase::Condensed : physics::Phase::Gas;
     }
     fields.meanExcitation = m_meanExcitation->text().toStdString();
-    m_check = checkNewMaterial(fields, VORN_VERSION);
+    m_check = checkNewMaterial(fields, physics::protonModel(), VORN_VERSION);
     m_summary->setText(QString::fromStdString(
         m_check.computed ? newMaterialSummary(*m_check.computed) : m_check.problem));
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(m_check.computed.has_value());

@@ -1,5 +1,5 @@
 // Tables of a material: stopping powers at the table energies and the range integrals.
-#include "physics/proton_table.h"
+#include "physics/stopping_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,22 +46,16 @@ struct Integrands {
     double transport = 0;
 };
 
-const ShellCorrectionTables& shellTables()
-{
-    static const ShellCorrectionTables tables(physicsData());
-    return tables;
-}
-
 }  // namespace
 
-std::vector<ProtonTableRow> computeProtonTable(const Material& material,
-                                               const std::vector<double>& energiesMeV)
+std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
+                                                   const PhysicsModel& model,
+                                                   const std::vector<double>& energiesMeV)
 {
-    const PhysicsData& data = physicsData();
-    const ElectronicStopping electronic(material, data, shellTables());
-    const NuclearStopping nuclear(material, data);
+    const ElectronicStopping electronic(material, model);
+    const NuclearStopping nuclear(material, model);
 
-    std::vector<ProtonTableRow> rows;
+    std::vector<StoppingTableRow> rows;
     rows.reserve(energiesMeV.size());
     const double heldNuclear = nuclear.stoppingMeVCm2PerG(kNuclearHeldBelowMeV);
     const auto integrands = [&](double tMeV) {
@@ -103,7 +97,7 @@ std::vector<ProtonTableRow> computeProtonTable(const Material& material,
         }
         t = target;
 
-        ProtonTableRow row;
+        StoppingTableRow row;
         row.energyMeV = target;
         row.electronicMeVCm2PerG = electronic.stoppingMeVCm2PerG(target);
         row.nuclearMeVCm2PerG = nuclear.stoppingMeVCm2PerG(target);
@@ -116,9 +110,10 @@ std::vector<ProtonTableRow> computeProtonTable(const Material& material,
     return rows;
 }
 
-std::vector<ProtonTableRow> computeProtonTable(const Material& material)
+std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
+                                                   const PhysicsModel& model)
 {
-    return computeProtonTable(material, physicsData().energyGridMeV);
+    return computeStoppingTable(material, model, model.dataSet.facts().energyGridMeV);
 }
 
 }  // namespace vorn::physics
