@@ -4,6 +4,7 @@
 #include "text/input_error.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -76,8 +77,24 @@ public:
     bool energiesRise() const { return m_risingSteps == kTableRows - 1; }
 
     void setMaterialName(std::string name) { m_materialName = std::move(name); }
-    void setEnergy(int row, double energyMeV);
-    void setStopping(StoppingKind kind, int row, double stoppingMeVCm2PerG);
+    void setEnergy(int row, double energyMeV)
+    {
+        const std::size_t i = index(row);
+        double& slot = m_energy.at(i);
+        m_standardGridRows -= slot == kStandardEnergiesMeV[i] ? 1 : 0;
+        m_risingSteps -= risingStepsAround(i);
+        slot = energyMeV;
+        m_standardGridRows += energyMeV == kStandardEnergiesMeV[i] ? 1 : 0;
+        m_risingSteps += risingStepsAround(i);
+        m_logRows[i].logEnergy = std::log(energyMeV);
+    }
+    void setStopping(StoppingKind kind, int row, double stoppingMeVCm2PerG)
+    {
+        const auto k = static_cast<std::size_t>(kind) - 1;
+        const std::size_t i = index(row);
+        m_stopping.at(k).at(i) = stoppingMeVCm2PerG;
+        m_logRows[i].logStopping[k] = std::log(stoppingMeVCm2PerG);
+    }
     void setRanges(RangeKind kind, int row, double gPerCm2)
     {
         m_ranges.at(static_cast<std::size_t>(kind) - 1).at(index(row)) = gPerCm2;
@@ -89,7 +106,12 @@ private:
     // Rows outside 1..132 end up out of range of the arrays and throw std::out_of_range.
     static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
     // How many of the steps into and out of row index i rise (0 to 2).
-    int risingStepsAround(std::size_t i) const;
+    int risingStepsAround(std::size_t i) const
+    {
+        const int in = i > 0 && m_energy[i - 1] < m_energy[i] ? 1 : 0;
+        const int out = i + 1 < kTableRows && m_energy[i] < m_energy[i + 1] ? 1 : 0;
+        return in + out;
+    }
 
     static constexpr double kLogOfZero = -std::numeric_limits<double>::infinity();
     static constexpr std::array<LogRow, kTableRows> zeroLogRows()
