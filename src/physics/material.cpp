@@ -238,10 +238,14 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
 constexpr double kOscillatorRhoTolerance = 0.005;
 constexpr int kMaxConductionElectrons = 8;
 
+// The plasma energy of the density effect, at the density a report gives for it where it sets one
+// apart from the bulk density (graphite's crystallite density).
 double plasmaEnergyEv(const Material& material)
 {
-    return kPlasmaEnergyCoefficientEv *
-           std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+    const MaterialFacts& facts = material.facts;
+    const double density = facts.densityEffectDensityGPerCm3 > 0 ? facts.densityEffectDensityGPerCm3
+                                                                 : facts.densityGPerCm3;
+    return kPlasmaEnergyCoefficientEv * std::sqrt(density * material.zOverAMolPerG);
 }
 
 void assignDensityOscillators(Material& material, const PhysicsData& data)

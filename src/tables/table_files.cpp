@@ -50,6 +50,22 @@ std::string tableDescription(const physics::Material& material, const physics::P
 {
     const physics::MaterialFacts& facts = material.facts;
     const std::string& methods = model.dataSet.methodsReport();
+    if (model.dataSet.revises(material)) {
+        // The report's values on ICRU 49's methods: the proton stopping of ICRU 90 is ICRU 49's
+        // evaluation with the new I values and densities.
+        char values[128];
+        std::snprintf(values, sizeof values, "I %.4g eV, density %.6g g/cm3",
+                      facts.meanExcitationEv, facts.densityGPerCm3);
+        std::string text = values;
+        if (facts.densityEffectDensityGPerCm3 > 0) {
+            std::snprintf(values, sizeof values, ", density effect at %.6g g/cm3",
+                          facts.densityEffectDensityGPerCm3);
+            text += values;
+        }
+        return "Computed by Vorn " + version +
+               " with the methods of ICRU Report 49 and the values of " + methods + " (" + text +
+               "); not the report's published table";
+    }
     if (facts.nistId > 0) {
         return "Computed by Vorn " + version + " with the methods of " + methods +
                "; not NIST's published table";
@@ -94,6 +110,19 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
     for (const physics::Material& material : model.dataSet.bundledMaterials()) {
         const std::filesystem::path path = folder / tableFileName(material);
         writeMaterialFile(path, tableFileContent(material, model, version));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<std::filesystem::path> writeRevisedTables(const std::filesystem::path& folder,
+                                                      const physics::PhysicsModel& model,
+                                                      const std::string& version)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const physics::Material* material : model.dataSet.revisedMaterials()) {
+        const std::filesystem::path path = folder / tableFileName(*material);
+        writeMaterialFile(path, tableFileContent(*material, model, version));
         paths.push_back(path);
     }
     return paths;

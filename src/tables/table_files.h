@@ -18,10 +18,11 @@ std::string tableFileName(const physics::Material& material);
 // Where the material's I came from, as line 1 says it.
 std::string excitationSourceText(physics::ExcitationSource source);
 
-// Line 1 of the material's file. A published material's says that Vorn computed it with the
-// methods of the model's data set's report and that it is not NIST's table; any other's also
-// gives the composition, Z/A, the phase, the I used and where it came from, and the
-// density-effect method.
+// Line 1 of the material's file. A material that the model's data set revises (ICRU 90 water,
+// air, graphite) names the report and the I and densities it takes. A published material's says
+// that Vorn computed it with the methods of the model's data set's report and that it is not NIST's
+// table; any other's also gives the composition, Z/A, the phase, the I used and where it came from,
+// and the density-effect method.
 std::string tableDescription(const physics::Material& material, const physics::PhysicsModel& model,
                              const std::string& version);
 
@@ -35,6 +36,13 @@ MaterialFileContent tableFileContent(const physics::Material& material,
 // missing); returns their paths in the order of the material list. Throws std::runtime_error
 // when a file cannot be written.
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
+                                                      const physics::PhysicsModel& model,
+                                                      const std::string& version);
+
+// Writes the files of the materials that the model's data set revises (physics::DataSet::
+// revisedMaterials) into folder, which must exist, beside the others; returns their paths.
+// Throws std::runtime_error when a file cannot be written.
+std::vector<std::filesystem::path> writeRevisedTables(const std::filesystem::path& folder,
                                                       const physics::PhysicsModel& model,
                                                       const std::string& version);
 

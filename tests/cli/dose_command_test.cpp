@@ -7,9 +7,9 @@
 #include "calc/path_length.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
-#include "tables/material_nuclei.h"
 #include "data/csv.h"
 #include "data/material_table.h"
+#include "tables/material_nuclei.h"
 #include "text/number_text.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
     const MaterialTable water = table("Water, Liquid.kem", rho);
     const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
 
-    const CsvContent csv = csvOf(run({"straggling", "Water,", "150", "70", "--format=csv"}));
+    const CsvContent csv = csvOf(run({"straggling", "Water, Liquid", "150", "70", "--format=csv"}));
     ASSERT_EQ(csv.rows.size(), 3u);
     EXPECT_EQ(csv.rows[0][2], "sigma_r [g/cm2]");
     EXPECT_EQ(number(csv.rows[1][2]), std::sqrt(straggling.rangeVariance(150)));
@@ -130,8 +130,8 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
     EXPECT_TRUE(hasLine(csv.comments, "range straggling: Bohr's rate"));
     EXPECT_TRUE(hasLine(csv.comments, "Z/A of Water, Liquid: 0.555"));
 
-    const CsvContent slab = csvOf(
-        run({"slab", "150", "Water,:10cm", "Water,:5cm", "--energy-spread", "1%", "--format=csv"}));
+    const CsvContent slab = csvOf(run({"slab", "150", "Water, Liquid:10cm", "Water, Liquid:5cm",
+                                       "--energy-spread", "1%", "--format=csv"}));
     const RangeTable ranges(water);
     const std::vector<LayerPassage> passages = passLayers(150, {{&ranges, 10}, {&ranges, 5}});
     const std::vector<double> spreads =
@@ -154,7 +154,7 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     // 1 % of 150 MeV is 1.5 MeV; 0.5 mm of water is 0.05 g/cm2.
     for (const char* spread : {"1%", "1.5 MeV"}) {
         SCOPED_TRACE(spread);
-        const CsvContent csv = csvOf(run({"bragg", "Water,", "150", "--step", "0.5 mm",
+        const CsvContent csv = csvOf(run({"bragg", "Water, Liquid", "150", "--step", "0.5 mm",
                                           "--energy-spread", spread, "--format", "csv"}));
         ASSERT_EQ(csv.rows.size(), curve.depthGPerCm2.size() + 1);
         EXPECT_EQ(csv.rows[0],
@@ -177,9 +177,9 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     }
 
     // Beyond the nuclear interaction length the output says the model is rough there.
-    const CalcOutcome high = run({"bragg", "Water,", "1000", "--step", "1 cm"});
+    const CalcOutcome high = run({"bragg", "Water, Liquid", "1000", "--step", "1 cm"});
     EXPECT_NE(high.out.find("beta R0 = 3.9"), std::string::npos) << high.out;
-    EXPECT_EQ(run({"bragg", "Water,", "150"}).out.find("beta R0"), std::string::npos);
+    EXPECT_EQ(run({"bragg", "Water, Liquid", "150"}).out.find("beta R0"), std::string::npos);
 
     // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
