@@ -218,6 +218,7 @@ TEST(MaterialNuclei, FromTheNameOrTheCompositionOnLineOne)
         (2 * 1.008 / std::cbrt(1.008) + 15.999 / std::cbrt(15.999)) / (2 * 1.008 + 15.999);
     const Case cases[] = {
         {"Water, Liquid", "anything", true, waterZOverA, waterMean},
+        {"Water, Liquid (ICRU 90)", "anything", true, waterZOverA, waterMean},
         {"My water", "Computed by Vorn 0.1.0 from H2O (Z/A 0.55508 mol/g, I 78 eV given)", true,
          waterZOverA, waterMean},
         {"My water", "Computed by Vorn 0.1.0 from H:0.111894,O:0.888106 (Z/A 0.55508 mol/g)", true,
