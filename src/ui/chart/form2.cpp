@@ -97,11 +97,6 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     // Mask what the grid and the curves drew above and below the plot area.
     canvas.filledBox(kUpperStripCorner1, kUpperStripCorner2, kNavy);
     canvas.filledBox(kLowerStripCorner1, kLowerStripCorner2, kNavy);
-    // And on down to the surface's bottom edge: a curve that ends below -1.9 (the nuclear
-    // stopping power of the heaviest elements at 10 GeV) left a stray piece under the axis.
-    canvas.filledBox({kLowerStripCorner1.x, kLowerStripCorner2.y},
-                     {kLowerStripCorner2.x, static_cast<float>(kSurfaceTop + kSurfaceHeight - 0.1)},
-                     kNavy);
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
 
     for (const TickLabel& label : kEnergyTickLabels) {
@@ -126,18 +121,16 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     canvas.drawText(QStringLiteral("/g"), TextEnd::LineEnds);
 }
 
-// Where the name's line ends on the window, in pixels from its left: short of the legend's
-// lines (Line3 to Line5 begin at 6480 twips), with a gap of a few pixels.
-int nameRightEdge()
+// The plot area's right edge on the window, in pixels from its left: the first pixel column
+// right of the frame.
+int plotRightEdge(const QWidget& picture1)
 {
-    constexpr int kGapPixels = 8;
-    return twipsToPixels(6480) - kGapPixels;
+    return picture1.x() + surfacePixel({kPlotRight, 0}).x() + 1;
 }
 
-// The material's name on one line that ends before the legend: a longer name is cut there
-// and ends in "…" (the caption holds it whole). The label gets only a beginning of the name a
-// little longer than reaches the edge, since a text far wider than any screen is slow to
-// measure and broken into several lines by Qt's text layout.
+// The material's name on one line that ends at the plot area's right edge: a longer name is
+// cut there. The label gets only the beginning of the name that reaches the edge, since a
+// text far wider than any screen is broken into several lines by Qt's text layout.
 void showNameLine(QLabel& label, const QString& name, int rightEdge)
 {
     const int width = rightEdge - label.x();
@@ -149,11 +142,7 @@ void showNameLine(QLabel& label, const QString& name, int rightEdge)
     if (length < name.size() && name.at(length - 1).isHighSurrogate()) {
         ++length;  // a character outside the BMP stays whole
     }
-    QString shown = name.left(length);
-    if (metrics.horizontalAdvance(shown) > width || length < name.size()) {
-        shown = metrics.elidedText(shown + QChar(0x2026), Qt::ElideRight, width);
-    }
-    label.setText(shown);
+    label.setText(name.left(length));
     label.adjustSize();
     label.resize(std::min(label.width(), width), label.height());
 }
@@ -255,7 +244,7 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     const QString densityText = QString::fromStdString(formatDensity(densityGPerCm3));
     setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
                    QStringLiteral(" [g/cm3]"));
-    showNameLine(*m_label1, name, nameRightEdge());
+    showNameLine(*m_label1, name, plotRightEdge(*m_picture1));
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();
 
