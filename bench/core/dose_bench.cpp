@@ -49,7 +49,7 @@ void BM_BraggCurve(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const RangeTable ranges(water.table);
+        const PathLengthTable ranges(water.table);
         const StragglingTable straggling(water.table, kWaterZOverA);
         const DepthDoseCurve curve =
             computeDepthDose(ranges, straggling, 230, 0.01 * water.density);

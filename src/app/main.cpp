@@ -1,5 +1,6 @@
 // The vorn program: the windows on the bundled material tables.
 #include "app/application.h"
+#include "ui/common/placement.h"
 
 #include <QApplication>
 
@@ -42,9 +43,11 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = answerWithoutWindows(argc, argv)) {
         return *status;
     }
-    QApplication app(argc, argv);
+    vorn::FittedApplication fitted(argc, argv);
     // Lets the desktop match the windows with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VORN_APP_ID));
-    vorn::startApplication();
-    return QApplication::exec();
+    // A second instance opens beside the first, not exactly over it.
+    vorn::startApplication(vorn::dataFolderCandidates(),
+                           vorn::instanceOffset(vorn::claimInstanceSlot()));
+    return fitted.application().exec();
 }

@@ -2,16 +2,25 @@
 // Gaussian convolution.
 #include "calc/depth_dose.h"
 
+#include "calc/interpolation.h"
 #include "calc/units.h"
 #include "text/decimal_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace vorn {
 
 namespace {
+
+// Four-point Gauss-Legendre nodes and weights on [-1, 1].
+constexpr std::array<double, 4> kGaussNodes{-0.8611363115940526, -0.3399810435848563,
+                                            0.3399810435848563, 0.8611363115940526};
+constexpr std::array<double, 4> kGaussWeights{0.3478548451374538, 0.6521451548625461,
+                                              0.6521451548625461, 0.3478548451374538};
 
 // The Gaussian is cut at this many standard deviations (a weight of 6e-16 beyond).
 constexpr double kKernelSigmas = 8;
@@ -301,7 +310,53 @@ double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCub
     return kWaterFluenceLossCm2PerG * meanInverseCubeRootA / waterMeanInverseCubeRootA;
 }
 
-DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable& straggling,
+namespace {
+
+// The bins of the un-straggled curve: sigma / 16 wide, ending on R0; before depth 0 they
+// continue the curve with the residual ranges beyond R0, so that the convolution near the
+// entrance averages over the beam's range spread like everywhere else instead of seeing the
+// dose drop to nothing in front of the material.
+struct BinGrid {
+    double width = 0;
+    double offset = 0;  // in (-width, 0]: R0 falls on edge lastEdge
+    long firstEdge = 0;
+    long lastEdge = 0;
+    double edge(long k) const { return static_cast<double>(k) * width + offset; }
+};
+
+BinGrid binGrid(double r0, double sigma)
+{
+    BinGrid grid;
+    grid.width = std::max(sigma / kBinsPerSigma, (r0 + 2 * kKernelSigmas * sigma) / kMaxBins);
+    const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / grid.width)) + 1;
+    grid.firstEdge = -reach;
+    grid.lastEdge = static_cast<long>(std::ceil(r0 / grid.width));
+    grid.offset = r0 - static_cast<double>(grid.lastEdge) * grid.width;
+    return grid;
+}
+
+// energyAtDepth with the CSDA range at the beam's energy, r0, already looked up.
+double energyAtResidual(const PathLengthTable& ranges, double residual)
+{
+    const double firstRange = ranges.firstRange(RangeKind::Csda);
+    if (residual <= 0) {
+        return 0.0;
+    }
+    return residual < firstRange ? ranges.firstEnergyMeV() * residual / firstRange
+                                 : ranges.energyInSpan(RangeKind::Csda, residual);
+}
+
+}  // namespace
+
+double energyAtDepth(const PathLengthTable& ranges, double energyMeV, double depthGPerCm2)
+{
+    if (depthGPerCm2 == 0) {
+        return energyMeV;
+    }
+    return energyAtResidual(ranges, ranges.rangeInSpan(RangeKind::Csda, energyMeV) - depthGPerCm2);
+}
+
+DepthDoseCurve computeDepthDose(const PathLengthTable& ranges, const StragglingTable& straggling,
                                 double energyMeV, double stepGPerCm2, const DepthDoseModel& model)
 {
     if (!(stepGPerCm2 > 0)) {
@@ -309,46 +364,27 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     }
     DepthDoseCurve curve;
     curve.energyMeV = energyMeV;
-    curve.projectedRangeGPerCm2 = ranges.rangeGPerCm2(RangeKind::Projected, energyMeV);
-    curve.csdaRangeGPerCm2 = ranges.rangeInSpan(RangeKind::Csda, energyMeV);
+    curve.csdaRangeGPerCm2 = ranges.rangeGPerCm2(RangeKind::Csda, energyMeV);
+    curve.projectedRangeGPerCm2 = ranges.rangeInSpan(RangeKind::Projected, energyMeV);
     if (!(energyMeV > ranges.firstEnergyMeV())) {
         throw std::invalid_argument("a beam at the table's first energy has no depth-dose curve");
     }
-    const double r0 = curve.projectedRangeGPerCm2;
-    const double firstRange = ranges.firstRange(RangeKind::Projected);
-    const double firstEnergy = ranges.firstEnergyMeV();
+    const double r0 = curve.csdaRangeGPerCm2;
 
-    // dR_p/dE at the beam's energy, for the range spread of its energy spread.
-    const double h = 1e-4 * energyMeV;
-    const double rangePerEnergy = (ranges.rangeInSpan(RangeKind::Projected, energyMeV + h) -
-                                   ranges.rangeInSpan(RangeKind::Projected, energyMeV - h)) /
-                                  (2 * h);
+    // dR/dE at the beam's energy, for the range spread of its energy spread.
+    const double rangePerEnergy = 1 / ranges.rangeStoppingPower(RangeKind::Csda, energyMeV);
     const double sigmaR2 = straggling.rangeVariance(energyMeV);
     const double spreadRange = rangePerEnergy * model.energySpreadMeV;
     curve.rangeStragglingGPerCm2 = std::sqrt(sigmaR2);
     const double sigma = std::sqrt(sigmaR2 + spreadRange * spreadRange);
     curve.sigmaGPerCm2 = sigma;
 
-    // Bins of sigma / 16, ending on R0; before depth 0 they continue the curve with the
-    // residual ranges beyond R0, so that the convolution near the entrance averages over the
-    // beam's range spread like everywhere else instead of seeing the dose drop to nothing in
-    // front of the material.
     const double end = r0 + 6 * sigma;
-    const double width =
-        std::max(sigma / kBinsPerSigma, (r0 + 2 * kKernelSigmas * sigma) / kMaxBins);
-    const auto reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / width)) + 1;
-    const long firstEdge = -reach;
-    const auto lastEdge = static_cast<long>(std::ceil(r0 / width));
-    const double offset = r0 - static_cast<double>(lastEdge) * width;  // in (-width, 0]
+    const BinGrid grid = binGrid(r0, sigma);
+    const long firstEdge = grid.firstEdge;
+    const long lastEdge = grid.lastEdge;
     const auto energyAt = [&](double z) {
-        const double residual = r0 - z;
-        if (residual <= 0) {
-            return 0.0;
-        }
-        // Below the table's first row the energy goes to zero in proportion to the residual
-        // range: the last 0.001 MeV of a proton, placed within a few nanometres of its end.
-        return residual < firstRange ? firstEnergy * residual / firstRange
-                                     : ranges.energyInSpan(RangeKind::Projected, residual);
+        return z == 0 ? energyMeV : energyAtResidual(ranges, r0 - z);
     };
     const double nuclear = model.fluenceLossCm2PerG / (1 + model.fluenceLossCm2PerG * r0);
     // The mean dose between depths a and b, where the mean proton has energies ea and eb.
@@ -360,7 +396,7 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
         return (electronic + local) / (b - a);
     };
     std::vector<double> meanDose(static_cast<std::size_t>(lastEdge - firstEdge));
-    const auto edge = [&](long k) { return static_cast<double>(k) * width + offset; };
+    const auto edge = [&](long k) { return grid.edge(k); };
     double energyBefore = energyAt(edge(firstEdge));
     for (long k = firstEdge; k + 1 < lastEdge; ++k) {
         const double energyAfter = energyAt(edge(k + 1));
@@ -380,7 +416,8 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
         energyBefore = energyTo;
     }
     tail.push_back({from, r0, meanDoseOver(from, r0, energyBefore, 0)});
-    const BinnedDose dose(firstEdge, width, offset, sigma, std::move(meanDose), std::move(tail));
+    const BinnedDose dose(firstEdge, grid.width, grid.offset, sigma, std::move(meanDose),
+                          std::move(tail));
     const SampledDose sampled(dose, dose.edgeBelow(0) - 2, dose.edgeBelow(end) + 3);
 
     const auto outputs = static_cast<std::size_t>(std::ceil(end / stepGPerCm2)) + 1;
@@ -393,6 +430,111 @@ DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable&
     }
     curve.figures = figuresOf(dose, sampled);
     return curve;
+}
+
+LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
+                    const DepthDoseCurve& curve, double densityGPerCm3, const DepthDoseModel& model)
+{
+    if (!(densityGPerCm3 > 0)) {
+        throw std::invalid_argument("the density must be above zero");
+    }
+    const double r0 = curve.csdaRangeGPerCm2;
+    const double sigma = curve.sigmaGPerCm2;
+    const double cut = ranges.firstRange(RangeKind::Csda);
+    const double beta = model.fluenceLossCm2PerG;
+    const BinGrid grid = binGrid(r0, sigma);
+
+    // The fluence, and its integrals times S and S^2, over the un-straggled depths [a, b]
+    // (residual ranges r0 - b to r0 - a, those below the cut left out), each divided by b - a:
+    // four-point Gauss-Legendre in ln r, where S near the end of a track is nearly a power law.
+    struct Moments {
+        double fluence = 0;
+        double stopping = 0;
+        double square = 0;
+    };
+    const auto meanOver = [&](double a, double b) {
+        Moments m;
+        const double low = std::max(r0 - b, cut);
+        const double high = r0 - a;
+        if (!(high > low)) {
+            return m;
+        }
+        const double logLow = std::log(low);
+        const double halfWidth = (std::log(high) - logLow) / 2;
+        for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+            const double r = std::exp(logLow + halfWidth * (1 + kGaussNodes[k]));
+            const double s = interpolateStopping(table, ranges.energyInSpan(RangeKind::Csda, r))[0];
+            const double w =
+                kGaussWeights[k] * halfWidth * r * std::max(0.0, 1 + beta * r) / (b - a);
+            m.fluence += w;
+            m.stopping += w * s;
+            m.square += w * s * s;
+        }
+        return m;
+    };
+    const auto bins = static_cast<std::size_t>(grid.lastEdge - grid.firstEdge);
+    std::array<std::vector<double>, 3> means;
+    std::array<std::vector<BinnedDose::Piece>, 3> tails;
+    for (auto& mean : means) {
+        mean.assign(bins, 0);
+    }
+    const auto add = [&](const Moments& m, std::size_t bin) {
+        means[0][bin] = m.fluence;
+        means[1][bin] = m.stopping;
+        means[2][bin] = m.square;
+    };
+    for (long k = grid.firstEdge; k + 1 < grid.lastEdge; ++k) {
+        add(meanOver(grid.edge(k), grid.edge(k + 1)), static_cast<std::size_t>(k - grid.firstEdge));
+    }
+    // The last bin, up to the cut, in pieces of half the residual range each.
+    double from = grid.edge(grid.lastEdge - 1);
+    while (r0 - from > cut) {
+        const double to = r0 - from > 4 * cut ? r0 - (r0 - from) / 2 : r0 - cut;
+        const Moments m = meanOver(from, to);
+        tails[0].push_back({from, to, m.fluence});
+        tails[1].push_back({from, to, m.stopping});
+        tails[2].push_back({from, to, m.square});
+        from = to;
+    }
+
+    LetCurve let;
+    let.depthGPerCm2 = curve.depthGPerCm2;
+    const std::size_t outputs = let.depthGPerCm2.size();
+    let.trackAveragedKeVPerUm.resize(outputs);
+    let.doseAveragedKeVPerUm.resize(outputs);
+    if (outputs == 0) {
+        return let;
+    }
+    std::vector<BinnedDose> moments;
+    std::vector<SampledDose> sampled;
+    moments.reserve(3);
+    sampled.reserve(3);
+    const auto [first, last] =
+        std::minmax_element(let.depthGPerCm2.begin(), let.depthGPerCm2.end());
+    for (std::size_t i = 0; i < 3; ++i) {
+        moments.emplace_back(grid.firstEdge, grid.width, grid.offset, sigma, std::move(means[i]),
+                             std::move(tails[i]));
+        sampled.emplace_back(moments[i], moments[i].edgeBelow(*first) - 1,
+                             moments[i].edgeBelow(*last) + 2);
+    }
+    // MeV cm2/g times g/cm3 is MeV/cm, a tenth of a keV/um.
+    const double toKeVPerUm = densityGPerCm3 / 10;
+    for (std::size_t i = 0; i < outputs; ++i) {
+        const double z = let.depthGPerCm2[i];
+        // Straight lines between the edges: a mixture of two spectra, so that LET_d >= LET_t
+        // holds between edges as at them.
+        const long k = moments[0].edgeBelow(z);
+        const double t = (z - grid.edge(k)) / grid.width;
+        std::array<double, 3> n{};
+        for (std::size_t q = 0; q < 3; ++q) {
+            n[q] = (1 - t) * sampled[q].atEdge(k) + t * sampled[q].atEdge(k + 1);
+        }
+        const bool any = n[0] > 0 && n[1] > 0;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        let.trackAveragedKeVPerUm[i] = any ? n[1] / n[0] * toKeVPerUm : nan;
+        let.doseAveragedKeVPerUm[i] = any ? n[2] / n[1] * toKeVPerUm : nan;
+    }
+    return let;
 }
 
 }  // namespace vorn

@@ -1,8 +1,9 @@
 // The depth-dose curve (Bragg curve) of a proton beam in a material, from its own table.
 #pragma once
 
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "calc/straggling.h"
+#include "data/material_table.h"
 #include "physics/constants.h"
 
 #include <string_view>
@@ -51,8 +52,8 @@ struct DepthDoseFigures {
 
 struct DepthDoseCurve {
     double energyMeV = 0;
-    double projectedRangeGPerCm2 = 0;  // R0: the end of the un-straggled curve
-    double csdaRangeGPerCm2 = 0;
+    double projectedRangeGPerCm2 = 0;
+    double csdaRangeGPerCm2 = 0;        // R0: the end of the un-straggled curve
     double rangeStragglingGPerCm2 = 0;  // sigma_R at the beam's energy
     double sigmaGPerCm2 = 0;            // of the Gaussian: straggling and energy spread
     std::vector<double> depthGPerCm2;   // 0, step, 2 step, ... to past the distal edge
@@ -60,14 +61,21 @@ struct DepthDoseCurve {
     DepthDoseFigures figures;
 };
 
+// The mean energy of the primary protons of energyMeV at depthGPerCm2 in the curve below:
+// PathLengthTable::energyAfter, and beyond the table's first range an energy falling to zero in
+// proportion to the range left (the last 0.001 MeV of a proton, within a few nanometres of its
+// end). 0 at and beyond the CSDA range.
+double energyAtDepth(const PathLengthTable& ranges, double energyMeV, double depthGPerCm2);
+
 // The depth-dose curve of protons of energyMeV entering the material at depth 0, per unit
 // fluence, on a grid of stepGPerCm2 (above zero) from 0 to R0 + 6 sigma. The model is
 // Bortfeld's (Med. Phys. 24 (1997) 2024), evaluated numerically on the material's own table
 // instead of his power-law range-energy relation:
-// - the mean energy at depth z follows from the projected range, R_p(E(z)) = R_p(E0) - z, so
-//   that depths are penetration depths and R80 comes out near the projected range; the
-//   electronic term is the primary fluence times the energy the mean proton loses per unit
-//   of that depth, -dE/dz;
+// - the mean energy at depth z is the energy after a layer z thick (energyAtDepth), from the
+//   CSDA ranges as for every layer: R(E(z)) = R(E0) - z, the depth a path length, the detour
+//   of the path neglected (R80 comes out near the CSDA range; in water the projected range is
+//   0.13 % shorter); the electronic term is the primary fluence times the energy the mean
+//   proton loses per unit of depth, -dE/dz;
 // - the primary fluence falls linearly with depth, Phi(z) = (1 + beta (R0 - z)) / (1 + beta R0);
 //   of the energy the lost protons carry, the fraction gamma is deposited where they are lost;
 // - range straggling and the energy spread are one Gaussian in depth with
@@ -75,8 +83,32 @@ struct DepthDoseCurve {
 // Continuous slowing down, no tail of secondary protons, no lateral loss.
 // Throws OutOfSpanError when energyMeV lies outside the table; std::invalid_argument when the
 // step is not above zero or energyMeV is the table's first energy (there is no curve then).
-DepthDoseCurve computeDepthDose(const RangeTable& ranges, const StragglingTable& straggling,
+DepthDoseCurve computeDepthDose(const PathLengthTable& ranges, const StragglingTable& straggling,
                                 double energyMeV, double stepGPerCm2,
                                 const DepthDoseModel& model = {});
+
+// The linear energy transfer of the primary protons along a depth-dose curve, in keV/um.
+struct LetCurve {
+    std::vector<double> depthGPerCm2;  // the curve's depths
+    // Track-averaged LET_t = integral Phi S / integral Phi and dose-averaged
+    // LET_d = integral Phi S^2 / integral Phi S, S the electronic stopping power and Phi the
+    // fluence of the primary protons over their energies at that depth.
+    std::vector<double> trackAveragedKeVPerUm;
+    std::vector<double> doseAveragedKeVPerUm;
+};
+
+// LET_t and LET_d at the depths of curve (computeDepthDose of the same table, ranges and
+// model), over the spectrum its dose is made of: a proton whose CSDA range is R0 + x (x
+// Gaussian with the curve's sigma) has at depth z the energy with residual range R0 + x - z,
+// and the primaries it stands for are weighted by the linear fluence loss,
+// (1 + beta (R0 + x - z)). The end of each track is cut at the table's first energy: protons
+// with less than 0.001 MeV left (in water the last 6.4e-6 g/cm2 of their path) count in
+// neither average. Where they would count, LET_d near the distal edge would rise further,
+// since S grows without bound as the track ends (as r^(1/p - 1), p near 1.8).
+// densityGPerCm3 turns the mass stopping power into keV/um. Throws std::invalid_argument when
+// the density is not above zero.
+LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
+                    const DepthDoseCurve& curve, double densityGPerCm3,
+                    const DepthDoseModel& model = {});
 
 }  // namespace vorn

@@ -9,8 +9,9 @@ namespace {
 
 constexpr std::string_view kModelNote =
     "depth-dose model: Bortfeld, Med. Phys. 24 (1997) 2024, on the table's own stopping powers "
-    "and ranges: depth from the projected range, continuous slowing down, Bohr straggling and "
-    "the energy spread as one Gaussian";
+    "and ranges: depth as the CSDA path length (the energy at a depth is the energy after a "
+    "layer that thick), continuous slowing down, Bohr straggling and the energy spread as one "
+    "Gaussian";
 
 std::string fluenceLossText(FluenceLossSource source)
 {
@@ -52,7 +53,7 @@ Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
                            "; gamma = " + shortestNumberText(model.localFraction) +
                            " of the nuclear-interaction energy deposited locally; no tail of "
                            "secondaries");
-    const double loss = model.fluenceLossCm2PerG * curve.projectedRangeGPerCm2;
+    const double loss = model.fluenceLossCm2PerG * curve.csdaRangeGPerCm2;
     if (loss > 1) {
         report.notes.push_back(
             "beta R0 = " + formatScientific(loss) +

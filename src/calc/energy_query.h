@@ -1,7 +1,7 @@
 // The answer to an energy typed into the main window's energy field.
 #pragma once
 
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "data/material_table.h"
 
 #include <array>
@@ -16,23 +16,44 @@ struct EnergyAnswer {
     std::array<double, 3> stoppingMeVCm2PerG;  // electronic, nuclear, total
 };
 
-// The energy the text begins with ("100 MeV" reads as 100) and the stopping powers there.
-// Empty when the text gives no finite energy from kQueryEnergyMin to kQueryEnergyMax, or one
-// beyond the table's own first or last row: the table is never extrapolated.
+// What the energy field's text asks for: an answer, an energy out of range, or a text that is
+// no energy.
+struct EnergyQueryResult {
+    enum class Outcome { Answered, OutOfRange, NotAnEnergy };
+    Outcome outcome;
+    std::optional<EnergyAnswer> answer;  // when Answered
+    // When NotAnEnergy: what was wrong, the forms that are read and the table's span.
+    std::string message;
+};
+
+// Reads the energy field's text: a number as the field has always read it (spaces anywhere
+// ignored, "&H64" hexadecimal, full stop as decimal point; empty text reads as 0), then
+// optionally an energy unit: eV, keV, MeV or GeV (letter case aside), MeV where none is given.
+// Anything else after the number (a decimal comma, "mm", "abc") makes it NotAnEnergy, and so
+// does a text with no number at all. An energy outside kQueryEnergyMin to kQueryEnergyMax, one
+// that overflows, or one beyond the table's own first or last row is OutOfRange: the table is
+// never extrapolated.
+EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view text);
+
+// readEnergyQuery's answer alone: empty for an energy out of range and for a text that is no
+// energy.
 std::optional<EnergyAnswer> answerEnergyQuery(const MaterialTable& table, std::string_view text);
 
 // Both range columns of a loaded table, checked and prepared once for the energy field's
 // lookups. Throws InputError naming fileLabel and the row where a range column cannot be
 // looked up (a range not above zero, or not rising).
-RangeTable checkedRanges(const MaterialTable& table, std::string_view fileLabel);
+PathLengthTable checkedRanges(const MaterialTable& table, std::string_view fileLabel);
 
 // The CSDA and projected range (g/cm2) at an answered energy, interpolated as the ranges of a
-// table are (calc/range_table.h).
-std::array<double, 2> rangesAtEnergy(const RangeTable& ranges, double energyMeV);
+// table are (calc/path_length.h).
+std::array<double, 2> rangesAtEnergy(const PathLengthTable& ranges, double energyMeV);
 
-// An answer as one tab-separated line, each value with every digit needed to read it back and
-// its unit: "100 MeV", three stopping powers in "MeV cm2/g", CSDA and projected range in
-// "g/cm2".
-std::string valuesLine(const EnergyAnswer& answer, const std::array<double, 2>& rangesGPerCm2);
+// An answer as tab-separated text to paste into a spreadsheet: a header line naming each
+// column with its unit ("material", "energy [MeV]", three stopping powers in "[MeV cm2/g]",
+// CSDA and projected range in "[g/cm2]"), then the material's name and the six numbers, each
+// in 15 significant digits (what the double holds without the noise of its last bits:
+// 0.0007725, not 0.0007725000000000001) and without a unit; a line end after each line.
+std::string valuesText(std::string_view materialName, const EnergyAnswer& answer,
+                       const std::array<double, 2>& rangesGPerCm2);
 
 }  // namespace vorn

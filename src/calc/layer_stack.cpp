@@ -16,7 +16,7 @@ std::vector<LayerPassage> passLayers(double energyMeV, const std::vector<Layer>&
         }
     }
     if (!layers.empty() && !layers.front().material->spansEnergy(energyMeV)) {
-        const RangeTable& first = *layers.front().material;
+        const PathLengthTable& first = *layers.front().material;
         throw OutOfSpanError(outOfSpanMessage(plainNumberText(energyMeV) + " MeV", "the table",
                                               first.materialName(), first.firstEnergyMeV(),
                                               first.lastEnergyMeV(), "MeV"));
@@ -24,7 +24,7 @@ std::vector<LayerPassage> passLayers(double energyMeV, const std::vector<Layer>&
     std::vector<LayerPassage> passages(layers.size());
     double energy = energyMeV;
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const RangeTable& material = *layers[i].material;
+        const PathLengthTable& material = *layers[i].material;
         const double thickness = layers[i].thicknessGPerCm2;
         LayerPassage& passage = passages[i];
         passage.reached = true;
@@ -44,8 +44,7 @@ std::vector<LayerPassage> passLayers(double energyMeV, const std::vector<Layer>&
             passage.depositedMeV = energy;
             break;
         }
-        // No layer, no loss: not even the rounding of a lookup and its inverse.
-        energy = thickness == 0 ? energy : material.energyInSpan(RangeKind::Csda, residual);
+        energy = material.energyAfter(energy, thickness);
         passage.energyOutMeV = energy;
         passage.depositedMeV = passage.energyInMeV - energy;
     }

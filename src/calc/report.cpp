@@ -17,7 +17,9 @@ namespace vorn {
 
 namespace {
 
-constexpr std::string_view kInterpolation = "log-log linear interpolation between table rows";
+constexpr std::string_view kInterpolation =
+    "between table rows: stopping powers log-log linear; ranges through the rows' ranges, shaped "
+    "by the integral of 1/S";
 
 std::string headerText(const ReportColumn& column)
 {
@@ -50,6 +52,9 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
         lines.push_back("density: " + shortestNumberText(p.densityGPerCm3) + " g/cm3");
         if (!p.fileName.empty()) {
             lines.push_back("file: " + p.fileName);
+        }
+        if (p.folder) {
+            lines.push_back("folder: " + describeFolder(*p.folder));
         }
         if (!p.sha256.empty()) {
             lines.push_back("sha256: " + p.sha256);
@@ -161,6 +166,12 @@ std::string json(const Report& report, std::string_view version)
             out += ", \"sha256\": ";
             appendJsonString(out, p.sha256);
         }
+        if (p.folder) {
+            out += ", \"folder\": ";
+            appendJsonString(out, folderRoleName(p.folder->role));
+            out += ", \"folder_path\": ";
+            appendJsonString(out, repairedUtf8(p.folder->path.string()));
+        }
         if (p.computed) {
             out += ", \"computed_from\": ";
             appendJsonString(out, p.computed->composition);
@@ -248,7 +259,13 @@ std::string text(const Report& report)
             out += " (computed from " + p.computed->composition + ", I " + excitation + " eV " +
                    p.computed->excitationSource + ")\n";
         } else {
-            out += p.fileName.empty() ? "\n" : " (" + p.fileName + ")\n";
+            // The folder only where it is not the bundled one: a user's table of a bundled
+            // name then reads differently from it.
+            const std::string folder =
+                p.folder && p.folder->role != FolderRole::Bundled
+                    ? ", " + std::string(folderRoleName(p.folder->role)) + " folder"
+                    : std::string();
+            out += p.fileName.empty() ? "\n" : " (" + p.fileName + folder + ")\n";
         }
     }
     const std::size_t width = report.columns.size();

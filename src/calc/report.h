@@ -2,6 +2,7 @@
 // CSV, TSV or JSON: what vorn-calc prints and what the windows copy and save.
 #pragma once
 
+#include "data/material_library.h"
 #include "data/material_table.h"
 
 #include <filesystem>
@@ -33,6 +34,9 @@ struct Provenance {
     std::string source;    // line 1 of the file
     // For a table computed on the spot, how it was made: stated in place of the file.
     std::optional<ComputedOrigin> computed = std::nullopt;
+    // The folder of the search path the file was found in; a user's table of a bundled name is
+    // told apart from the bundled one by it.
+    std::optional<DataFolder> folder = std::nullopt;
 };
 
 struct ReportColumn {

@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-// A material as the water-equivalent thickness needs it: the path lengths of its table and its
+// A material as the water-equivalent thickness needs it: its ranges (path_length.h) and its
 // density in g/cm3.
 struct WetMaterial {
     const PathLengthTable* paths;
@@ -21,8 +21,7 @@ struct WetLayer {
 };
 
 struct LayerWaterEquivalent {
-    // Energies in and out, the energy given to the layer and where a proton stops, as
-    // passLayers reports them; here from the path lengths (path_length.h).
+    // Energies in and out, the energy given to the layer and where a proton stops: passLayers'.
     LayerPassage passage;
     // The residual-range WET: (R_w(E_in) - R_w(E_out)) / rho_w, in cm of water. For the layer
     // that stops the proton, R_w(E_in) / rho_w: all the water the proton had left.
@@ -40,10 +39,9 @@ struct WaterEquivalentPath {
 };
 
 // The WET of each layer for protons entering the stack at energyMeV, water being the given
-// reference material, and their sum. Energies follow the layers in the continuous-slowing-down
-// approximation: E_out has P(E_in) - P(E_out) = t. A layer stops the proton when its thickness
-// is more than P(E_in); below its first energy water's path counts as zero (its range there
-// is under 1e-5 g/cm2 in a table that starts at 0.001 MeV).
+// reference material, and their sum. The energies are passLayers' for the same layers, so
+// `slab` and `wet` agree to the last digit; the water ranges are water's CSDA ranges, below its
+// first energy zero (in a table that starts at 0.001 MeV, under 1e-5 g/cm2).
 // Throws OutOfSpanError when energyMeV lies outside the first layer's table, or the energy
 // entering a layer above its table or water's; std::invalid_argument on a negative thickness.
 WaterEquivalentPath waterEquivalent(double energyMeV, const std::vector<WetLayer>& layers,

@@ -14,7 +14,7 @@
 #include "calc/water_equivalent.h"
 #include "cli/calc_options.h"
 #include "cli/material_source.h"
-#include "data/material_lookup.h"
+#include "data/material_library.h"
 #include "tables/material_nuclei.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
@@ -46,8 +46,9 @@ constexpr std::string_view kUsage = R"(usage: vorn-calc [OPTIONS] SUBCOMMAND ARG
                                                        depth-dose curve, then its figures
 
 Options may stand anywhere; -- ends them (for a value that begins with '-').
-  --data DIR        the folder of material table files (default: vorn-data in the working
-                    directory, beside the program, or in ../share/vorn relative to it)
+  --data DIR        a folder of material table files, searched before the user's own
+                    folder and the data folder (vorn-data in the working directory, beside
+                    the program, or in ../share/vorn relative to it); repeatable
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
                     straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
@@ -85,11 +86,12 @@ RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/
 "150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
 line from standard input (blank lines and lines starting with # are skipped).
 
-Values are interpolated log-log between the table's rows and never beyond its first and last
-rows. slab and wet use the continuous-slowing-down approximation: mean energies. Straggling
-and energy spreads are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24
-(1997) 2024) on the material's own table; wet and bragg give lengths in cm unless --unit
-says otherwise.
+Stopping powers are interpolated log-log between the table's rows; ranges pass through the
+rows' ranges, shaped between them by the integral of 1/S, one relation for every command;
+never beyond the first and last rows. slab, wet and bragg use the continuous-slowing-down
+approximation: mean energies, the same after the same layer. Straggling and energy spreads
+are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24 (1997) 2024) on the
+material's own table; wet and bragg give lengths in cm unless --unit says otherwise.
 
 Exit status: 0 success, 1 refused data (material, file or value), 2 usage error.
 )";
@@ -120,6 +122,8 @@ public:
         : m_options(options), m_environment(environment)
     {
         m_source.dataFolder = options.dataFolder;
+        m_source.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
+        m_source.userFolder = environment.userFolder;
         m_source.candidates = environment.dataFolderCandidates;
     }
 
@@ -213,6 +217,9 @@ private:
         auto found = m_materials.find(query);
         if (found == m_materials.end()) {
             auto loaded = std::make_unique<LoadedMaterial>(resolveMaterial(m_source, query));
+            for (const std::string& warning : loaded->warnings) {
+                warnings += "vorn-calc: warning: " + warning + "\n";
+            }
             found = m_materials.emplace(query, std::move(loaded)).first;
             state(*found->second);
         }
@@ -247,8 +254,8 @@ private:
                 return;
             }
         }
-        m_provenance.push_back(
-            {m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256, m.source, m.computed});
+        m_provenance.push_back({m.table.materialName(), m.densityGPerCm3, m.fileName, m.sha256,
+                                m.source, m.computed, m.folder});
     }
 
     const Unit& unitOr(Quantity quantity) const
@@ -266,15 +273,27 @@ private:
 
     Report materials()
     {
-        std::vector<MaterialCandidate> candidates = materialCandidates(dataFolderOf(m_source));
+        // Every folder of the search path, as the windows list them: a namesake of a bundled
+        // table is marked with its folder.
+        const MaterialSearchPath searchPath = searchPathOf(m_source);
+        if (searchPath.folders.empty()) {
+            dataFolderOf(m_source);  // refuses with where the data folder was looked for
+        }
+        const MaterialLibrary library(searchPath);
+        library.checkGivenFolders();
+        std::vector<LibraryFile> files;
+        for (const std::string_view extension : {kElementExtension, kCompoundExtension}) {
+            std::vector<LibraryFile> some = library.listFiles(extension);
+            files.insert(files.end(), some.begin(), some.end());
+        }
         Report report;
         report.interpolated = false;
         report.columns = {{"file", "", true}, {"name", "", true}, {"density", "g/cm3"}};
-        for (const MaterialCandidate& candidate : candidates) {
+        for (const LibraryFile& file : files) {
             try {
-                const MaterialHeader header = readMaterialHeader(candidate.path);
+                const MaterialHeader header = readMaterialHeader(file.path);
                 const auto index = static_cast<double>(report.texts.size());
-                report.texts.push_back(candidate.fileName);
+                report.texts.push_back(listEntryText(file));
                 report.texts.push_back(header.name);
                 report.cells.insert(report.cells.end(), {index, index + 1, header.density});
             } catch (const MaterialFileError& error) {
@@ -310,7 +329,7 @@ private:
         const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
         checkRangeColumn(m.table, RangeKind::Projected, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const std::vector<Value> energies =
             values(firstValue(), m_options.values.size(), Quantity::Energy);
         const Unit& unit = unitOr(Quantity::Range);
@@ -333,7 +352,7 @@ private:
         const LoadedMaterial& m = commandMaterial();
         const RangeKind kind = m_options.projected ? RangeKind::Projected : RangeKind::Csda;
         checkRangeColumn(m.table, kind, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const std::vector<Value> given =
             values(firstValue(), m_options.values.size(), Quantity::Range);
         const Unit& unit = unitOr(Quantity::Range);
@@ -396,7 +415,7 @@ private:
     Report slab()
     {
         const std::vector<LayerInput> inputs = layerInputs();
-        std::map<const LoadedMaterial*, RangeTable> tables;
+        std::map<const LoadedMaterial*, PathLengthTable> tables;
         std::vector<Layer> layers;
         for (const LayerInput& input : inputs) {
             auto found = tables.try_emplace(input.material, input.material->table).first;
@@ -537,6 +556,7 @@ private:
     {
         const std::vector<LayerInput> inputs = layerInputs();
         const LoadedMaterial& water = material(m_options.water.value_or("Water, Liquid"));
+        checkRangeColumn(water.table, RangeKind::Csda, water.fileName);
         std::map<const LoadedMaterial*, PathLengthTable> paths;
         std::map<const LoadedMaterial*, WetMaterial> materials;
         const auto wetMaterial = [&](const LoadedMaterial& m) {
@@ -570,8 +590,9 @@ private:
         report.notes.emplace_back(kCsdaNote);
         report.notes.push_back(
             "water-equivalent thickness in " + water.table.materialName() +
-            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the integral of 1/S over each "
-            "table's stopping power; thin-layer WET = t (rho / rho_w) S(E_in) / S_w(E_in)");
+            ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the CSDA range as everywhere (the "
+            "range column at the rows, shaped by 1/S between them); thin-layer WET = "
+            "t (rho / rho_w) S(E_in) / S_w(E_in)");
         const auto waterLength = [&](double cm) { return fromBase(cm * rhoWater, unit, rhoWater); };
         for (const Value& value : energies) {
             const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
@@ -623,7 +644,7 @@ private:
     {
         const LoadedMaterial& m = commandMaterial();
         checkRangeColumn(m.table, RangeKind::Csda, m.fileName);
-        const RangeTable ranges(m.table);
+        const PathLengthTable ranges(m.table);
         const StragglingTable& table = stragglingOf(m);
         const std::vector<Value> energies =
             values(firstValue(), m_options.values.size(), Quantity::Energy);
@@ -677,8 +698,8 @@ private:
         if (!(energy > m.table.energy(1))) {
             refuseValue(given[0], "a beam at the table's first energy has no depth-dose curve");
         }
-        const RangeTable ranges(m.table);
-        const double depths = (ranges.rangeInSpan(RangeKind::Projected, energy) +
+        const PathLengthTable ranges(m.table);
+        const double depths = (ranges.rangeInSpan(RangeKind::Csda, energy) +
                                6 * std::sqrt(table.rangeVariance(energy))) /
                               step;
         if (depths > kMaxDepths) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ namespace vorn {
 struct CalcEnvironment {
     // Where the data folder is looked for without --data (data/data_folder.h).
     std::vector<std::filesystem::path> dataFolderCandidates;
+    // The user's own material folder, searched after every --data and before the data folder;
+    // none where unset (data/material_library.h).
+    std::optional<std::filesystem::path> userFolder;
     // The whole of standard input; called at most once, and only when a value is "-".
     std::function<std::string()> readStandardInput;
 };

@@ -229,6 +229,9 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& commandLine)
         } else {
             throw UsageError("the option " + name + " needs a value");
         }
+        if (target == &options.dataFolder) {
+            options.dataFolders.push_back(*options.dataFolder);
+        }
     }
     if (formatText) {
         options.format = formatNamed(*formatText);

@@ -15,7 +15,8 @@ namespace vorn {
 struct CalcOptions {
     std::string subcommand;                 // empty with --help or --version alone
     std::vector<std::string> values;        // everything after the subcommand that is not an option
-    std::optional<std::string> dataFolder;  // --data DIR
+    std::optional<std::string> dataFolder;  // --data DIR, the last one given
+    std::vector<std::string> dataFolders;   // every --data DIR, in order: searched first
     const Unit* unit = nullptr;             // --unit U, checked against the subcommand
     OutputFormat format = OutputFormat::Text;
     bool projected = false;                   // --projected

@@ -2,6 +2,7 @@
 // material tables, for scripts and batches.
 #include "cli/calc_command.h"
 #include "data/data_folder.h"
+#include "data/material_library.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     vorn::CalcEnvironment environment;
     environment.dataFolderCandidates = vorn::dataFolderCandidates(
         std::filesystem::current_path(error), executableDirectory(argc > 0 ? argv[0] : ""));
+    environment.userFolder = vorn::userDataFolderFromEnvironment();
     environment.readStandardInput = [] { return readAll(STDIN_FILENO); };
     const vorn::CalcOutcome outcome =
         runCalc(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), environment);

@@ -3,75 +3,14 @@
 #include "cli/material_source.h"
 
 #include "data/data_folder.h"
-#include "data/material_lookup.h"
-#include "data/sha256.h"
+#include "data/material_library.h"
 #include "physics/physics_model.h"
 #include "tables/table_files.h"
-#include "text/utf8_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace vorn {
-
-namespace {
-
-// A material file is about 10 kB; a file far larger is not one, and is not read into memory.
-constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
-
-std::string fileLabel(const std::filesystem::path& path)
-{
-    return repairedUtf8(path.filename().string());
-}
-
-std::string systemMessage(int error)
-{
-    return std::generic_category().message(error);
-}
-
-std::string readWholeFile(const std::filesystem::path& path)
-{
-    const std::string label = fileLabel(path);
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw MaterialFileError(label, 0,
-                                "the file cannot be opened (" + systemMessage(errno) + ")");
-    }
-    std::string bytes;
-    char block[65536];
-    int error = 0;
-    for (;;) {
-        const ssize_t count = ::read(descriptor, block, sizeof block);
-        if (count > 0) {
-            bytes.append(block, static_cast<std::size_t>(count));
-            if (bytes.size() > kMaxFileBytes) {
-                ::close(descriptor);
-                throw MaterialFileError(label, 0,
-                                        "the file is larger than " +
-                                            std::to_string(kMaxFileBytes >> 20) +
-                                            " MiB; a material table file is about 10 kB");
-            }
-            continue;
-        }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        error = count < 0 ? errno : 0;
-        break;
-    }
-    ::close(descriptor);
-    if (error == EISDIR) {
-        throw MaterialFileError(label, 0, "this is a folder, not a material table file");
-    }
-    if (error != 0) {
-        throw MaterialFileError(label, 0, "the file cannot be read (" + systemMessage(error) + ")");
-    }
-    return bytes;
-}
-
-}  // namespace
 
 std::filesystem::path dataFolderOf(const MaterialSource& source)
 {
@@ -94,20 +33,55 @@ std::filesystem::path dataFolderOf(const MaterialSource& source)
                      "no data folder; looked for " + places + " (--data DIR names one)");
 }
 
+namespace {
+
+LoadedMaterial loaded(LoadedMaterialFile file)
+{
+    LoadedMaterial material;
+    material.table = std::move(file.table);
+    material.densityGPerCm3 = file.densityGPerCm3;
+    material.fileName = std::move(file.fileName);
+    material.sha256 = std::move(file.sha256);
+    material.source = std::move(file.source);
+    material.folder = std::move(file.folder);
+    return material;
+}
+
+}  // namespace
+
+MaterialSearchPath searchPathOf(const MaterialSource& source)
+{
+    std::vector<std::filesystem::path> given = source.dataFolders;
+    if (given.empty() && source.dataFolder) {
+        given.push_back(*source.dataFolder);
+    }
+    return materialSearchPath(given, source.userFolder, source.candidates);
+}
+
 LoadedMaterial loadMaterialFile(const std::filesystem::path& path)
 {
-    const std::string bytes = readWholeFile(path);
-    LoadedMaterial material;
-    material.fileName = fileLabel(path);
-    material.densityGPerCm3 = loadTableValues(bytes, material.fileName, material.table);
-    material.sha256 = sha256Hex(bytes);
-    material.source = repairedUtf8(bytes.substr(0, bytes.find_first_of("\r\n")));
-    return material;
+    return loaded(readMaterialFile(path));
 }
 
 LoadedMaterial resolveMaterial(const MaterialSource& source, std::string_view query)
 {
-    return loadMaterialFile(findMaterialFile(dataFolderOf(source), query));
+    const MaterialLibrary library(searchPathOf(source));
+    if (!library.bundledFolder() && source.dataFolders.empty() && !source.dataFolder) {
+        dataFolderOf(source);  // refuses with where the data folder was looked for
+    }
+    LoadedMaterialFile file = library.load(query);
+    // A namesake hidden by an earlier folder is said, with how to reach it.
+    std::vector<std::string> hidden;
+    for (const DataFolder& other : file.shadows) {
+        hidden.push_back(file.fileName + " of the " +
+                         std::string(folderRoleName(file.folder->role)) + " folder is used for '" +
+                         std::string(query) + "'; the " + describeFolder(other) +
+                         " has one too ('" + std::string(folderRoleName(other.role)) + ":" +
+                         std::string(query) + "' names it)");
+    }
+    LoadedMaterial material = loaded(std::move(file));
+    material.warnings = std::move(hidden);
+    return material;
 }
 
 LoadedMaterial resolveMaterial(const CompositionOptions& options)

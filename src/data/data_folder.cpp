@@ -88,15 +88,15 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(
                 continue;
             }
             // Follows symbolic links: a link to a file counts, a dangling link or a loop does
-            // not.
+            // not. The entry's type comes with the listing, so only links cost a stat.
             std::error_code statusError;
-            if (!std::filesystem::is_regular_file(path, statusError)) {
+            if (!it->is_regular_file(statusError)) {
                 continue;
             }
             std::string displayName = repairedUtf8(name);
             std::string key = folded(displayName);
             keyed.push_back(
-                {std::move(key), std::move(name), rank, {std::move(displayName), path}});
+                {std::move(key), std::move(name), rank, {std::move(displayName), path, rank}});
         }
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {

@@ -1,6 +1,7 @@
 // Finding the data folder and listing the material table files in it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ std::optional<std::filesystem::path> chooseDataFolder(
 struct MaterialFileEntry {
     std::string displayName;
     std::filesystem::path path;
+    std::size_t folderIndex = 0;  // which of the folders listed holds it
 };
 // The regular files in folder whose names end in extension, letters compared regardless of
 // case, sorted by case-folded name (ASCII letters only). A folder that cannot be read gives an

@@ -44,4 +44,26 @@ std::string withExtension(std::string_view path, std::string_view extension)
     return hasExtension ? std::string(path) : std::string(path) + std::string(extension);
 }
 
+std::string fileNameProblem(std::string_view fileName)
+{
+    constexpr std::size_t kMaxFileNameBytes = 255;
+    if (fileName.empty()) {
+        return "is empty";
+    }
+    if (fileName.front() == '.') {
+        return "begins with a dot: a hidden file, or a folder's name";
+    }
+    for (const char c : fileName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7f) {
+            return "holds a character that a file name cannot hold";
+        }
+    }
+    if (fileName.size() > kMaxFileNameBytes) {
+        return "is too long: " + std::to_string(fileName.size()) + " bytes, at most " +
+               std::to_string(kMaxFileNameBytes);
+    }
+    return {};
+}
+
 }  // namespace vorn

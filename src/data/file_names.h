@@ -19,4 +19,10 @@ std::string proposedFileName(std::string_view materialName, std::string_view ext
 // name ending in a dot or starting with one ("notes.", ".profile") counts as having none.
 std::string withExtension(std::string_view path, std::string_view extension);
 
+// Why fileName (one name, UTF-8, no folder) cannot be a file that the lists show, said as the
+// end of a sentence ("is too long: 300 bytes, at most 255"), or empty when it can: it must not
+// be empty, begin with a dot (a hidden file; "." and ".." are folders), hold '/' or a control
+// character, or be longer than the 255 bytes a file name has on common file systems.
+std::string fileNameProblem(std::string_view fileName);
+
 }  // namespace vorn

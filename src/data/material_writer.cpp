@@ -4,11 +4,7 @@
 #include "text/number_text.h"
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace vorn {
 
@@ -65,43 +61,7 @@ std::string materialFileText(const MaterialFileContent& content)
 bool writeMaterialFile(const std::filesystem::path& path, const MaterialFileContent& content,
                        ExistingFile existing)
 {
-    const std::string text = materialFileText(content);
-    std::filesystem::path temporary = path;
-    temporary += ".part-" + std::to_string(::getpid());
-    std::error_code error;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            throw std::runtime_error("cannot write " + path.string());
-        }
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::filesystem::remove(temporary, error);
-            throw std::runtime_error("writing " + path.string() + " failed");
-        }
-    }
-    if (existing == ExistingFile::Keep) {
-        // A hard link is made only where no file is: the check and the write are one step.
-        // File systems without hard links get the check, then the rename.
-        std::filesystem::create_hard_link(temporary, path, error);
-        const bool linked = !error;
-        std::error_code probe;
-        const bool exists =
-            error == std::errc::file_exists || (error && std::filesystem::exists(path, probe));
-        if (linked || exists) {
-            std::filesystem::remove(temporary, probe);
-            return !exists;
-        }
-    }
-    error.clear();
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
-    }
-    return true;
+    return writeFileWhole(path, materialFileText(content), existing);
 }
 
 }  // namespace vorn

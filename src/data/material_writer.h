@@ -1,6 +1,8 @@
 // Writing material table files: the format the reader takes, with CR LF line ends.
 #pragma once
 
+#include "data/atomic_file.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -21,11 +23,11 @@ struct MaterialFileContent {
 
 // The file's text: each row as seven numbers in the "d.dddE+dd" form, one space apart.
 std::string materialFileText(const MaterialFileContent& content);
-enum class ExistingFile { Replace, Keep };
 
-// Writes the text whole or not at all: into a temporary file in the same folder, then moved to
-// path, replacing a file there or, with ExistingFile::Keep, leaving it and returning false.
-// Throws std::runtime_error when the file cannot be written; what was at path stays then.
+// Writes the text whole or not at all (writeFileWhole): replacing a file at path or, with
+// ExistingFile::Keep, leaving it and returning false. Throws FileWriteError (a
+// std::runtime_error) with the system's reason when the file cannot be written; what was at path
+// stays then.
 bool writeMaterialFile(const std::filesystem::path& path, const MaterialFileContent& content,
                        ExistingFile existing = ExistingFile::Replace);
 

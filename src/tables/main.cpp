@@ -151,11 +151,8 @@ int main(int argc, char** argv)
         const std::string command = arguments.empty() ? std::string() : arguments.front();
         if (command == "--out" && arguments.size() == 2) {
             // ICRU 49's tables, and beside them ICRU 90's water, air and graphite.
-            auto paths = vorn::writeBundledTables(arguments[1], model, VORN_VERSION);
-            const vorn::physics::PhysicsModel icru90{model.projectile, vorn::physics::icru90()};
-            const auto revised = vorn::writeRevisedTables(arguments[1], icru90, VORN_VERSION);
-            std::cout << "wrote " << paths.size() + revised.size() << " tables into "
-                      << arguments[1] << "\n";
+            const auto paths = vorn::writeBundledTables(arguments[1], model, VORN_VERSION);
+            std::cout << "wrote " << paths.size() << " tables into " << arguments[1] << "\n";
             return 0;
         }
         if (command == "--list" && arguments.size() == 1) {

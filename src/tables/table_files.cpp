@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "physics/stopping_table.h"
 
@@ -106,23 +108,30 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
         throw std::runtime_error(folder.string() +
                                  ": cannot create the folder: " + error.message());
     }
-    std::vector<std::filesystem::path> paths;
+    // The model's data set's materials, and beside them those ICRU 90 revises, each with the
+    // model's projectile in its own data set.
+    const physics::PhysicsModel revisedModel{model.projectile, physics::icru90()};
+    std::vector<std::pair<const physics::Material*, const physics::PhysicsModel*>> materials;
     for (const physics::Material& material : model.dataSet.bundledMaterials()) {
-        const std::filesystem::path path = folder / tableFileName(material);
-        writeMaterialFile(path, tableFileContent(material, model, version));
-        paths.push_back(path);
+        materials.emplace_back(&material, &model);
     }
-    return paths;
-}
-
-std::vector<std::filesystem::path> writeRevisedTables(const std::filesystem::path& folder,
-                                                      const physics::PhysicsModel& model,
-                                                      const std::string& version)
-{
+    for (const physics::Material* material : revisedModel.dataSet.revisedMaterials()) {
+        if (model.dataSet.findBundledMaterial(material->facts.slug) == nullptr) {
+            materials.emplace_back(material, &revisedModel);
+        }
+    }
     std::vector<std::filesystem::path> paths;
-    for (const physics::Material* material : model.dataSet.revisedMaterials()) {
+    for (const auto& [material, materialModel] : materials) {
         const std::filesystem::path path = folder / tableFileName(*material);
-        writeMaterialFile(path, tableFileContent(*material, model, version));
+        try {
+            writeMaterialFile(path, tableFileContent(*material, *materialModel, version));
+        } catch (const FileWriteError& failure) {
+            // How far it got, so that a part-written folder is not taken for a whole one.
+            throw std::runtime_error("wrote " + std::to_string(paths.size()) + " of " +
+                                     std::to_string(materials.size()) + " tables into " +
+                                     folder.string() + "; stopped at " + path.filename().string() +
+                                     ": " + failure.reason());
+        }
         paths.push_back(path);
     }
     return paths;

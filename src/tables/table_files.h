@@ -33,16 +33,12 @@ MaterialFileContent tableFileContent(const physics::Material& material,
                                      const std::string& version);
 
 // Writes the files of all bundled materials of the model's data set into folder (created if
-// missing); returns their paths in the order of the material list. Throws std::runtime_error
-// when a file cannot be written.
+// missing), and beside them those of the materials ICRU 90 revises (water, air, graphite) where
+// the data set does not hold them already; returns their paths in the order of --list. Throws
+// std::runtime_error when a file cannot be written, saying how many were written and the system's
+// reason ("wrote 5 of 142 tables into out; stopped at Zinc.ke: No space left on device"); the files
+// written before stay whole.
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
-                                                      const physics::PhysicsModel& model,
-                                                      const std::string& version);
-
-// Writes the files of the materials that the model's data set revises (physics::DataSet::
-// revisedMaterials) into folder, which must exist, beside the others; returns their paths.
-// Throws std::runtime_error when a file cannot be written.
-std::vector<std::filesystem::path> writeRevisedTables(const std::filesystem::path& folder,
                                                       const physics::PhysicsModel& model,
                                                       const std::string& version);
 

@@ -4,6 +4,7 @@
 #include "calc/depth_dose.h"
 
 #include "calc/bundled_tables.h"
+#include "calc/interpolation.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,18 @@ protected:
         }
         water = test::bundledTable("Water, Liquid.kem");
         ranges.emplace(water.table);
+        lead = test::bundledTable("Lead.ke");
         straggling.emplace(water.table, test::kWaterZOverA);
     }
     double cm(double gPerCm2) const { return gPerCm2 / water.densityGPerCm3; }
 
     test::BundledTable water;
-    std::optional<RangeTable> ranges;
+    test::BundledTable lead;
+    std::optional<PathLengthTable> ranges;
     std::optional<StragglingTable> straggling;
 };
 
-// Bortfeld's model: the range-energy relation R = alpha E^p, p fitted to the table's projected
+// Bortfeld's model: the range-energy relation R = alpha E^p, p fitted to the table's CSDA
 // ranges from 2 MeV to E0 (least squares in logarithms; below a few MeV the range grows more
 // slowly than any one power law says, and the last 2 MeV of a proton are 0.07 mm of water) and
 // alpha then set so that R0 = alpha E0^p is the table's; linear fluence loss, no tail fluence.
@@ -48,7 +51,7 @@ public:
             const double e = table.energy(row);
             if (e >= 2 && e <= energyMeV) {
                 const double x = std::log(e);
-                const double y = std::log(table.ranges(RangeKind::Projected, row));
+                const double y = std::log(table.ranges(RangeKind::Csda, row));
                 n += 1;
                 sx += x;
                 sy += y;
@@ -104,10 +107,9 @@ TEST_F(WaterDepthDose, MonoenergeticCurveMatchesBortfeldsModel)
         SCOPED_TRACE(testing::Message() << energy << " MeV");
         const DepthDoseCurve curve = computeDepthDose(*ranges, *straggling, energy, 0.01);
         const DepthDoseFigures& f = curve.figures;
-        EXPECT_NEAR(cm(f.r80), cm(curve.projectedRangeGPerCm2), 0.03)
-            << "R80 vs the projected range, cm";
+        EXPECT_NEAR(cm(f.r80), cm(curve.csdaRangeGPerCm2), 0.03) << "R80 vs the CSDA range, cm";
 
-        const BortfeldCurve reference(water.table, energy, curve.projectedRangeGPerCm2,
+        const BortfeldCurve reference(water.table, energy, curve.csdaRangeGPerCm2,
                                       curve.sigmaGPerCm2);
         double referencePeak = 0;
         for (const double z : curve.depthGPerCm2) {
@@ -174,9 +176,72 @@ TEST_F(WaterDepthDose, StepDoesNotChangeTheCurve)
                 }
             }
         }
-        EXPECT_LT(fine.figures.peakDepth, fine.projectedRangeGPerCm2);
+        EXPECT_LT(fine.figures.peakDepth, fine.csdaRangeGPerCm2);
         EXPECT_GT(fine.figures.r80, fine.figures.peakDepth);
     }
+}
+
+// At the entrance the spectrum is the beam's own, only spread by straggling over sigma: both
+// averages are the electronic stopping power at the beam's energy. Deeper, LET_d >= LET_t
+// (the dose weights fast and slow protons by their S once more), and both rise as the protons
+// slow down, on to the distal 20 % point and past it.
+TEST_F(WaterDepthDose, LetStartsAtTheStoppingPowerAndRisesToTheDistalEdge)
+{
+    const double leadZOverA = 82 / 207.2;
+    const PathLengthTable leadRanges(lead.table);
+    const StragglingTable leadStraggling(lead.table, leadZOverA);
+    struct Case {
+        const test::BundledTable* material;
+        const PathLengthTable* ranges;
+        const StragglingTable* straggling;
+        double energyMeV;
+    };
+    const Case cases[] = {{&water, &*ranges, &*straggling, 70},
+                          {&water, &*ranges, &*straggling, 150},
+                          {&water, &*ranges, &*straggling, 230},
+                          {&lead, &leadRanges, &leadStraggling, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.material->table.materialName() << ", " << c.energyMeV << " MeV");
+        const double density = c.material->densityGPerCm3;
+        const DepthDoseCurve curve = computeDepthDose(*c.ranges, *c.straggling, c.energyMeV, 0.01);
+        const LetCurve let = computeLet(c.material->table, *c.ranges, curve, density);
+        ASSERT_EQ(let.depthGPerCm2, curve.depthGPerCm2);
+        const double entrance =
+            interpolateStopping(c.material->table, c.energyMeV)[0] * density / 10;
+        EXPECT_NEAR(let.trackAveragedKeVPerUm[0] / entrance, 1, 1e-3);
+        EXPECT_NEAR(let.doseAveragedKeVPerUm[0] / entrance, 1, 1e-3);
+        for (std::size_t i = 0; i < let.depthGPerCm2.size(); ++i) {
+            const double t = let.trackAveragedKeVPerUm[i];
+            const double d = let.doseAveragedKeVPerUm[i];
+            ASSERT_TRUE(std::isfinite(t) && std::isfinite(d)) << "at " << let.depthGPerCm2[i];
+            EXPECT_GE(d, t * (1 - 1e-12)) << "at " << let.depthGPerCm2[i];
+            if (i > 0 && let.depthGPerCm2[i] <= curve.figures.r20) {
+                EXPECT_GE(t, let.trackAveragedKeVPerUm[i - 1]) << "at " << let.depthGPerCm2[i];
+                EXPECT_GE(d, let.doseAveragedKeVPerUm[i - 1]) << "at " << let.depthGPerCm2[i];
+            }
+        }
+        EXPECT_GT(let.doseAveragedKeVPerUm.back(), 10 * entrance);
+    }
+    EXPECT_THROW(
+        computeLet(water.table, *ranges, computeDepthDose(*ranges, *straggling, 150, 0.1), 0),
+        std::invalid_argument);
+}
+
+// The analytical model of Wilkens and Oelfke (Med. Phys. 30 (2003) 806) with Bortfeld's range
+// straggling and the spectrum cut at 1 keV gives LET_t 4.85 and LET_d 7.9 keV/um at the peak of
+// 150 MeV protons in water. Bohr's rate without its relativistic factor comes within 2 % of
+// Bortfeld's sigma; with the factor sigma is 6 % wider and the peak LET some 3 % lower.
+TEST_F(WaterDepthDose, LetAtThePeakAgreesWithTheAnalyticalModel)
+{
+    DepthDoseModel model;
+    model.straggling.relativistic = false;
+    const StragglingTable plain(water.table, test::kWaterZOverA, model.straggling);
+    DepthDoseCurve curve = computeDepthDose(*ranges, plain, 150, 0.01, model);
+    curve.depthGPerCm2 = {curve.figures.peakDepth};
+    const LetCurve let = computeLet(water.table, *ranges, curve, water.densityGPerCm3, model);
+    EXPECT_NEAR(let.trackAveragedKeVPerUm[0] / 4.85, 1, 0.05);
+    EXPECT_NEAR(let.doseAveragedKeVPerUm[0] / 7.9, 1, 0.05);
 }
 
 }  // namespace

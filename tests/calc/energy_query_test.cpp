@@ -1,5 +1,7 @@
 // The energy field's answer: the ranges at the energy, and the values as one line.
 #include "calc/energy_query.h"
+#include "calc/interpolation.h"
+#include "calc/units.h"
 #include "data/material_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +12,70 @@
 namespace vorn {
 namespace {
 
+// The field reads what it always read, an energy unit after the number, and refuses with the
+// accepted forms what it used to drop without a word.
+TEST(EnergyQuery, TheFieldReadsUnitsAndRefusesWhatIsNoEnergy)
+{
+    using Outcome = EnergyQueryResult::Outcome;
+    const MaterialTable table = test::validTable();
+    struct Case {
+        const char* text;
+        Outcome outcome;
+        double energyMeV;
+    };
+    const Case cases[] = {
+        {"100", Outcome::Answered, 100},        {"100 MeV", Outcome::Answered, 100},
+        {"1E3MeV", Outcome::Answered, 1000},    {"1E5MeV", Outcome::OutOfRange, 0},
+        {"1 0 0", Outcome::Answered, 100},      {" 100\t", Outcome::Answered, 100},
+        {"&H64", Outcome::Answered, 100},       {"&h64 keV", Outcome::Answered, 0.1},
+        {"5.", Outcome::Answered, 5},           {"1.000E-03", Outcome::Answered, 0.001},
+        {"150 keV", Outcome::Answered, 0.15},   {"150keV", Outcome::Answered, 0.15},
+        {"1 GeV", Outcome::Answered, 1000},     {"10 GeV", Outcome::Answered, 10000},
+        {"1000 eV", Outcome::Answered, 0.001},  {"150 KEV", Outcome::Answered, 0.15},
+        {"", Outcome::OutOfRange, 0},           {"1e400", Outcome::OutOfRange, 0},
+        {"999 eV", Outcome::OutOfRange, 0},     {"10.5 GeV", Outcome::OutOfRange, 0},
+        {"&HFFFF", Outcome::OutOfRange, 0},     {"&H", Outcome::OutOfRange, 0},
+        {"abc", Outcome::NotAnEnergy, 0},       {".", Outcome::NotAnEnergy, 0},
+        {"inf", Outcome::NotAnEnergy, 0},       {"1,5", Outcome::NotAnEnergy, 0},
+        {"1.2.3", Outcome::NotAnEnergy, 0},     {"1e", Outcome::NotAnEnergy, 0},
+        {"0x10", Outcome::NotAnEnergy, 0},      {"100 mm", Outcome::NotAnEnergy, 0},
+        {"100 MeV/u", Outcome::NotAnEnergy, 0}, {"100 MeV 5", Outcome::NotAnEnergy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const EnergyQueryResult result = readEnergyQuery(table, c.text);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.answer.has_value(), c.outcome == Outcome::Answered);
+        if (result.answer) {
+            EXPECT_EQ(result.answer->energyMeV, c.energyMeV);
+            EXPECT_EQ(result.answer->stoppingMeVCm2PerG, interpolateStopping(table, c.energyMeV));
+        }
+        EXPECT_EQ(result.message.empty(), c.outcome != Outcome::NotAnEnergy);
+    }
+}
+
+TEST(EnergyQuery, ARefusalSaysWhatIsReadAndTheTablesSpan)
+{
+    MaterialTable table = test::validTable();
+    const std::string comma = readEnergyQuery(table, "1,5").message;
+    EXPECT_NE(comma.find("\"1,5\" is not an energy: the decimal point is a full stop (1.5, not "
+                         "1,5)."),
+              std::string::npos)
+        << comma;
+    EXPECT_NE(comma.find("eV, keV, MeV or GeV"), std::string::npos) << comma;
+    const std::string span = "This table spans " + shortestNumberText(table.energy(1)) + " to " +
+                             shortestNumberText(table.energy(kTableRows)) + " MeV.";
+    EXPECT_NE(comma.find(span), std::string::npos) << comma;
+    const std::string unit = readEnergyQuery(table, "12 furlongs").message;
+    EXPECT_NE(unit.find("\"furlongs\" is not an energy unit"), std::string::npos) << unit;
+    const std::string none = readEnergyQuery(table, "abc").message;
+    EXPECT_NE(none.find("does not begin with a number"), std::string::npos) << none;
+}
+
 TEST(EnergyQuery, RangesAtARowsEnergyAreTheRowsAndBetweenRowsLieBetween)
 {
     const MaterialTable table = test::validTable();
-    const RangeTable ranges = checkedRanges(table, "Testium.ke");
+    const PathLengthTable ranges = checkedRanges(table, "Testium.ke");
     const std::array<double, 2> atRow = rangesAtEnergy(ranges, table.energy(40));
     EXPECT_EQ(atRow[0], table.ranges(RangeKind::Csda, 40));
     EXPECT_EQ(atRow[1], table.ranges(RangeKind::Projected, 40));
@@ -36,22 +98,17 @@ TEST(EnergyQuery, AColumnThatCannotBeLookedUpIsNamed)
     }
 }
 
-TEST(EnergyQuery, ValuesLineHoldsEveryDigitAndTheUnits)
+TEST(EnergyQuery, ValuesTextHasTheUnitsInItsHeadingAndNoRoundingNoise)
 {
-    const EnergyAnswer answer{100, {1.0 / 3, 2e-5, 0.1 + 0.2}};
-    const std::string line = valuesLine(answer, {7.5, 1e300});
-    std::istringstream fields(line);
-    std::string field;
-    std::vector<std::string> cells;
-    while (std::getline(fields, field, '\t')) {
-        cells.push_back(field);
-    }
-    ASSERT_EQ(cells.size(), 6U);
-    EXPECT_EQ(cells[0], "100 MeV");
-    EXPECT_EQ(std::strtod(cells[1].c_str(), nullptr), 1.0 / 3);
-    EXPECT_EQ(std::strtod(cells[3].c_str(), nullptr), 0.1 + 0.2);
-    EXPECT_TRUE(cells[3].ends_with(" MeV cm2/g"));
-    EXPECT_EQ(cells[5], "1e+300 g/cm2");
+    // 0.1 + 0.2 and 0.0007725000000000001 are what interpolation leaves: 15 digits drop that.
+    const EnergyAnswer answer{2, {1.0 / 3, 0.0007725000000000001, 43.940000000000005}};
+    const std::string text = valuesText("Water, Liquid", answer, {0.1 + 0.2, 1e300});
+    EXPECT_EQ(text,
+              "material\tenergy [MeV]\telectronic [MeV cm2/g]\tnuclear [MeV cm2/g]\ttotal [MeV "
+              "cm2/g]\tcsda_range [g/cm2]\tprojected_range [g/cm2]\n"
+              "Water, Liquid\t2\t0.333333333333333\t0.0007725\t43.94\t0.3\t1E+300\n");
+    // A name is one cell whatever it holds.
+    EXPECT_EQ(valuesText("a\tb\nc", answer, {1, 1}).find("a b c\t2\t"), text.find("Water"));
 }
 
 }  // namespace

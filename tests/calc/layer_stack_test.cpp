@@ -17,7 +17,7 @@ namespace {
 class LayerStack : public testing::Test {
 protected:
     MaterialTable m_table = test::validTable();
-    RangeTable m_ranges{m_table};
+    PathLengthTable m_ranges{m_table};
     double rangeAt(double energy) const { return m_ranges.rangeGPerCm2(RangeKind::Csda, energy); }
 };
 
@@ -137,7 +137,7 @@ TEST(ThinLayer, AgreesWithAnIntegrationOfTheStoppingPower)
         }
         MaterialTable table;
         loadTableValues(path, table);
-        const RangeTable ranges(table);
+        const PathLengthTable ranges(table);
         const double fromRanges =
             passLayers(c.energyMeV, {{&ranges, c.thicknessGPerCm2}})[0].energyOutMeV;
 

@@ -66,7 +66,7 @@ TEST_F(WaterStraggling, RangeSpreadMatchesBortfeldsFitAndTheRelativisticFactor)
 TEST_F(WaterStraggling, EnergySpreadIsBohrsInAThinLayerAndAddsUpOverSlices)
 {
     const StragglingTable table(water.table, test::kWaterZOverA);
-    const RangeTable ranges(water.table);
+    const PathLengthTable ranges(water.table);
 
     const double energy = 150;
     const double thin = 0.001;  // g/cm2

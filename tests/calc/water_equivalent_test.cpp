@@ -9,7 +9,6 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <utility>
 
 namespace vorn {
 namespace {
@@ -71,28 +70,6 @@ double energyAfter(const MaterialTable& table, double energyMeV, double thicknes
     return std::sqrt(low * high);
 }
 
-// The path between two rows is the range column's difference there, as far as the table can
-// say: its ranges integrate the true stopping power rather than the interpolated one, and
-// both columns are written with four significant digits, so only differences over many rows
-// are compared. The inverse returns the energy.
-TEST_F(WaterEquivalent, PathLengthsFollowTheRangeColumnAndInvert)
-{
-    for (auto& [file, l] : loaded) {
-        SCOPED_TRACE(file);
-        const MaterialTable& t = l.bundled.table;
-        for (const auto& [from, to] : {std::pair{20, 50}, {50, 80}, {80, 110}, {100, 132}}) {
-            const double fromColumn =
-                t.ranges(RangeKind::Csda, to) - t.ranges(RangeKind::Csda, from);
-            const double integral =
-                l.paths->pathGPerCm2(t.energy(to)) - l.paths->pathGPerCm2(t.energy(from));
-            EXPECT_NEAR(integral / fromColumn, 1, 2e-3) << "rows " << from << " to " << to;
-        }
-        for (double e = 0.0011; e < 10000; e *= 1.37) {
-            EXPECT_NEAR(l.paths->energyMeV(l.paths->pathGPerCm2(e)) / e, 1, 1e-12) << e << " MeV";
-        }
-    }
-}
-
 TEST_F(WaterEquivalent, OneCentimetreMatchesAnIndependentIntegration)
 {
     const double energy = 150;
@@ -105,21 +82,33 @@ TEST_F(WaterEquivalent, OneCentimetreMatchesAnIndependentIntegration)
         const double out = energyAfter(loaded[file].bundled.table, energy, thickness);
         const MaterialTable& waterTable = loaded["Water, Liquid.kem"].bundled.table;
         const double expected = pathLength(waterTable, out, energy) / water().densityGPerCm3;
-        EXPECT_NEAR(path.layers[0].wetCm / expected, 1, 5e-4) << "WET " << path.layers[0].wetCm;
+        // The WET is a difference of water's ranges, and ranges come back as the range
+        // columns give them at every row: between rows the columns' four digits scale the
+        // integral of 1/S by up to 1.5e-3 here (1 cm of aluminium: both tables between their
+        // rows at 125 and 150 MeV). The integral alone would be within 2e-5 of the physics.
+        EXPECT_NEAR(path.layers[0].wetCm / expected, 1, 2e-3) << "WET " << path.layers[0].wetCm;
     }
 }
 
 // The thin-layer value differs from the WET by the change of the stopping-power ratio across
-// the layer, so the two meet as the layer thins.
+// the layer, so the two meet as the layer thins: up to the factors by which the range columns'
+// rounding scales each table's 1/S between rows (path_length.h), a few 1e-3 at most.
 TEST_F(WaterEquivalent, ThinLayerValueApproachesTheWet)
 {
     const WetMaterial& lead = loaded["Lead.ke"].material;
+    const double energy = 100;
+    const double columns = lead.paths->stoppingPower(energy) /
+                           lead.paths->rangeStoppingPower(RangeKind::Csda, energy) *
+                           water().paths->rangeStoppingPower(RangeKind::Csda, energy) /
+                           water().paths->stoppingPower(energy);
+    EXPECT_NEAR(columns, 1, 5e-3);
     double lastOff = 1;
     for (const double cm : {1.0, 0.1, 0.01, 0.001}) {
         SCOPED_TRACE(testing::Message() << cm << " cm of lead");
         const WaterEquivalentPath path =
-            waterEquivalent(100, {{&lead, cm * lead.densityGPerCm3}}, water());
-        const double off = std::abs(path.layers[0].thinLayerWetCm / path.layers[0].wetCm - 1);
+            waterEquivalent(energy, {{&lead, cm * lead.densityGPerCm3}}, water());
+        const double off =
+            std::abs(path.layers[0].thinLayerWetCm / columns / path.layers[0].wetCm - 1);
         EXPECT_LT(off, lastOff);
         lastOff = off;
     }
@@ -146,7 +135,8 @@ TEST_F(WaterEquivalent, WeplIsTheSumOfItsLayers)
     EXPECT_DOUBLE_EQ(path.weplCm, sum);
     const double out = path.layers.back().passage.energyOutMeV;
     EXPECT_NEAR(path.weplCm,
-                (water().paths->pathGPerCm2(150) - water().paths->pathGPerCm2(out)) /
+                (water().paths->rangeGPerCm2(RangeKind::Csda, 150) -
+                 water().paths->rangeGPerCm2(RangeKind::Csda, out)) /
                     water().densityGPerCm3,
                 1e-12);
 
@@ -158,9 +148,7 @@ TEST_F(WaterEquivalent, WeplIsTheSumOfItsLayers)
     EXPECT_TRUE(stopped.layers[1].passage.stopped);
     EXPECT_FALSE(stopped.layers[2].passage.reached);
     EXPECT_NEAR(stopped.weplCm,
-                (water().paths->pathGPerCm2(100) + water().paths->firstRangeGPerCm2()) /
-                    water().densityGPerCm3,
-                1e-12);
+                water().paths->rangeGPerCm2(RangeKind::Csda, 100) / water().densityGPerCm3, 1e-12);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "cli/calc_command.h"
 
 #include "calc/interpolation.h"
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "calc/units.h"
 #include "data/csv.h"
 #include "data/material_table.h"
@@ -58,15 +58,16 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
     EXPECT_EQ(outcome.err, "");
     const CsvContent csv = readCsv(outcome.out, ',', "out");
     EXPECT_EQ(csv.comments,
-              (std::vector<std::string>{"vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM",
-                                        "density: 2.699 g/cm3", "file: Testium.ke",
-                                        std::string("sha256: ") + kTestiumSha256,
-                                        "source: Test material for the reader",
-                                        "log-log linear interpolation between table rows"}));
+              (std::vector<std::string>{
+                  "vorn-calc " VORN_VERSION_TEXT, "material: TESTIUM", "density: 2.699 g/cm3",
+                  "file: Testium.ke", "folder: bundled folder " + kData.string(),
+                  std::string("sha256: ") + kTestiumSha256, "source: Test material for the reader",
+                  "between table rows: stopping powers log-log linear; ranges through the rows' "
+                  "ranges, shaped by the integral of 1/S"}));
     ASSERT_EQ(csv.rows.size(), 3u);
     EXPECT_EQ(csv.rows[0], (std::vector<std::string>{"energy [MeV]", "csda_range [g/cm2]",
                                                      "projected_range [g/cm2]"}));
-    const RangeTable ranges(testium());
+    const PathLengthTable ranges(testium());
     for (const auto& [row, energy] : {std::pair{1, 1.0}, std::pair{2, 150.0}}) {
         const auto& cells = csv.rows[static_cast<std::size_t>(row)];
         EXPECT_EQ(number(cells[0]), energy);
@@ -78,7 +79,7 @@ TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
 TEST(CalcCommand, EachSubcommandGivesTheCoresValuesInTheAskedUnit)
 {
     const MaterialTable table = testium();
-    const RangeTable ranges(table);
+    const PathLengthTable ranges(table);
     const double density = 2.699;
     const auto cells = [](const CalcOutcome& outcome) {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -139,7 +140,7 @@ TEST(CalcCommand, EachSubcommandGivesTheCoresValuesInTheAskedUnit)
 
 TEST(CalcCommand, SlabSaysWhereTheProtonStopsAndThatItIsTheCsda)
 {
-    const RangeTable ranges(testium());
+    const PathLengthTable ranges(testium());
     const double range10 = ranges.rangeGPerCm2(RangeKind::Csda, 10);
     // The first layer takes a third of the range, the second stops the proton, the third is
     // not reached.
@@ -175,7 +176,7 @@ TEST(CalcCommand, SlabSaysWhereTheProtonStopsAndThatItIsTheCsda)
 
 TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
 {
-    const RangeTable ranges(testium());
+    const PathLengthTable ranges(testium());
     const CalcOutcome text = run({"range", "testium", "1", "10"});
     ASSERT_EQ(text.status, 0) << text.err;
     const auto r = [&](double e, RangeKind k) {
@@ -195,8 +196,10 @@ TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
          {std::string("\"vorn_version\": \"" VORN_VERSION_TEXT "\""),
           std::string("{\"name\": \"TESTIUM\", \"density_g_per_cm3\": 2.699, \"file\": "
                       "\"Testium.ke\", \"sha256\": \"") +
-              kTestiumSha256 + "\", \"source\": \"Test material for the reader\"}",
-          std::string("\"interpolation\": \"log-log linear interpolation between table rows\""),
+              kTestiumSha256 + "\", \"folder\": \"bundled\", \"folder_path\": \"" + kData.string() +
+              "\", \"source\": \"Test material for the reader\"}",
+          std::string("\"interpolation\": \"between table rows: stopping powers log-log linear; "
+                      "ranges through the rows' ranges, shaped by the integral of 1/S\""),
           std::string("\"columns\": [{\"name\": \"csda_range\", \"unit\": \"g/cm2\"}, "
                       "{\"name\": \"energy\", \"unit\": \"MeV\"}]"),
           "\"rows\": [\n    [1, " + shortestNumberText(ranges.energyMeV(RangeKind::Csda, 1)) +
@@ -369,7 +372,8 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          {"range", "lead", "10"},
          "",
          1,
-         "vorn-calc: no material is called 'lead'; the materials are:\n  TESTIUM (Testium.ke)\n"},
+         "vorn-calc: no material is called 'lead'; no material's name is close to it (2 "
+         "materials in bundled folder "},
         {"ambiguous material",
          {"table", "test"},
          "",

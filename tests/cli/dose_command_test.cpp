@@ -116,6 +116,32 @@ TEST_F(BundledCommand, WetGivesTheCoresLayersAndTheirSumInCentimetresOfWater)
     EXPECT_LT(number(pmma.rows[1][5]), 10 * path.layers[0].wetCm);
 }
 
+// The same layer, the same exit energy, in every command that follows the proton through it
+// (once 84.94 MeV in slab and 84.95 in wet for 10 cm of water at 150 MeV), and energy of the
+// range less the thickness.
+TEST_F(BundledCommand, SlabWetAndEnergyGiveOneExitEnergy)
+{
+    struct Case {
+        const char* energy;
+        const char* layer;
+        const char* material;
+    };
+    for (const Case& c : {Case{"150", "Water, Liquid:10cm", "Water, Liquid"},
+                          Case{"200", "Polymethyl:5cm", "Polymethyl"}}) {
+        SCOPED_TRACE(c.layer);
+        const CsvContent slab = csvOf(run({"slab", c.energy, c.layer, "--format=csv"}));
+        const CsvContent wet = csvOf(run({"wet", c.energy, c.layer, "--format=csv"}));
+        ASSERT_GE(slab.rows.size(), 2u);
+        ASSERT_GE(wet.rows.size(), 2u);
+        EXPECT_EQ(slab.rows[1][4], wet.rows[1][4]);
+        const double range =
+            number(csvOf(run({"range", c.material, c.energy, "--format=csv"})).rows[1][1]);
+        const std::string left = shortestNumberText(range - number(slab.rows[1][2]));  // g/cm2
+        const CsvContent energy = csvOf(run({"energy", c.material, left, "--format=csv"}));
+        EXPECT_EQ(number(energy.rows[1][1]), number(slab.rows[1][4]));
+    }
+}
+
 TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
 {
     double rho = 0;
@@ -132,7 +158,7 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
 
     const CsvContent slab = csvOf(run({"slab", "150", "Water, Liquid:10cm", "Water, Liquid:5cm",
                                        "--energy-spread", "1%", "--format=csv"}));
-    const RangeTable ranges(water);
+    const PathLengthTable ranges(water);
     const std::vector<LayerPassage> passages = passLayers(150, {{&ranges, 10}, {&ranges, 5}});
     const std::vector<double> spreads =
         energySpreadsAfterLayers(passages, {&straggling, &straggling}, 1.5);
@@ -145,7 +171,7 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
 {
     double rho = 0;
     const MaterialTable water = table("Water, Liquid.kem", rho);
-    const RangeTable ranges(water);
+    const PathLengthTable ranges(water);
     const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
     DepthDoseModel model;
     model.energySpreadMeV = 1.5;

@@ -80,7 +80,7 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
     EXPECT_EQ(good.status, 0) << good.err;
     EXPECT_NE(good.out.find("\nenergy [MeV],csda_range [g/cm2],projected_range [g/cm2]\n1,"),
               std::string::npos);
-    EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 8 + 3);
+    EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 9 + 3);
 
     struct Case {
         const char* name;
@@ -90,7 +90,8 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
     };
     const Case cases[] = {
         {"bad third line", {"--data", data, "range", "testium", "-"}, "1\n10\nten\n", 1},
-        {"unknown material", {"--data", data, "range", "lead", "10"}, "", 1},
+        // --data adds to the data folder: a bundled name would be found.
+        {"unknown material", {"--data", data, "range", "unobtainium", "10"}, "", 1},
         {"usage error", {"--data", data, "range"}, "", 2},
     };
     for (const Case& c : cases) {

@@ -149,6 +149,12 @@ void ChartSurface::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(event->buttons(), event->modifiers(), fromPixel({position.x(), position.y()}));
 }
 
+void ChartSurface::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit pointerLeft();
+}
+
 ChartCanvas::ChartCanvas(ChartSurface& surface)
     : m_painter(m_ownPainter),
       m_repainted(&surface),
@@ -259,6 +265,14 @@ void ChartCanvas::drawText(const QString& text, TextEnd end)
     } else {
         m_current = {0, m_current.y + metrics.height()};
     }
+}
+
+float ChartCanvas::textWidth(const QString& text) const
+{
+    const QFontMetricsF metrics(m_font, m_painter.device());
+    // The surface's pixels per chart unit across: the same at every scale of drawing.
+    return static_cast<float>(metrics.horizontalAdvance(text) * kSurfaceWidth /
+                              kSurfaceWidthPixels);
 }
 
 }  // namespace vorn

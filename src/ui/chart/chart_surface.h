@@ -42,10 +42,13 @@ public:
 
 signals:
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, ChartPoint position);
+    // The pointer has left the surface; no move event says so when it leaves fast.
+    void pointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     friend class ChartCanvas;
@@ -100,6 +103,9 @@ public:
     void setFontSize(double points);
     // In the foreground colour, the top-left corner of its line box at the text position.
     void drawText(const QString& text, TextEnd end);
+    // How wide text is in the present font, in chart units: for placing it beside a mark or
+    // inside the surface.
+    float textWidth(const QString& text) const;
 
 private:
     void strokeTo(PixelPoint to, QColor color);

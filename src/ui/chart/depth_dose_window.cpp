@@ -34,6 +34,8 @@ namespace {
 
 // The curve's depth step: 0.1 mm of the material.
 constexpr double kStepCm = 0.01;
+// Room between a text and a mark or an edge, in chart units.
+constexpr float kGap = 0.2f;
 
 // A number with four significant digits for the figures and the read-out ("15.75", "0.2225").
 QString fourDigits(double value)
@@ -99,6 +101,9 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     m_draw = addButton(this, "drawButton", "Draw", QRect(445, 34, 80, 30), font);
     m_figures = addTextLabel(this, "figuresLabel", QString(), font, QPoint(8, 72));
     m_readout = addTextLabel(this, "readoutLabel", QString(), font, QPoint(8, 116));
+    m_readout->setWordWrap(true);
+    m_readout->setFixedWidth(width() - 2 * m_readout->x());
+    m_readout->setAutoFillBackground(true);
 
     m_surface = new ChartSurface(this);
     m_surface->setObjectName(QStringLiteral("depthDoseSurface"));
@@ -120,6 +125,10 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
     connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
     connect(m_spread, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    // Leaving the surface fast leaves no move outside the plot area: hide the crosshair so.
+    connect(m_surface, &ChartSurface::pointerLeft, this, [this] {
+        surface_MouseMove({-1000.0f, -1000.0f});
+    });
     connect(m_surface, &ChartSurface::mouseMoved, this,
             [this](Qt::MouseButtons, Qt::KeyboardModifiers, ChartPoint point) {
                 surface_MouseMove(point);
@@ -149,8 +158,11 @@ DepthDoseWindow::~DepthDoseWindow() = default;
 
 void DepthDoseWindow::say(const QString& message)
 {
+    // Within the window's width, wrapped onto more lines where needed; a message of two
+    // lines stands over the top of the surface rather than past the window's right edge.
     m_readout->setText(message);
-    m_readout->adjustSize();
+    m_readout->setFixedHeight(m_readout->heightForWidth(m_readout->width()));
+    m_readout->raise();
 }
 
 void DepthDoseWindow::drawButton_Click()
@@ -239,22 +251,44 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
     canvas.setFontSize(11);
     const ChartPoint peakTop = at(cm(f.peakDepth), 1);
     canvas.line(at(cm(f.peakDepth), 0), peakTop, kYellow);
-    canvas.setTextPosition({std::max(0.2f, peakTop.x - 4.2f), peakTop.y + 0.75f});
-    canvas.drawText(QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm"),
-                    TextEnd::LineEnds);
+    // Each name stands clear of its own mark: on the side where it fits inside the plot.
+    // leftX, rightX: the marks the text must clear (the R80 text clears the peak's too).
+    const auto besideMark = [](float leftX, float rightX, float width, bool leftFirst) {
+        const float left = leftX - kGap - width;
+        const float right = rightX + kGap;
+        const bool leftFits = left >= kGap;
+        const bool rightFits = right + width <= kPlotRight - kGap;
+        if (leftFirst) {
+            return leftFits || !rightFits ? std::max(left, kGap) : right;
+        }
+        return rightFits || !leftFits ? right : left;
+    };
+    const QString peakText =
+        QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
+    canvas.setTextPosition(
+        {besideMark(peakTop.x, peakTop.x, canvas.textWidth(peakText), true), peakTop.y + 0.75f});
+    canvas.drawText(peakText, TextEnd::LineEnds);
     const ChartPoint r80Top = at(cm(f.r80), 0.8);
     canvas.line(at(cm(f.r80), 0), r80Top, kRed);
-    const float r80TextX = r80Top.x + 3.3f < kPlotRight ? r80Top.x + 0.2f : r80Top.x - 3.5f;
-    canvas.setTextPosition({r80TextX, r80Top.y + 0.3f});
-    canvas.drawText(QStringLiteral("R80 ") + fourDigits(cm(f.r80)) + QStringLiteral(" cm"),
-                    TextEnd::LineEnds);
+    const QString r80Text = QStringLiteral("R80 ") + fourDigits(cm(f.r80)) + QStringLiteral(" cm");
+    canvas.setTextPosition(
+        {besideMark(std::min(peakTop.x, r80Top.x), r80Top.x, canvas.textWidth(r80Text), false),
+         r80Top.y + 0.3f});
+    canvas.drawText(r80Text, TextEnd::LineEnds);
 
     canvas.setLineWidth(1);
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
     canvas.setFontSize(11);
+    // Depth labels centred under their ticks, kept inside the surface: the last one ("25000"
+    // for a gas) ran off its right edge.
+    const auto surfaceRight = static_cast<float>(kSurfaceLeft + kSurfaceWidth);
     for (long k = 0; k <= depthSteps; ++k) {
-        canvas.setTextPosition({at(depthTick(k), 0).x - 0.25f, -0.1f});
-        canvas.drawText(qText(axisLabel(depthTick(k))), TextEnd::LineEnds);
+        const QString label = qText(axisLabel(depthTick(k)));
+        const float width = canvas.textWidth(label);
+        const float x = std::clamp(at(depthTick(k), 0).x - width / 2,
+                                   static_cast<float>(kSurfaceLeft), surfaceRight - width - kGap);
+        canvas.setTextPosition({x, -0.1f});
+        canvas.drawText(label, TextEnd::LineEnds);
     }
     for (long k = 0; k <= doseSteps; k += 2) {
         canvas.setTextPosition({-1.2f, at(0, doseTick(k)).y + 0.3f});
@@ -308,6 +342,17 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
     painter.fillRect(rect(), palette().color(QPalette::Window));
     for (QLabel* label : {m_material, m_figures}) {
         label->render(&painter, label->pos(), QRegion(), QWidget::RenderFlags());
+    }
+    // Where the window has its fields, the picture says the beam they drew: its energy and
+    // energy spread, which the figures do not give.
+    if (m_curve) {
+        painter.setFont(m_figures->font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString beam = QStringLiteral("Beam: ") + fourDigits(m_curve->energyMeV) +
+                             QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
+                             QStringLiteral(" MeV (one standard deviation)");
+        painter.drawText(QRect(m_material->x(), m_energy->y(), width(), m_energy->height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, beam);
     }
     if (m_curve) {
         paintSurface(painter, *m_surface, [this](ChartCanvas& canvas) { paintCurve(canvas); });
@@ -392,6 +437,8 @@ void DepthDoseWindow::saveCurveAs()
     }
     if (const std::optional<QString> failure = saveCurveCsv(target->path)) {
         warn(*failure);
+    } else {
+        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "calc/depth_dose.h"
 #include "calc/depth_dose_chart.h"
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "calc/report.h"
 #include "calc/straggling.h"
 #include "data/material_table.h"
@@ -89,7 +89,7 @@ private:
     double m_density;
     Provenance m_provenance;
     std::optional<MaterialNuclei> m_nuclei;
-    RangeTable m_ranges;
+    PathLengthTable m_ranges;
     std::unique_ptr<StragglingTable> m_straggling;  // none when Z/A is not known
     std::optional<DepthDoseCurve> m_curve;
     double m_curveSpreadMeV = 0;  // the energy spread the curve was drawn with

@@ -13,6 +13,7 @@
 #include "ui/common/fonts.h"
 #include "ui/common/module1.h"
 #include "ui/common/nested_loop.h"
+#include "ui/common/placement.h"
 #include "ui/common/save_file.h"
 #include "ui/common/twips.h"
 #include "ui/common/widgets.h"
@@ -215,6 +216,16 @@ Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent
     m_picture1->trackLine(m_line1);
     m_picture1->trackLine(m_line2);
 
+    // A pointer that leaves the surface from the plot (fast into the legend, or off the
+    // window) takes the crosshair with it, as a move outside the plot area does.
+    connect(m_picture1, &ChartSurface::pointerLeft, this, [this] {
+        if (m_tracking) {
+            m_tracking = false;
+            m_picture1->unsetCursor();
+            m_line1->setVisible(false);
+            m_line2->setVisible(false);
+        }
+    });
     connect(m_picture1, &ChartSurface::mouseMoved, this,
             [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, ChartPoint point) {
                 Picture1_MouseMove(buttons, modifiers, point.x, point.y);
@@ -278,6 +289,11 @@ void Form2::openDepthDoseCurve()
         m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile);
         m_depthDoseCurrent = true;
         m_depthDoseWindows.emplace_back(m_depthDose);
+        // Over this window, cascaded, never over the main window's controls.
+        const auto open = std::count_if(
+            m_depthDoseWindows.begin(), m_depthDoseWindows.end(),
+            [](const QPointer<DepthDoseWindow>& window) { return window != nullptr; });
+        placeOver(*m_depthDose, *this, static_cast<int>(open));
     }
     m_depthDose->show();
     m_depthDose->raise();
@@ -287,7 +303,8 @@ void Form2::openDepthDoseCurve()
 void Form2::Picture1_MouseMove(Qt::MouseButtons /*button*/, Qt::KeyboardModifiers /*shift*/,
                                float x, float y)
 {
-    if (!insidePlotArea({x, y})) {
+    m_tracking = insidePlotArea({x, y});
+    if (!m_tracking) {
         m_picture1->unsetCursor();
         m_line1->setVisible(false);
         m_line2->setVisible(false);

@@ -93,7 +93,8 @@ private:
     LineShape* m_line2 = nullptr;
     LineShape* m_legendLines[3] = {};  // Line3 to Line5, in twips
     bool m_rendered = false;
-    int m_busy = 0;  // dialogs of this window open, their handlers waiting in them
+    bool m_tracking = false;  // the crosshair follows the pointer over the plot area
+    int m_busy = 0;           // dialogs of this window open, their handlers waiting in them
     bool m_discarded = false;
     MaterialTable m_table;  // the table drawn, for drawing it again elsewhere
     // What the depth-dose window needs of the material drawn last.

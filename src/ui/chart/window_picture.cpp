@@ -75,7 +75,12 @@ std::optional<QString> askAndSaveChart(
     if (!target || closed) {
         return std::nullopt;
     }
-    return target->type == 2 ? svg(target->path) : savePng(target->path, image(target->type + 1));
+    std::optional<QString> failure =
+        target->type == 2 ? svg(target->path) : savePng(target->path, image(target->type + 1));
+    if (!failure) {
+        rememberSaveFolder(QStringLiteral("folders/chart"), target->path);
+    }
+    return failure;
 }
 
 }  // namespace vorn

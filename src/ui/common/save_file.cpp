@@ -1,15 +1,21 @@
 // The save dialog and whole-file writing.
 #include "ui/common/save_file.h"
 
+#include "data/atomic_file.h"
 #include "data/file_names.h"
 #include "ui/common/caption.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
+
+#include <filesystem>
+#include <string_view>
 
 namespace vorn {
 namespace {
@@ -21,12 +27,13 @@ QString nameFilter(const FileType& type)
 
 }  // namespace
 
-std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
-                                        const QString& settingsKey, const QString& materialName,
-                                        const QVector<FileType>& types)
+// askSaveTarget in a file dialog that ends with the function.
+std::optional<SaveTarget> askInFileDialog(QWidget* parent, const QString& caption,
+                                          const QString& settingsKey, const QString& materialName,
+                                          const QVector<FileType>& types)
 {
     // The folders are the program's only settings: ~/.config/vorn/vorn.conf.
-    QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
+    const QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
     QString folder = settings.value(settingsKey).toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QDir::homePath();
@@ -42,57 +49,106 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
     dialog.setNameFilters(filters);
     dialog.selectFile(QString::fromStdString(proposedFileName(
         materialName.toStdString(), types.first().extension.toStdString(), "vorn")));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    const QString typed = dialog.selectedFiles().first();
-    int type = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
-    // A typed extension of another offered type saves as that type.
-    if (!typed.endsWith(types[type].extension, Qt::CaseInsensitive)) {
-        for (int other = 0; other < types.size(); ++other) {
-            if (typed.endsWith(types[other].extension, Qt::CaseInsensitive)) {
-                type = other;
-                break;
-            }
-        }
-    }
-    const QString path = QString::fromStdString(
-        withExtension(typed.toStdString(), types[type].extension.toStdString()));
-    // Asked here rather than by the dialog, which would ask about the name as typed, not the
-    // one with its extension added.
-    if (QFileInfo::exists(path)) {
-        const auto answer =
-            QMessageBox::question(parent, kApplicationTitle,
-                                  QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                      .arg(QDir::toNativeSeparators(path)),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
+    // A name that cannot be saved as asked, or a "No" to replacing a file, comes back to the
+    // dialog with the name as typed.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
+        const QString typed = dialog.selectedFiles().first();
+        int type = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+        // A typed extension of another offered type saves as that type.
+        if (!typed.endsWith(types[type].extension, Qt::CaseInsensitive)) {
+            for (int other = 0; other < types.size(); ++other) {
+                if (typed.endsWith(types[other].extension, Qt::CaseInsensitive)) {
+                    type = other;
+                    break;
+                }
+            }
+        }
+        const QString path = QString::fromStdString(
+            withExtension(typed.toStdString(), types[type].extension.toStdString()));
+        dialog.selectFile(QFileInfo(typed).fileName());
+        // An extension of none of the offered types ("pic.jpg" for a PNG image) would name
+        // the file as what it is not.
+        if (!path.endsWith(types[type].extension, Qt::CaseInsensitive)) {
+            QStringList extensions;
+            for (const FileType& offered : types) {
+                if (!extensions.contains(offered.extension)) {
+                    extensions << offered.extension;
+                }
+            }
+            QMessageBox box(
+                QMessageBox::Warning, kApplicationTitle,
+                QStringLiteral("%1 is not saved under that name: Vorn writes a %2 "
+                               "here, whose name ends in %3.\nType a name ending "
+                               "in %4, or one without an extension.")
+                    .arg(QFileInfo(typed).fileName(), types[type].description,
+                         types[type].extension, extensions.join(QStringLiteral(" or "))),
+                QMessageBox::Ok, parent);
+            box.exec();
+            continue;
+        }
+        // Asked here rather than by the dialog, which would ask about the name as typed, not
+        // the one with its extension added.
+        if (QFileInfo::exists(path)) {
+            const auto answer = QMessageBox::question(
+                parent, kApplicationTitle,
+                QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                    .arg(QDir::toNativeSeparators(path)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                continue;
+            }
+        }
+        return SaveTarget{path, type};
     }
+}
+
+std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
+                                        const QString& settingsKey, const QString& materialName,
+                                        const QVector<FileType>& types)
+{
+    // Qt's own file dialog keeps its history in a settings file of its own (QtProject.conf)
+    // when it ends. Vorn's only settings are vorn.conf: a file that this dialog made goes
+    // again; one that was there before (another program's) is left as it is.
+    const QString qtSettings =
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const bool existed = QFileInfo::exists(qtSettings);
+    std::optional<SaveTarget> target =
+        askInFileDialog(parent, caption, settingsKey, materialName, types);
+    if (!existed) {
+        QFile::remove(qtSettings);
+    }
+    return target;
+}
+
+void rememberSaveFolder(const QString& settingsKey, const QString& path)
+{
+    QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
     settings.setValue(settingsKey, QFileInfo(path).absolutePath());
-    return SaveTarget{path, type};
 }
 
 std::optional<QString> writeWholeFile(const QString& path,
                                       const std::function<bool(QIODevice&)>& write)
 {
-    QSaveFile file(path);
     const auto failure = [&path](const QString& reason) {
         return QStringLiteral("%1 was not saved: %2").arg(QDir::toNativeSeparators(path), reason);
     };
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(file.errorString());
+    // Made whole in memory first: an image or drawing that cannot be made leaves no file, and
+    // the file gets its bytes in one checked write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer)) {
+        return failure(QStringLiteral("its content could not be made"));
     }
-    if (!write(file)) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("its content could not be made");
-        file.cancelWriting();
-        return failure(reason);
-    }
-    if (!file.commit()) {
-        return failure(file.errorString());
+    buffer.close();
+    try {
+        writeFileWhole(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                       std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const FileWriteError& error) {
+        return failure(QString::fromStdString(error.reason()));
     }
     return std::nullopt;
 }

@@ -28,15 +28,21 @@ struct SaveTarget {
 // Asks for a file to save: the dialog opens in the folder last saved to under settingsKey
 // (the home folder at first) with a name made from materialName and the first type's
 // extension. A name typed without an extension gets the chosen type's; a typed extension of
-// another offered type chooses that type. A file that exists is replaced only when the user
-// says so. Empty when the user cancels.
+// another offered type chooses that type; one of no offered type is refused. A file that
+// exists is replaced only when the user says so. A refused name or a "No" opens the dialog
+// again with the name as typed. Empty when the user cancels. The folder is remembered only
+// by rememberSaveFolder, once the file has been saved.
 std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
                                         const QString& settingsKey, const QString& materialName,
                                         const QVector<FileType>& types);
 
-// Writes path through write, whole or not at all (QSaveFile): the file is replaced only when
-// write returned true and everything reached the disc. Gives the message for the user,
-// naming the file, when it fails.
+// Remembers the folder of path, a file just saved, as the one to open next under settingsKey.
+void rememberSaveFolder(const QString& settingsKey, const QString& path);
+
+// Writes path through write, whole or not at all: write makes the content in memory, and the
+// file is replaced only when write returned true and every byte reached the disc
+// (writeFileWhole). Gives the message for the user, naming the file and the system's reason
+// ("No space left on device"), when it fails; a file that was there stays as it was then.
 std::optional<QString> writeWholeFile(const QString& path,
                                       const std::function<bool(QIODevice&)>& write);
 

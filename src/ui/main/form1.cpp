@@ -6,6 +6,7 @@
 #include "calc/energy_query.h"
 #include "calc/units.h"
 #include "data/data_folder.h"
+#include "data/material_library.h"
 #include "data/material_writer.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
@@ -13,7 +14,9 @@
 #include "ui/common/caption.h"
 #include "ui/common/fonts.h"
 #include "ui/common/nested_loop.h"
+#include "ui/common/placement.h"
 #include "ui/common/save_file.h"
+#include "ui/common/twips.h"
 #include "ui/common/widgets.h"
 #include "ui/main/list_box.h"
 #include "ui/material/new_material_dialog.h"
@@ -45,6 +48,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace vorn {
@@ -96,16 +100,21 @@ void Form1::setUpActions()
         });
     copyRows->setShortcut(QKeySequence::Copy);
     copyRows->setShortcutContext(Qt::WidgetShortcut);
-    addMenuAction(this, {m_ui.List1}, "actionCopyTable", QStringLiteral("Copy Table"), [this] {
-        const QString text = tableCsvText();
-        if (!text.isEmpty()) {
-            QGuiApplication::clipboard()->setText(text);
-        }
-    });
-    addMenuAction(this, {m_ui.List1}, "actionSaveTable", QStringLiteral("Save Table As…"),
-                  &Form1::saveTableAs);
-    addMenuAction(this, {m_ui.List1}, "actionShowChart", QStringLiteral("Show Chart"),
-                  &Form1::showChart);
+    m_tableActions << copyRows;
+    m_tableActions << addMenuAction(this, {m_ui.List1}, "actionCopyTable",
+                                    QStringLiteral("Copy Table"), [this] {
+                                        const QString text = tableCsvText();
+                                        if (!text.isEmpty()) {
+                                            QGuiApplication::clipboard()->setText(text);
+                                        }
+                                    });
+    m_tableActions << addMenuAction(this, {m_ui.List1}, "actionSaveTable",
+                                    QStringLiteral("Save Table As…"), &Form1::saveTableAs);
+    m_tableActions << addMenuAction(this, {m_ui.List1}, "actionShowChart",
+                                    QStringLiteral("Show Chart"), &Form1::showChart);
+    // The table's entries wait for a table, Copy Rows for a row selected as well.
+    connect(m_ui.List1, &QListWidget::itemSelectionChanged, this, &Form1::updateTableActions);
+    updateTableActions();
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionNewMaterial",
                   QStringLiteral("New Material…"), &Form1::newMaterial);
     addMenuAction(this, {m_ui.File1, m_ui.File2}, "actionShowInFolder",
@@ -134,9 +143,17 @@ void Form1::setUpActions()
     connect(m_ui.Text3, &QLineEdit::textEdited, this, [this] { showAnswerExtras(std::nullopt); });
 }
 
+void Form1::updateTableActions()
+{
+    for (QAction* action : m_tableActions) {
+        action->setEnabled(m_loaded.has_value());
+    }
+    m_tableActions.first()->setEnabled(m_loaded && !m_ui.List1->selectedItems().isEmpty());
+}
+
 QString Form1::copyValuesText() const
 {
-    return m_answerExtras ? m_answerExtras->valuesLine : QString();
+    return m_answerExtras ? m_answerExtras->valuesText : QString();
 }
 
 void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
@@ -160,10 +177,11 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(const EnergyAnswer& answe
         return AnswerExtras{QStringLiteral("No ranges: ") + m_rangeProblem, QString()};
     }
     const std::array<double, 2> ranges = rangesAtEnergy(*m_ranges, answer.energyMeV);
-    return AnswerExtras{QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
-                            .arg(QString::fromStdString(formatScientific(ranges[0])),
-                                 QString::fromStdString(formatScientific(ranges[1]))),
-                        QString::fromStdString(valuesLine(answer, ranges))};
+    return AnswerExtras{
+        QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+            .arg(QString::fromStdString(formatScientific(ranges[0])),
+                 QString::fromStdString(formatScientific(ranges[1]))),
+        QString::fromStdString(valuesText(m_module.table.materialName(), answer, ranges))};
 }
 
 void Form1::focusFirstControl()
@@ -204,10 +222,11 @@ void Form1::Form1_Load()
     }
     setValueFieldsEnabled(false);
 
-    const std::optional<std::filesystem::path> folder = chooseDataFolder(m_dataFolderCandidates);
+    m_userFolder = userDataFolderFromEnvironment();
+    m_searchPath = materialSearchPath({}, m_userFolder, m_dataFolderCandidates);
+    const std::optional<DataFolder> folder = MaterialLibrary(m_searchPath).bundledFolder();
     m_dataFolderFound = folder.has_value();
-    m_module.dataFolder = folder.value_or(std::filesystem::path());
-    m_userFolder = userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    m_module.dataFolder = folder ? folder->path : std::filesystem::path();
     fillFileList(m_ui.File1, kElementExtension);
     fillFileList(m_ui.File2, kCompoundExtension);
     if (!m_dataFolderFound) {
@@ -284,18 +303,13 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     // A refresh is not a pick.
     const QSignalBlocker blocker(list);
     list->clear();
-    std::vector<std::filesystem::path> folders;
-    if (m_userFolder) {
-        folders.push_back(*m_userFolder);
-    }
-    if (m_dataFolderFound) {
-        folders.push_back(m_module.dataFolder);
-    }
-    const std::vector<MaterialFileEntry> entries = listMaterialFileEntries(folders, extension);
+    // The user's folder, then the data folder. An entry whose name both have is told apart by
+    // its text (the user's gets a mark) and its tooltip; every other entry is its file name.
+    const std::vector<LibraryFile> entries = MaterialLibrary(m_searchPath).listFiles(extension);
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const MaterialFileEntry& entry : entries) {
-        names.append(QString::fromStdString(entry.displayName));
+    for (const LibraryFile& entry : entries) {
+        names.append(QString::fromStdString(listEntryText(entry)));
     }
     // All rows in one insertion: one by one, each new row is announced to the view.
     list->addItems(names);
@@ -308,6 +322,11 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
         const std::string& path = entries[static_cast<std::size_t>(row)].path.native();
         list->item(row)->setData(Qt::UserRole,
                                  QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+        const std::string tip =
+            listEntryToolTip(entries[static_cast<std::size_t>(row)], m_searchPath);
+        if (!tip.empty()) {
+            list->item(row)->setToolTip(QString::fromStdString(tip));
+        }
     }
 }
 
@@ -441,6 +460,7 @@ void Form1::runTableCommand()
         }
         loadCheckedRowTexts(path, scratch);
         provenance = fileProvenance(path, scratch, density);
+        provenance.folder = folderOf(path);
     } catch (const MaterialFileError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::exception& error) {
@@ -449,11 +469,13 @@ void Form1::runTableCommand()
     }
     if (!failure.isEmpty()) {
         restore(before);
+        updateTableActions();
         warn(failure);
         return;
     }
     m_module.table = std::move(scratch);
     m_loaded = provenance;
+    updateTableActions();
     // The range columns are checked and their logarithms taken once per load, not per query.
     m_ranges.reset();
     m_rangeProblem.clear();
@@ -475,7 +497,13 @@ void Form1::runTableCommand()
     }
     Form2& form2 = chart();
     form2.renderChart(m_module.table, density);
+    // The chart shows without taking the keyboard: an energy typed next goes to this window.
+    const bool active = isActiveWindow();
+    form2.setAttribute(Qt::WA_ShowWithoutActivating);
     form2.show();
+    if (active) {
+        activateWindow();
+    }
 }
 
 void Form1::showChart()
@@ -492,25 +520,45 @@ void Form1::showChart()
     form2.activateWindow();
 }
 
+std::optional<DataFolder> Form1::folderOf(const std::filesystem::path& file) const
+{
+    for (const DataFolder& folder : m_searchPath.folders) {
+        if (file.parent_path() == folder.path) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
+
 void Form1::newMaterial()
 {
     if (m_ended) {
         return;
     }
     NewMaterialDialog dialog(this);
-    {
-        const NestedLoop nesting(*this, m_nesting, m_ended);
-        if (dialog.exec() != QDialog::Accepted || m_ended || !dialog.check().computed) {
-            return;
+    // A bundled name is taken only when the user says so: the dialog asks.
+    dialog.setNameOwnerCheck([this](const std::string& name) -> std::optional<QString> {
+        for (const NameOwner& owner : MaterialLibrary(m_searchPath).nameOwners(name)) {
+            if (owner.folder.role == FolderRole::Bundled) {
+                return QString::fromStdString(owner.fileName + " in the " +
+                                              describeFolder(owner.folder));
+            }
         }
-    }
-    const std::optional<QString> failure = saveNewMaterial(*dialog.check().computed);
-    if (failure && !failure->isEmpty()) {
-        warn(*failure);
-    }
+        return std::nullopt;
+    });
+    // Create writes the file while the dialog is open: a "No" to replacing a file, or a file
+    // that cannot be written, returns to the fields as typed.
+    dialog.setCreator([this, &dialog](const ComputedMaterial& computed) -> std::optional<QString> {
+        if (m_ended) {
+            return std::nullopt;
+        }
+        return saveNewMaterial(computed, &dialog);
+    });
+    const NestedLoop nesting(*this, m_nesting, m_ended);
+    dialog.exec();
 }
 
-std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
+std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed, QWidget* askOver)
 {
     if (!m_userFolder) {
         return QStringLiteral(
@@ -518,16 +566,19 @@ std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed)
             "nor HOME names one.");
     }
     const QString folder = QString::fromStdString(m_userFolder->string());
-    if (!QDir().mkpath(folder)) {
-        return QStringLiteral("Your materials' folder %1 cannot be made.")
-            .arg(QDir::toNativeSeparators(folder));
+    std::error_code made;
+    std::filesystem::create_directories(*m_userFolder, made);
+    if (made || !std::filesystem::is_directory(*m_userFolder)) {
+        const std::string reason = made ? made.message() : std::string("it is not a folder");
+        return QStringLiteral("Your materials' folder %1 cannot be made: %2.")
+            .arg(QDir::toNativeSeparators(folder), QString::fromStdString(reason));
     }
     const std::filesystem::path path = *m_userFolder / computed.fileName;
     const QString pathText = QString::fromStdString(path.string());
     if (QFileInfo::exists(pathText)) {
         const NestedLoop nesting(*this, m_nesting, m_ended);
         const auto answer =
-            QMessageBox::question(this, kApplicationTitle,
+            QMessageBox::question(askOver != nullptr ? askOver : this, kApplicationTitle,
                                   QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                       .arg(QDir::toNativeSeparators(pathText)),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -562,8 +613,14 @@ void Form1::showInFolder()
     const std::filesystem::path folder = !m_module.selectedFilePath.empty()
                                              ? m_module.selectedFilePath.parent_path()
                                              : m_module.dataFolder;
-    if (!folder.empty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    if (folder.empty() || m_ended) {
+        return;
+    }
+    const QString path = QString::fromStdString(folder.string());
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        // No file manager is registered with the desktop: say where the folder is instead.
+        warn(QStringLiteral("No file manager could be opened for the folder %1.")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     }
 }
 
@@ -576,8 +633,11 @@ QString Form1::copyRowsText() const
     if (!m_loaded || rows.empty()) {
         return {};
     }
-    return QString::fromStdString(formatRows(
-        tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
+    // The material named as the CSV of the whole table names it, then the rows.
+    return QStringLiteral("# material: ") + QString::fromStdString(m_loaded->materialName) +
+           QLatin1Char('\n') +
+           QString::fromStdString(formatRows(
+               tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
 }
 
 QString Form1::tableCsvText() const
@@ -601,6 +661,11 @@ std::optional<QString> Form1::saveTableCsv(const QString& path) const
 
 void Form1::saveTableAs()
 {
+    saveTableAsOver(this);
+}
+
+void Form1::saveTableAsOver(QWidget* parent)
+{
     if (!m_loaded || m_ended) {
         return;
     }
@@ -608,7 +673,7 @@ void Form1::saveTableAs()
     {
         const NestedLoop nesting(*this, m_nesting, m_ended);
         target =
-            askSaveTarget(this, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
+            askSaveTarget(parent, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
                           QString::fromStdString(m_module.table.materialName()),
                           {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
     }
@@ -617,6 +682,8 @@ void Form1::saveTableAs()
     }
     if (const std::optional<QString> failure = saveTableCsv(target->path)) {
         warn(*failure);
+    } else {
+        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 
@@ -624,7 +691,12 @@ Form2& Form1::chart()
 {
     if (m_form2 == nullptr) {
         m_form2 = new Form2(m_module, m_ui.List1);
-        connect(m_form2, &Form2::saveTableRequested, this, &Form1::saveTableAs);
+        // Right of this window at the same height, as far as the screen has room.
+        placeBeside(*m_form2, *this, QPoint(twipsToPixels(13950 - 150), 0));
+        // Asked over the chart window, whose menu it came from.
+        connect(m_form2, &Form2::saveTableRequested, this, [this] {
+            saveTableAsOver(m_form2 != nullptr ? static_cast<QWidget*>(m_form2) : this);
+        });
     }
     return *m_form2;
 }
@@ -643,11 +715,14 @@ void Form1::Text3_KeyPress(int keyAscii)
     if (keyAscii != kEnterKeyAscii) {
         return;
     }
-    const std::optional<EnergyAnswer> answer =
-        answerEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
+    const EnergyQueryResult result =
+        readEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
+    const std::optional<EnergyAnswer>& answer = result.answer;
     if (!answer) {
         showAnswerExtras(std::nullopt);
-        warn(QStringLiteral("This value is out of range."));
+        warn(result.outcome == EnergyQueryResult::Outcome::NotAnEnergy
+                 ? QString::fromStdString(result.message)
+                 : QStringLiteral("This value is out of range."));
         if (m_ended) {
             return;
         }

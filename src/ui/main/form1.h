@@ -3,6 +3,7 @@
 
 #include "calc/energy_query.h"
 #include "calc/report.h"
+#include "data/material_library.h"
 #include "tables/material_options.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
@@ -10,6 +11,7 @@
 #include "ui/reference/form3.h"
 
 #include <QAction>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -51,8 +53,9 @@ public:
     // Puts the keyboard focus on the first control of the focus order (File1).
     void focusFirstControl();
 
-    // The table list's selected rows as tab-separated text under a heading line of column
-    // names and units; empty when no table is loaded. "Copy Rows" puts it on the clipboard.
+    // The table list's selected rows as tab-separated text: a line "# material: NAME", a
+    // heading line of column names and units, the rows; empty when no table is loaded or no
+    // row selected. "Copy Rows" puts it on the clipboard.
     QString copyRowsText() const;
     // All rows of the loaded table as CSV under "#" lines saying where its numbers come from
     // (as vorn-calc writes a table); empty when no table is loaded. "Copy Table" copies it.
@@ -60,11 +63,13 @@ public:
     // Writes tableCsvText() to path, whole or not at all; the message for the user when it
     // fails (nothing loaded, or the file could not be written).
     std::optional<QString> saveTableCsv(const QString& path) const;
-    // "Save Table As…": asks where, then saves.
+    // "Save Table As…": asks where (over parent, this window by default), then saves.
     void saveTableAs();
-    // The values of the energy query answered last (Enter in the energy field) as one
-    // tab-separated line with units: energy, three stopping powers, CSDA and projected range.
-    // Empty when the fields show no such answer. "Copy Values" copies it.
+    void saveTableAsOver(QWidget* parent);
+    // The values of the energy query answered last (Enter in the energy field) as a heading
+    // line with the units and a line with the material, the energy, three stopping powers and
+    // the CSDA and projected range (calc/energy_query.h's valuesText). Empty when the fields
+    // show no such answer. "Copy Values" copies it.
     QString copyValuesText() const;
     // "Show Chart": the chart window of the loaded table, drawn anew where it was closed.
     void showChart();
@@ -72,9 +77,11 @@ public:
     // picked in its list.
     void newMaterial();
     // Writes computed's file into the user's own folder (made where missing), asking before
-    // it replaces a file, then refreshes both lists and picks it. The message for the user
-    // when it fails; an empty message when the user chose not to replace a file.
-    std::optional<QString> saveNewMaterial(const ComputedMaterial& computed);
+    // it replaces a file (over askOver, or this window), then refreshes both lists and picks
+    // it. The message for the user when it fails; an empty message when the user chose not
+    // to replace a file.
+    std::optional<QString> saveNewMaterial(const ComputedMaterial& computed,
+                                           QWidget* askOver = nullptr);
     // "Show in Folder": the folder of the file picked last (the data folder before a pick) in
     // the desktop's file manager.
     void showInFolder();
@@ -92,7 +99,7 @@ private:
     // What an answered energy query shows beyond the value fields.
     struct AnswerExtras {
         QString rangeLines;  // the ranges at the energy, or why there are none, for the tooltips
-        QString valuesLine;  // what "Copy Values" copies; empty without ranges
+        QString valuesText;  // what "Copy Values" copies; empty without ranges
     };
 
     // What "OK" changes before its load succeeds, to put back when it fails.
@@ -105,6 +112,8 @@ private:
     };
 
     void connectHandlers();
+    // The table list's entries enabled only with a table loaded (Copy Rows: and rows selected).
+    void updateTableActions();
     // The context menus' entries and their shortcuts.
     void setUpActions();
     // One table command: the load of the file picked last into the store, list and chart.
@@ -116,6 +125,8 @@ private:
     // A pick in either list; the clicked list keeps its pick, the other is refreshed.
     void pickFile(ListBox* clicked, ListBox* other, std::string_view otherExtension, int position);
     void fillFileList(ListBox* list, std::string_view extension);
+    // The folder of the search path that holds file, where one does.
+    std::optional<DataFolder> folderOf(const std::filesystem::path& file) const;
     void setValueFieldsEnabled(bool enabled);
     // The value fields' tooltips with the answer's ranges, and "Copy Values", or neither.
     void showAnswerExtras(std::optional<AnswerExtras> extras);
@@ -131,15 +142,18 @@ private:
     bool m_dataFolderFound = false;
     // The user's own material folder, listed before the data folder; it need not exist.
     std::optional<std::filesystem::path> m_userFolder;
+    // The user's folder and the data folder, as the lists show them.
+    MaterialSearchPath m_searchPath;
     // Where the table loaded last comes from (file, density, line 1); empty until a load
     // succeeds.
     std::optional<Provenance> m_loaded;
     // Its range columns prepared for the energy field, or why they cannot be looked up.
-    std::optional<RangeTable> m_ranges;
+    std::optional<PathLengthTable> m_ranges;
     QString m_rangeProblem;
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
     QAction* m_copyValues = nullptr;
+    QList<QAction*> m_tableActions;  // the table list's menu, Copy Rows first
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
 

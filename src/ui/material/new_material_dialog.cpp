@@ -1,13 +1,22 @@
 // The New Material dialog.
 #include "ui/material/new_material_dialog.h"
 
+#include "data/file_names.h"
+#include "data/material_writer.h"
+#include "ui/common/caption.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -19,7 +28,44 @@ Widget* named(Widget* widget, const char* name)
     return widget;
 }
 
+// Lines the status text has room for: the summary's four, and a warning or a long problem
+// wrapped onto two more. Fixed, so that the fields above never move as the text changes.
+constexpr int kSummaryLines = 6;
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// Spaces typed around a field's text are no part of it.
+std::string trimmedText(const QString& text)
+{
+    return text.trimmed().toStdString();
+}
+
 }  // namespace
+
+std::string dialogProblemText(const std::string& problem)
+{
+    std::string text = problem;
+    replaceAll(text, "give --I", "type its I in eV");
+    replaceAll(text, "give --density", "type its density");
+    replaceAll(text, "--density is needed for a compound", "the density is empty");
+    replaceAll(text, "--name", "the name");
+    replaceAll(text, "--I", "the I");
+    replaceAll(text, "--density", "the density");
+    replaceAll(text, "byte 0x20", "a space");
+    replaceAll(text, "byte 0x09", "a tab");
+    // Any other byte that is no character of a formula: a letter or sign beyond ASCII.
+    for (std::size_t at = text.find("byte 0x"); at != std::string::npos;
+         at = text.find("byte 0x")) {
+        text.replace(at, 9, "a character other than a letter, digit or bracket");
+    }
+    return text;
+}
 
 NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
 {
@@ -29,7 +75,6 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
     m_kind = named(new QComboBox(this), "compositionKind");
     m_kind->addItems({QStringLiteral("Formula"), QStringLiteral("Mass fractions")});
     m_composition = named(new QLineEdit(this), "compositionEdit");
-    m_composition->setPlaceholderText(QStringLiteral("H2O, or H:0.111894,O:0.888106"));
     m_density = named(new QLineEdit(this), "densityEdit");
     m_density->setPlaceholderText(QStringLiteral("g/cm3"));
     m_phase = named(new QComboBox(this), "phaseBox");
@@ -40,7 +85,8 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
     m_summary = named(new QLabel(this), "summaryLabel");
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
-    m_summary->setMinimumHeight(m_summary->fontMetrics().lineSpacing() * 4);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_summary->setFixedHeight(m_summary->fontMetrics().lineSpacing() * kSummaryLines);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Create"));
 
@@ -55,9 +101,15 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(m_summary);
     layout->addWidget(m_buttons);
+    // The size the fields and the status lines need, kept whatever the text shown.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(480);
+    m_summary->setFixedWidth(480 - layout->contentsMargins().left() -
+                             layout->contentsMargins().right());
 
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // "Create" writes the file while the dialog stays open: a "No" or a failure comes back
+    // to the fields as they were typed.
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &NewMaterialDialog::create);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QLineEdit* edit : {m_name, m_composition, m_density, m_meanExcitation}) {
         connect(edit, &QLineEdit::textChanged, this, &NewMaterialDialog::update);
@@ -70,20 +122,108 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
 
 void NewMaterialDialog::update()
 {
+    const bool massFractions = m_kind->currentIndex() == 1;
+    // Each mode offers only what it reads.
+    m_composition->setPlaceholderText(massFractions ? QStringLiteral("H:0.111894,O:0.888106")
+                                                    : QStringLiteral("H2O, C5H8O2, (CH2)2O"));
     NewMaterialFields fields;
-    fields.name = m_name->text().toStdString();
-    fields.composition = m_composition->text().toStdString();
-    fields.massFractions = m_kind->currentIndex() == 1;
+    fields.name = trimmedText(m_name->text());
+    fields.composition = trimmedText(m_composition->text());
+    fields.massFractions = massFractions;
     fields.density = m_density->text().toStdString();
     if (m_phase->currentIndex() > 0) {
         fields.phase =
             m_phase->currentIndex() == 1 ? physics::Phase::Condensed : physics::Phase::Gas;
     }
     fields.meanExcitation = m_meanExcitation->text().toStdString();
-    m_check = checkNewMaterial(fields, physics::protonModel(), VORN_VERSION);
-    m_summary->setText(QString::fromStdString(
-        m_check.computed ? newMaterialSummary(*m_check.computed) : m_check.problem));
+    try {
+        m_check = checkNewMaterial(fields, physics::protonModel(), VORN_VERSION);
+    } catch (const std::exception& error) {
+        // Whatever the checks throw is one more problem with the input, never the end.
+        m_check = {std::nullopt, error.what()};
+    }
+    if (m_check.computed) {
+        // Values the checks let through can still make a table with a number that is not
+        // finite (an I far above the constituents'): found here, not when Create writes it.
+        try {
+            (void)materialFileText(m_check.computed->content);
+        } catch (const std::exception& error) {
+            m_check.problem = std::string("these values make a table that cannot be written (") +
+                              error.what() + "): check the I and the density";
+            m_check.computed.reset();
+        }
+    }
+    if (m_check.computed) {
+        // The name must make a file that can be written and seen in the lists.
+        const std::string problem = fileNameProblem(m_check.computed->fileName);
+        if (!problem.empty()) {
+            m_check.problem = "the name makes the file name \"" + m_check.computed->fileName +
+                              "\", which " + problem;
+            m_check.computed.reset();
+        }
+    }
+    QString shown;
+    if (m_check.computed) {
+        shown = QString::fromStdString(newMaterialSummary(*m_check.computed));
+        // What the core changed of the input (mass fractions scaled to 1), said here too.
+        for (const std::string& warning : m_check.computed->warnings) {
+            shown +=
+                QStringLiteral("\nNote: ") + QString::fromStdString(dialogProblemText(warning));
+        }
+    } else {
+        shown = QString::fromStdString(dialogProblemText(m_check.problem));
+    }
+    m_summary->setText(shown);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(m_check.computed.has_value());
+}
+
+void NewMaterialDialog::create()
+{
+    if (!m_check.computed) {
+        return;
+    }
+    if (m_nameOwnerCheck) {
+        const std::string& name = m_check.computed->content.name;
+        if (const std::optional<QString> owner = m_nameOwnerCheck(name)) {
+            const auto answer = QMessageBox::question(
+                this, kApplicationTitle,
+                QStringLiteral("A bundled material is already called \"%1\" (%2).\n"
+                               "Yours would be listed beside it, marked [user], and found "
+                               "first by that name.\nCreate it with this name anyway?")
+                    .arg(QString::fromStdString(name), *owner),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                m_name->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    if (!m_creator) {
+        accept();
+        return;
+    }
+    std::optional<QString> failure;
+    try {
+        failure = m_creator(*m_check.computed);
+    } catch (const std::exception& error) {
+        // Nothing that goes wrong while the file is made ends the program.
+        failure = QStringLiteral("The material \"%1\" cannot be created: %2.")
+                      .arg(QString::fromStdString(m_check.computed->fileName),
+                           QString::fromStdString(error.what()));
+    }
+    if (!failure) {
+        accept();
+        return;
+    }
+    if (!failure->isEmpty()) {
+        warn(*failure);
+    }
+}
+
+void NewMaterialDialog::warn(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 }  // namespace vorn

@@ -5,8 +5,12 @@
 #include "tables/new_material.h"
 
 #include <QDialog>
+#include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -15,20 +19,40 @@ class QLineEdit;
 
 namespace vorn {
 
+// A problem of the core's checks said in the dialog's words: its fields by their labels, not
+// the command line's options ("type an I" for "give --I"), a space as a space and not as a
+// byte.
+std::string dialogProblemText(const std::string& problem);
+
 // Shows, while the user types, the electrons per unit mass, the I that will be used and where
 // it comes from, or the exact problem with the input; "Create" is enabled only for input that
-// makes a material. The caller writes the file.
+// makes a material whose file can be written under its name.
 class NewMaterialDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // What "Create" does with the material: nothing on success (the dialog closes), an empty
+    // text where the user chose not to go on, or the message for the user; in either of the
+    // last two the dialog stays open with its fields as they are.
+    using Creator = std::function<std::optional<QString>(const ComputedMaterial&)>;
+
     explicit NewMaterialDialog(QWidget* parent = nullptr);
+
+    void setCreator(Creator creator) { m_creator = std::move(creator); }
 
     // The material of the fields as they are now; empty with a problem.
     const NewMaterialCheck& check() const { return m_check; }
 
+    // Asked on "Create" with the material's name: which bundled table already has that name
+    // (a description for the user), or nothing. For such a name the dialog asks before it
+    // accepts, and stays open on "No" so that the name can be changed.
+    using NameOwnerCheck = std::function<std::optional<QString>(const std::string& name)>;
+    void setNameOwnerCheck(NameOwnerCheck check) { m_nameOwnerCheck = std::move(check); }
+
 private:
     void update();
+    void create();
+    void warn(const QString& text);
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_kind = nullptr;
@@ -39,6 +63,8 @@ private:
     QLabel* m_summary = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     NewMaterialCheck m_check;
+    NameOwnerCheck m_nameOwnerCheck;
+    Creator m_creator;
 };
 
 }  // namespace vorn

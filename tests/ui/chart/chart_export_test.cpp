@@ -233,8 +233,16 @@ void ChartExportTest::saveDialogRemembersProposesAndAsksBeforeReplacing()
         writeBytes(mine, "old");
         QString opened;
         QStringList questions;
+        int fileDialogs = 0;
         ModalDialogAnswerer answerer([&](QWidget* dialog) {
             if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                if (++fileDialogs > 1) {
+                    // A "No" comes back to the dialog with the name as typed.
+                    QCOMPARE(files->findChild<QLineEdit*>("fileNameEdit")->text(),
+                             QString::fromLatin1(round.typed));
+                    static_cast<QDialog*>(files)->reject();
+                    return;
+                }
                 opened = files->directory().absolutePath();
                 files->selectNameFilter(QString::fromLatin1(round.filter));
                 // The dialog puts the filter's extension on the proposed name first.
@@ -252,7 +260,60 @@ void ChartExportTest::saveDialogRemembersProposesAndAsksBeforeReplacing()
         QCOMPARE(questions.size(), 1);
         QVERIFY(questions.first().contains(QDir::toNativeSeparators(mine)));
         QCOMPARE(QSvgRenderer(mine).isValid(), round.replaced);
+        QCOMPARE(fileDialogs, round.replaced ? 1 : 2);
     }
+
+    // An extension of no offered type is refused, back in the dialog; a failed save leaves
+    // the folder to open next as it was.
+    const QString missing = m_dir.filePath("gone");
+    QVERIFY(QDir().mkpath(missing));
+    QStringList warnings;
+    int fileDialogs = 0;
+    {
+        ModalDialogAnswerer answerer([&](QWidget* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                warnings << box->text();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files != nullptr);
+            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+            if (++fileDialogs == 1) {
+                files->setDirectory(folder);
+                files->selectNameFilter(QStringLiteral("PNG image (*.png)"));
+                QCoreApplication::processEvents();
+                name->setText(QStringLiteral("pic.jpg"));
+                static_cast<QDialog*>(files)->accept();
+                return;
+            }
+            // The folder goes away before the file is written: the save fails.
+            files->setDirectory(missing);
+            QCoreApplication::processEvents();
+            name->setText(QStringLiteral("pic"));
+            QDir(missing).removeRecursively();
+            static_cast<QDialog*>(files)->accept();
+        });
+        save->trigger();
+    }
+    QCOMPARE(fileDialogs, 2);
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings[0].contains(QStringLiteral("pic.jpg is not saved under that name")),
+             qPrintable(warnings[0]));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/pic.jpg")));
+    QVERIFY2(warnings[1].contains(QStringLiteral("was not saved")), qPrintable(warnings[1]));
+    QString reopened;
+    {
+        ModalDialogAnswerer answerer([&](QWidget* dialog) {
+            reopened = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        save->trigger();
+    }
+    QCOMPARE(reopened, QDir(folder).absolutePath());
+    // The folders are the only settings written: no file of Qt's dialog beside them.
+    QVERIFY(QFileInfo::exists(m_dir.filePath("config/vorn/vorn.conf")));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("config/QtProject.conf")));
 }
 
 void ChartExportTest::endingWithTheMenuOpenIsClean()

@@ -69,6 +69,9 @@ private slots:
     void unknownCompositionDrawsNothing();
     void savesTheChartAndTheCurveUnderItsProvenance();
     void chartWindowOpensItForTheMaterialDrawn();
+    void labelsStayClearOfMarksAndEdges();
+    void aLongMessageWrapsInsideTheWindow();
+    void thePictureSaysTheBeamWhereTheFieldsAre();
 
 private:
     QTemporaryDir m_scratch;
@@ -90,7 +93,7 @@ void DepthDoseWindowTest::opensWithTheCurveOf150MeVWhereItsFiguresSay()
     QVERIFY(window.curve().has_value());
     const DepthDoseCurve& curve = *window.curve();
     QCOMPARE(curve.energyMeV, 150.0);
-    QVERIFY2(window.figuresLabel()->text().contains(QStringLiteral("R80 15.75 cm")),
+    QVERIFY2(window.figuresLabel()->text().contains(QStringLiteral("R80 15.77 cm")),
              qPrintable(window.figuresLabel()->text()));
 
     const DepthDoseFrame frame = depthDoseFrame(curve.depthGPerCm2.back() / m_density);
@@ -193,7 +196,7 @@ void DepthDoseWindowTest::savesTheChartAndTheCurveUnderItsProvenance()
     QVERIFY(has("# file: Water, Liquid.kem"));
     QVERIFY(has("# sha256: "));
     QVERIFY(has("# depth-dose model: Bortfeld"));
-    QVERIFY(has("# r80 [cm]: 15.75"));
+    QVERIFY(has("# r80 [cm]: 15.77"));
     QVERIFY(has("depth [cm],dose [MeV cm2/g],dose_per_proton [Gy cm2],relative_dose"));
     // One row a step of 0.1 mm, under the provenance and the header.
     QCOMPARE(static_cast<std::size_t>(
@@ -247,6 +250,78 @@ void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
 
     delete form2;
     QVERIFY(zinc.isNull() && water.isNull());
+}
+
+void DepthDoseWindowTest::labelsStayClearOfMarksAndEdges()
+{
+    // A gas: depths up to 25000 cm, whose last label ran off the surface's right edge, and the
+    // R80 label drawn across its own mark.
+    double density = 0;
+    const MaterialTable vapour = load("Water Vapor.kem", density);
+    DepthDoseWindow window(vapour, density, kData / "Water Vapor.kem");
+    QVERIFY(window.curve().has_value());
+    const QImage& image = window.surface()->image();
+    const QColor navy = window.palette().color(QPalette::Window);
+    // No text pixel in the surface's last columns, at the depth labels' rows (below y = 0).
+    const int labelsTop = surfacePixel({0, -0.1f}).y();
+    for (int y = labelsTop; y < std::min(image.height(), labelsTop + 20); ++y) {
+        for (int x = image.width() - 2; x < image.width(); ++x) {
+            QVERIFY2(image.pixelColor(x, y) == navy,
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+    // Where the R80 name stands (from 80 % down a line of text), the marks of R80 (red) and
+    // the peak (yellow) keep their colours: the name is drawn beside both, not across them.
+    const DepthDoseCurve& curve = *window.curve();
+    const DepthDoseFrame frame = depthDoseFrame(curve.depthGPerCm2.back() / density);
+    const QColor yellow(255, 255, 0);
+    const int top = surfacePixel(depthDosePoint(frame, 0, 0.8)).y() - 12;
+    const int bottom = surfacePixel(depthDosePoint(frame, 0, 0.8)).y() + 2;
+    for (const auto& [depth, colour] : {std::pair{curve.figures.r80 / density, kRed},
+                                        std::pair{curve.figures.peakDepth / density, yellow}}) {
+        const int column = surfacePixel(depthDosePoint(frame, depth, 0.5)).x();
+        for (int y = std::max(top, surfacePixel(depthDosePoint(frame, depth, 0.8)).y() + 1);
+             y <= bottom; ++y) {
+            QVERIFY2(
+                image.pixelColor(column, y) == colour || image.pixelColor(column - 1, y) == colour,
+                qPrintable(QStringLiteral("%1,%2").arg(column).arg(y)));
+        }
+    }
+}
+
+void DepthDoseWindowTest::aLongMessageWrapsInsideTheWindow()
+{
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
+    window.spreadField()->setText(QStringLiteral("1.5 furlongs per fortnight of the beam"));
+    QTest::mouseClick(window.drawButton(), Qt::LeftButton);
+    QLabel* readout = window.readoutLabel();
+    QVERIFY(readout->text().contains(QStringLiteral("unknown unit")));
+    QVERIFY(readout->geometry().right() < window.width());
+    // Every line of it shown: the label is as tall as its wrapped text.
+    QCOMPARE(readout->height(), readout->heightForWidth(readout->width()));
+    QVERIFY(readout->height() >= readout->fontMetrics().lineSpacing());
+}
+
+void DepthDoseWindowTest::thePictureSaysTheBeamWhereTheFieldsAre()
+{
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
+    // The fields' row, across the window.
+    const QRect band(0, window.energyField()->y(), window.width(), window.energyField()->height());
+    const auto bandOf = [&band](const QImage& image) { return image.copy(band); };
+    const QImage narrow = window.chartImage();
+    const QColor navy = window.palette().color(QPalette::Window);
+    bool written = false;
+    for (int y = 0; y < band.height() && !written; ++y) {
+        for (int x = 0; x < band.width() && !written; ++x) {
+            written = bandOf(narrow).pixelColor(x, y) != navy;
+        }
+    }
+    QVERIFY(written);  // not an empty band
+    // It gives the spread the curve was drawn with.
+    window.spreadField()->setText(QStringLiteral("1.5 MeV"));
+    QTest::mouseClick(window.drawButton(), Qt::LeftButton);
+    QCOMPARE(window.curve()->energyMeV, 150.0);
+    QVERIFY(bandOf(window.chartImage()) != bandOf(narrow));
 }
 
 QTEST_MAIN(DepthDoseWindowTest)

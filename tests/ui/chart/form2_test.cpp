@@ -192,6 +192,7 @@ private slots:
     void mouseMoves();
     void outsideKeepsTheSelection_data();
     void outsideKeepsTheSelection();
+    void leavingTheSurfaceFastTakesTheCrosshair();
     void realPointerMovesArrive();
     void closeBoxDestroysTheWindow();
 
@@ -673,6 +674,23 @@ void Form2Test::outsideKeepsTheSelection()
     QVERIFY(!m_form->line2()->isVisible());
     QCOMPARE(m_form->picture1()->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(!m_form->picture1()->testAttribute(Qt::WA_SetCursor));
+}
+
+void Form2Test::leavingTheSurfaceFastTakesTheCrosshair()
+{
+    // From the plot straight into the legend: the last move was inside, then only a leave.
+    m_form->renderChart(m_module.table, 1.0);
+    moveMouse(m_form->picture1(), exactPosition(at(kExactMark, 9)));
+    QVERIFY(m_form->line1()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(m_form->picture1(), &leave);
+    QVERIFY(!m_form->line1()->isVisible());
+    QVERIFY(!m_form->line2()->isVisible());
+    QCOMPARE(m_list->currentRow(), kExactMarkRow - 1);
+    // Markers an energy query placed stay when the pointer leaves without tracking.
+    m_form->line1()->setVisible(true);
+    QCoreApplication::sendEvent(m_form->picture1(), &leave);
+    QVERIFY(m_form->line1()->isVisible());
 }
 
 void Form2Test::realPointerMovesArrive()

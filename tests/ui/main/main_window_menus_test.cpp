@@ -3,11 +3,13 @@
 #include "data/csv.h"
 #include "data/material_table.h"
 #include "data/sha256.h"
+#include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/form2.h"
 #include "ui/main/form1.h"
 #include "ui/support/context_menu.h"
 #include "ui/support/main_window_driver.h"
+#include "ui/support/modal_box.h"
 #include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
 
@@ -72,6 +74,12 @@ QList<int> rowsOf(const QList<QStringList>& lines, const MaterialTable& table)
 QList<int> copiedRows(const QString& text, const MaterialTable& table)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
+    // The material is named first.
+    if (lines.isEmpty() ||
+        lines.takeFirst() != "# material: " + QString::fromStdString(table.materialName())) {
+        qWarning("copied rows without the material: %s", qPrintable(text));
+        return {};
+    }
     if (lines.size() < 2 || !lines.last().isEmpty() ||
         lines.first().split(QLatin1Char('\t')) != kHeading) {
         qWarning("copied rows without their heading or final line end: %s", qPrintable(text));
@@ -100,6 +108,7 @@ private slots:
     void listMenuByRightClickAndMenuKey();
     void tableCsvStatesItsProvenanceAndReadsBack();
     void saveTableFromEitherWindow();
+    void tableMenuWaitsForATable();
     void enterShowsRangesInTooltipsAndCopyValues();
     void rangesThatCannotBeLookedUpAreNamed();
     void showChartBringsBackTheClosedChart();
@@ -245,6 +254,7 @@ void MainWindowMenusTest::tableCsvStatesItsProvenanceAndReadsBack()
                                             "material: Carbon (Amorphous)",
                                             "density: 2 g/cm3",
                                             "file: Carbon.ke",
+                                            "folder: bundled folder " + m_data.string(),
                                             "sha256: " + sha256Hex(bytes.toStdString()),
                                             "source: " + source};
     QCOMPARE(content.comments, comments);
@@ -287,6 +297,8 @@ void MainWindowMenusTest::saveTableFromEitherWindow()
         ModalDialogAnswerer answerer([&](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             QVERIFY(files != nullptr);
+            // Over the window whose menu asked for it.
+            QCOMPARE(files->parentWidget(), window);
             auto* name = files->findChild<QLineEdit*>("fileNameEdit");
             proposed = name->text();
             files->setDirectory(folder);
@@ -331,14 +343,19 @@ void MainWindowMenusTest::enterShowsRangesInTooltipsAndCopyValues()
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(field(names[i])->toolTip(), plainTips[i] + rangeLines);
     }
-    const QStringList values = m_form->copyValuesText().split(QLatin1Char('\t'));
-    const QStringList units{"MeV", "MeV cm2/g", "MeV cm2/g", "MeV cm2/g", "g/cm2", "g/cm2"};
+    // Units in the heading only, the material named, the row's numbers as its file has them.
+    const QStringList lines = m_form->copyValuesText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(
+        lines[0].split(QLatin1Char('\t')),
+        QStringList({"material", "energy [MeV]", "electronic [MeV cm2/g]", "nuclear [MeV cm2/g]",
+                     "total [MeV cm2/g]", "csda_range [g/cm2]", "projected_range [g/cm2]"}));
+    const QStringList values = lines[1].split(QLatin1Char('\t'));
     const std::array<double, 7> row = rowNumbers(table, kRow);
-    QCOMPARE(values.size(), 6);
+    QCOMPARE(values.size(), 7);
+    QCOMPARE(values[0], QString::fromStdString(table.materialName()));
     for (int i = 0; i < 6; ++i) {
-        const QStringList numberAndUnit = values[i].split(QLatin1Char(' '));
-        QCOMPARE(numberAndUnit.first().toDouble(), row[std::size_t(i)]);
-        QCOMPARE(numberAndUnit.mid(1).join(QLatin1Char(' ')), units[i]);
+        QCOMPARE(values[i + 1], QString::fromStdString(plainNumberText(row[std::size_t(i)])));
     }
     QVERIFY(copyValues->isEnabled());
     copyValues->trigger();
@@ -416,7 +433,14 @@ void MainWindowMenusTest::usersFilesListedFirst()
 {
     startWithUserFolder();
     QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "Flat.ke", "Mine.ke"}));
-    QCOMPARE(texts(list("File2")), QStringList({"Water.kem", "Water.kem"}));
+    // The user's namesake of a bundled file is marked, and both tooltips say where each is.
+    QCOMPARE(texts(list("File2")), QStringList({"Water.kem [user]", "Water.kem"}));
+    const QString mineTip = list("File2")->item(0)->toolTip();
+    const QString bundledTip = list("File2")->item(1)->toolTip();
+    QVERIFY2(mineTip.startsWith(QStringLiteral("From the user folder ")), qPrintable(mineTip));
+    QVERIFY2(bundledTip.startsWith(QStringLiteral("From the bundled folder ")),
+             qPrintable(bundledTip));
+    QCOMPARE(list("File1")->item(0)->toolTip(), QString());
     list("File2")->setCurrentRow(0);
     QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
     clickOk();
@@ -439,6 +463,32 @@ void MainWindowMenusTest::showInFolderOpensThePickedFilesFolder()
         return QUrl::fromLocalFile(QString::fromStdString(folder.string()));
     };
     QCOMPARE(m_opened, QList<QUrl>({url(m_data), url(m_userData), url(m_data)}));
+
+    // Where the desktop has no file manager, the folder is named instead of nothing at all.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ModalBoxCloser closer;
+    showInFolder->trigger();
+    QCOMPARE(closer.boxes().size(), 1);
+    QVERIFY2(closer.boxes().first().text.contains(
+                 QDir::toNativeSeparators(QString::fromStdString(m_data.string()))),
+             qPrintable(closer.boxes().first().text));
+}
+
+void MainWindowMenusTest::tableMenuWaitsForATable()
+{
+    const char* names[] = {"actionCopyRows", "actionCopyTable", "actionSaveTable",
+                           "actionShowChart"};
+    for (const char* name : names) {
+        QVERIFY2(!control<QAction>(m_form, name)->isEnabled(), name);
+    }
+    load();
+    for (const char* name : names) {
+        // Copy Rows waits for a row selected as well.
+        QCOMPARE(control<QAction>(m_form, name)->isEnabled(),
+                 std::string_view(name) != "actionCopyRows");
+    }
+    list("List1")->setCurrentRow(4);
+    QVERIFY(control<QAction>(m_form, "actionCopyRows")->isEnabled());
 }
 
 void MainWindowMenusTest::fileListMenu_data()

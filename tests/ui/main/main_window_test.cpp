@@ -421,27 +421,60 @@ void MainWindowTest::okDuringAPauseRunsAfterTheCurrentLoad()
 
 void MainWindowTest::energyQuery_data()
 {
+    // refusal: "" accepted, "range" out of range, "form" no energy (the accepted forms said).
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("refusal");
     QTest::addColumn<double>("energy");
     QTest::addColumn<int>("key");
-    QTest::newRow("lowest limit") << "0.001" << true << 0.001 << int(Qt::Key_Return);
-    QTest::newRow("highest limit") << "10000" << true << 10000.0 << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << "5" << true << 5.0 << int(Qt::Key_Enter);
-    QTest::newRow("unit after number") << "100 MeV" << true << 100.0 << int(Qt::Key_Return);
-    QTest::newRow("a row's energy") << "2.5" << true << 2.5 << int(Qt::Key_Return);
-    QTest::newRow("just below") << "0.000999999" << false << 0.0 << int(Qt::Key_Return);
-    QTest::newRow("just above") << "10000.0001" << false << 0.0 << int(Qt::Key_Return);
-    QTest::newRow("empty field reads 0") << "" << false << 0.0 << int(Qt::Key_Return);
-    QTest::newRow("no number") << "MeV" << false << 0.0 << int(Qt::Key_Return);
-    QTest::newRow("overflow") << "1e400" << false << 0.0 << int(Qt::Key_Return);
-    QTest::newRow("negative") << "-5" << false << 0.0 << int(Qt::Key_Return);
+    const int enter = Qt::Key_Return;
+    QTest::newRow("lowest limit") << "0.001"
+                                  << "" << 0.001 << enter;
+    QTest::newRow("highest limit") << "10000"
+                                   << "" << 10000.0 << enter;
+    QTest::newRow("keypad Enter") << "5"
+                                  << "" << 5.0 << int(Qt::Key_Enter);
+    QTest::newRow("unit after number") << "100 MeV"
+                                       << "" << 100.0 << enter;
+    QTest::newRow("spaces inside") << "1 0 0"
+                                   << "" << 100.0 << enter;
+    QTest::newRow("hexadecimal") << "&H64"
+                                 << "" << 100.0 << enter;
+    QTest::newRow("keV") << "150 keV"
+                         << "" << 0.15 << enter;
+    QTest::newRow("GeV") << "1 GeV"
+                         << "" << 1000.0 << enter;
+    QTest::newRow("eV at the limit") << "1000eV"
+                                     << "" << 0.001 << enter;
+    QTest::newRow("unit in lower case") << "2 mev"
+                                        << "" << 2.0 << enter;
+    QTest::newRow("a row's energy") << "2.5"
+                                    << "" << 2.5 << enter;
+    QTest::newRow("just below") << "0.000999999"
+                                << "range" << 0.0 << enter;
+    QTest::newRow("just above") << "10000.0001"
+                                << "range" << 0.0 << enter;
+    QTest::newRow("above in GeV") << "10.1 GeV"
+                                  << "range" << 0.0 << enter;
+    QTest::newRow("empty field reads 0") << ""
+                                         << "range" << 0.0 << enter;
+    QTest::newRow("overflow") << "1e400"
+                              << "range" << 0.0 << enter;
+    QTest::newRow("negative") << "-5"
+                              << "range" << 0.0 << enter;
+    QTest::newRow("no number") << "MeV"
+                               << "form" << 0.0 << enter;
+    QTest::newRow("letters") << "abc"
+                             << "form" << 0.0 << enter;
+    QTest::newRow("decimal comma") << "1,5"
+                                   << "form" << 0.0 << enter;
+    QTest::newRow("no energy unit") << "100 mm"
+                                    << "form" << 0.0 << enter;
 }
 
 void MainWindowTest::energyQuery()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, accepted);
+    QFETCH(QString, refusal);
     QFETCH(double, energy);
     QFETCH(int, key);
     ModalBoxCloser closer;
@@ -455,7 +488,7 @@ void MainWindowTest::energyQuery()
 
     typeEnergy(typed, static_cast<Qt::Key>(key));
     const MaterialTable& table = m_form->module1().table;
-    if (accepted) {
+    if (refusal.isEmpty()) {
         QCOMPARE(closer.boxes().size(), 0);
         const std::array<double, 3> expected = interpolateStopping(table, energy);
         QCOMPARE(field("Text3")->text(), typed);
@@ -479,7 +512,15 @@ void MainWindowTest::energyQuery()
         }
     } else {
         QCOMPARE(closer.boxes().size(), 1);
-        QCOMPARE(closer.boxes().first().text, kOutOfRange);
+        if (refusal == "range") {
+            QCOMPARE(closer.boxes().first().text, kOutOfRange);
+        } else {
+            // The forms that are read and the table's span, instead of a silent misreading.
+            const QString text = closer.boxes().first().text;
+            QVERIFY2(text.startsWith('"' + typed + "\" is not an energy"), qPrintable(text));
+            QVERIFY2(text.contains("eV, keV, MeV or GeV"), qPrintable(text));
+            QVERIFY2(text.contains("This table spans 0.001 to 10000 MeV."), qPrintable(text));
+        }
         QCOMPARE(closer.boxes().first().icon, QMessageBox::Warning);
         QCOMPARE(closer.boxes().first().caption, kApplicationTitle);
         QCOMPARE(valueTexts(), QStringList({"", "", "", ""}));

@@ -6,6 +6,7 @@
 #include "ui/support/test_tables.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -58,6 +60,9 @@ private slots:
     void problemsShowWhileTypingAndCreateWaitsForThem();
     void newMaterialIsListedPickedLoadsAndIsVornTablesFile();
     void refusalsLeaveTheFolderAndTheWindowAsTheyWere();
+    void aBundledNameIsTakenOnlyAfterAYes();
+    void dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile();
+    void aTableThatCannotBeWrittenIsRefusedAsTyped();
 
 private:
     // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
@@ -69,6 +74,7 @@ private:
     QString m_xdg;
     QString m_userFolder;
     QStringList m_boxes;
+    int m_backInDialog = 0;  // times createMyWater found the dialog open again after Create
     QByteArray m_savedXdg;
 };
 
@@ -97,6 +103,7 @@ void NewMaterialTest::cleanup()
 
 void NewMaterialTest::createMyWater(QMessageBox::StandardButton answer)
 {
+    m_backInDialog = 0;
     ModalDialogAnswerer answerer([&](QWidget* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             m_boxes << box->text();
@@ -104,10 +111,21 @@ void NewMaterialTest::createMyWater(QMessageBox::StandardButton answer)
             (button != nullptr ? button : box->button(QMessageBox::Ok))->click();
             return;
         }
+        if (control<QLineEdit>(dialog, "nameEdit")->text() == QStringLiteral("My Water")) {
+            // Back in the dialog after a "No" or a failure, with the fields as typed.
+            ++m_backInDialog;
+            if (control<QLineEdit>(dialog, "compositionEdit")->text() != QStringLiteral("H2O") ||
+                control<QLineEdit>(dialog, "densityEdit")->text() != QStringLiteral("1")) {
+                m_boxes << QStringLiteral("fields lost");
+            }
+            static_cast<QDialog*>(dialog)->reject();
+            return;
+        }
         type(dialog, "nameEdit", QStringLiteral("My Water"));
         type(dialog, "compositionEdit", QStringLiteral("H2O"));
         type(dialog, "densityEdit", QStringLiteral("1"));
-        createButton(dialog)->click();
+        // Pressed once this answer has returned: the boxes Create opens are answered then.
+        QTimer::singleShot(0, createButton(dialog), &QPushButton::click);
     });
     control<QAction>(m_form, "actionNewMaterial")->trigger();
 }
@@ -187,6 +205,7 @@ void NewMaterialTest::refusalsLeaveTheFolderAndTheWindowAsTheyWere()
     createMyWater(QMessageBox::No);
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY(m_boxes.first().contains(QStringLiteral("already exists")));
+    QCOMPARE(m_backInDialog, 1);
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(texts(list("File2")), listed);
     QCOMPARE(field("Text1")->text(), QStringLiteral("Water, Liquid"));
@@ -194,6 +213,7 @@ void NewMaterialTest::refusalsLeaveTheFolderAndTheWindowAsTheyWere()
     m_boxes.clear();
     createMyWater(QMessageBox::Yes);
     QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_backInDialog, 0);
     QVERIFY(fileBytes(path) != old);
     QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
 
@@ -208,8 +228,134 @@ void NewMaterialTest::refusalsLeaveTheFolderAndTheWindowAsTheyWere()
     m_boxes.clear();
     createMyWater();
     QCOMPARE(m_boxes.size(), 1);
-    QVERIFY2(m_boxes.first().contains(QStringLiteral("cannot be made")), qPrintable(m_boxes[0]));
+    // The reason comes from the system, and the dialog comes back.
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("cannot be made: ")), qPrintable(m_boxes[0]));
+    QCOMPARE(m_backInDialog, 1);
     QCOMPARE(texts(list("File2")), QStringList({"Water.kem"}));
+}
+
+void NewMaterialTest::aBundledNameIsTakenOnlyAfterAYes()
+{
+    startMainWindow(m_form, {m_data});
+    const auto create = [&](QMessageBox::StandardButton answer) {
+        int dialogs = 0;
+        ModalDialogAnswerer answerer([&](QWidget* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                m_boxes << box->text();
+                box->button(answer)->click();
+                return;
+            }
+            if (++dialogs > 1) {
+                // Still open after "No", to change the name: give up here.
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            type(dialog, "nameEdit", QStringLiteral("water liquid"));
+            type(dialog, "compositionEdit", QStringLiteral("H2O"));
+            type(dialog, "densityEdit", QStringLiteral("1.05"));
+            // Queued: the question it asks is answered by this same timer, which does not run
+            // again until this call has returned.
+            QMetaObject::invokeMethod(createButton(dialog), &QPushButton::click,
+                                      Qt::QueuedConnection);
+        });
+        control<QAction>(m_form, "actionNewMaterial")->trigger();
+        return dialogs;
+    };
+    QCOMPARE(create(QMessageBox::No), 2);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().startsWith(QStringLiteral(
+                 "A bundled material is already called \"water liquid\" (Water.kem")),
+             qPrintable(m_boxes.first()));
+    QVERIFY(!QFileInfo::exists(m_userFolder + QStringLiteral("/water liquid.kem")));
+    QCOMPARE(texts(list("File2")), QStringList({"Water.kem"}));
+
+    m_boxes.clear();
+    QCOMPARE(create(QMessageBox::Yes), 1);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(QFileInfo::exists(m_userFolder + QStringLiteral("/water liquid.kem")));
+    // Listed beside the bundled one and told apart from it.
+    QCOMPARE(texts(list("File2")), QStringList({"water liquid.kem [user]", "Water.kem"}));
+}
+
+void NewMaterialTest::dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile()
+{
+    startMainWindow(m_form, {m_data});
+    struct Step {
+        const char* field;
+        QString text;
+        const char* shown;  // a part of what the dialog says
+        bool creatable;
+    };
+    const Step steps[] = {
+        {"nameEdit", QStringLiteral("My Water"), "the density is empty", false},
+        {"densityEdit", QStringLiteral("1"), "the formula is empty", false},
+        {"compositionEdit", QStringLiteral("H2O "), "Z/A = 0.555084 mol/g", true},
+        {"compositionEdit", QStringLiteral("H2 O"), "H2 O: a space at position 3", false},
+        {"compositionEdit", QStringLiteral("H2O"), "file: My Water.kem", true},
+        {"nameEdit", QStringLiteral(".."), "begins with a dot", false},
+        {"nameEdit", QStringLiteral(".hidden"), "begins with a dot", false},
+        {"nameEdit", QString(300, QLatin1Char('x')), "is too long: 304 bytes, at most 255", false},
+        {"nameEdit", QStringLiteral("My Water"), "file: My Water.kem", true},
+    };
+    QStringList mismatches;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        auto* composition = control<QLineEdit>(dialog, "compositionEdit");
+        QVERIFY(!composition->placeholderText().contains(QLatin1Char(':')));
+        const QList<QWidget*> fields = dialog->findChildren<QWidget*>();
+        QList<QRect> places;
+        for (QWidget* widget : fields) {
+            places << widget->geometry();
+        }
+        for (const Step& step : steps) {
+            type(dialog, step.field, step.text);
+            if (!summary(dialog).contains(QString::fromLatin1(step.shown)) ||
+                createButton(dialog)->isEnabled() != step.creatable) {
+                mismatches << step.text.left(20) + QStringLiteral(": ") + summary(dialog);
+            }
+            // Whatever the number of lines the status text takes, nothing moves.
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (fields[i]->geometry() != places[i]) {
+                    mismatches << step.text.left(20) + QStringLiteral(": ") +
+                                      fields[i]->objectName() + QStringLiteral(" moved");
+                }
+            }
+        }
+        // Mass fractions that the core scales to 1 are said to be scaled.
+        control<QComboBox>(dialog, "compositionKind")->setCurrentIndex(1);
+        QVERIFY(composition->placeholderText().contains(QLatin1Char(':')));
+        type(dialog, "compositionEdit", QStringLiteral("H:0.2,O:0.9"));
+        if (!summary(dialog).contains(QStringLiteral("Note: the mass fractions add up to 1.1"))) {
+            mismatches << QStringLiteral("no note of the scaling: ") + summary(dialog);
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+}
+
+void NewMaterialTest::aTableThatCannotBeWrittenIsRefusedAsTyped()
+{
+    // Values whose table the file writer refused with an exception at Create, which ended the
+    // program: now the dialog says so as they are typed, and Create waits.
+    startMainWindow(m_form, {m_data});
+    QString shown;
+    bool creatable = true;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        type(dialog, "nameEdit", QStringLiteral("Heavy Perspex"));
+        type(dialog, "compositionEdit", QStringLiteral("C5H8O2"));
+        type(dialog, "densityEdit", QStringLiteral("1.19"));
+        type(dialog, "meanExcitationEdit", QStringLiteral("4000"));
+        shown = summary(dialog);
+        creatable = createButton(dialog)->isEnabled();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(m_form != nullptr);
+    QVERIFY(!creatable);
+    QVERIFY2(!shown.startsWith(QStringLiteral("Z/A")), qPrintable(shown));
+    QVERIFY(!QFileInfo::exists(m_userFolder + QStringLiteral("/Heavy Perspex.kem")));
 }
 
 QTEST_MAIN(NewMaterialTest)
