@@ -302,7 +302,24 @@ double parseEnergySpread(std::string_view text, double beamEnergyMeV)
     if (!(spread >= 0)) {
         throw QuantityError(std::string(text) + ": below zero");
     }
+    if (!std::isfinite(spread)) {
+        throw QuantityError(std::string(text) + ": the number is too large");
+    }
     return spread;
+}
+
+std::optional<std::string> energySpreadProblem(double spreadMeV, double beamEnergyMeV)
+{
+    if (spreadMeV >= 0 && spreadMeV <= kMaxEnergySpreadFraction * beamEnergyMeV) {
+        return std::nullopt;
+    }
+    const std::string spread =
+        std::isfinite(spreadMeV) ? shortestNumberText(spreadMeV) + " MeV" : "beyond any number";
+    return "an energy spread of " + spread + " is more than " +
+           shortestNumberText(kMaxEnergySpreadFraction * 100) + " % of the beam's energy, " +
+           shortestNumberText(beamEnergyMeV) +
+           " MeV: the model widens the curve by the spread to first order, which holds only "
+           "for a spread small next to the energy";
 }
 
 double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCubeRootA)

@@ -6,6 +6,8 @@
 #include "data/material_table.h"
 #include "physics/constants.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,15 @@ double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCub
 // or a percentage of the beam's energy ("1%", "1.5 %"). Returns MeV. Throws QuantityError
 // (calc/units.h) naming the text for anything else or a spread below zero.
 double parseEnergySpread(std::string_view text, double beamEnergyMeV);
+
+// The largest energy spread the model can use, as a fraction of the beam's energy. The spread
+// enters to first order, as dR/dE sigma_E in depth; with R ~ E^1.77 the second order adds
+// 0.39 sigma_E / E of that, 4 % at this bound, and a Gaussian this narrow puts no proton below
+// zero energy. Beams spread by more are not one peak but a spectrum.
+inline constexpr double kMaxEnergySpreadFraction = 0.1;
+// What is wrong with spreadMeV for a beam of beamEnergyMeV, with the bound and why; empty when
+// the model can use it.
+std::optional<std::string> energySpreadProblem(double spreadMeV, double beamEnergyMeV);
 
 struct DepthDoseModel {
     double fluenceLossCm2PerG = kWaterFluenceLossCm2PerG;  // beta

@@ -9,7 +9,6 @@
 #include "text/utf8_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -30,7 +29,7 @@ std::string headerText(const ReportColumn& column)
 void appendNumber(std::string& out, const ReportColumn& column, double value, bool exact)
 {
     if (column.integer) {
-        out += std::to_string(static_cast<long long>(value));
+        out += decimalsText(value, 0);
     } else if (exact) {
         appendShortestNumber(out, value);
     } else {
@@ -254,9 +253,8 @@ std::string text(const Report& report)
         out += p.materialName + ", " + plainNumberText(p.densityGPerCm3) + " g/cm3";
         if (p.computed) {
             // I to four digits, as line 1 of a computed table gives it.
-            char excitation[32];
-            std::snprintf(excitation, sizeof excitation, "%.4g", p.computed->meanExcitationEv);
-            out += " (computed from " + p.computed->composition + ", I " + excitation + " eV " +
+            out += " (computed from " + p.computed->composition + ", I " +
+                   significantText(p.computed->meanExcitationEv, 4) + " eV " +
                    p.computed->excitationSource + ")\n";
         } else {
             // The folder only where it is not the bundled one: a user's table of a bundled

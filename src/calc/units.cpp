@@ -5,8 +5,6 @@
 #include "text/utf8_text.h"
 
 #include <array>
-#include <charconv>
-#include <system_error>
 
 namespace vorn {
 
@@ -58,24 +56,41 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// A unit text compared without its spaces, "u" and the Greek mu read as the micro sign.
-std::string unitKey(std::string_view text)
+// The next character of a unit text at i, the Greek mu and "u" read as the micro sign; i
+// moves past it.
+std::string_view unitCharacter(std::string_view text, std::size_t& i)
 {
-    std::string key;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isSpace(text[i])) {
+    if (text.substr(i, 2) == kGreekMu || text.substr(i, 2) == kMicroSign) {
+        i += 2;
+        return kMicroSign;
+    }
+    if (text[i] == 'u') {
+        ++i;
+        return kMicroSign;
+    }
+    return text.substr(i++, 1);
+}
+
+// Whether text names the unit symbol. Where the symbol has a space ("MeV cm2/g") the text may
+// have any number of them or none ("MeVcm2/g"); a space anywhere else splits a symbol into
+// two words ("M eV", "m m"), which name no unit.
+bool namesSymbol(std::string_view text, std::string_view symbol)
+{
+    std::size_t t = 0;
+    std::size_t s = 0;
+    while (s < symbol.size()) {
+        if (symbol[s] == ' ') {
+            while (t < text.size() && isSpace(text[t])) {
+                ++t;
+            }
+            ++s;
             continue;
         }
-        if (text.substr(i, 2) == kGreekMu) {
-            key += kMicroSign;
-            ++i;
-        } else if (text[i] == 'u') {
-            key += kMicroSign;
-        } else {
-            key += text[i];
+        if (t == text.size() || unitCharacter(text, t) != unitCharacter(symbol, s)) {
+            return false;
         }
     }
-    return key;
+    return t == text.size();
 }
 
 std::string quotedText(std::string_view text)
@@ -139,9 +154,8 @@ std::string unitSymbolList(Quantity quantity)
 
 const Unit* findUnit(Quantity quantity, std::string_view text)
 {
-    const std::string key = unitKey(text);
     for (const Unit& unit : unitsOf(quantity)) {
-        if (unitKey(unit.symbol) == key) {
+        if (namesSymbol(text, unit.symbol)) {
             return &unit;
         }
     }
@@ -193,20 +207,6 @@ QuantityText parseQuantity(std::string_view text, Quantity quantity)
                "unknown unit '" + quotedText(unitText) + "'; known: " + unitSymbolList(quantity));
     }
     return {value, unit};
-}
-
-std::string shortestNumberText(double value)
-{
-    std::string text;
-    appendShortestNumber(text, value);
-    return text;
-}
-
-void appendShortestNumber(std::string& out, double value)
-{
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
 }
 
 std::string quantityText(double value, const Unit& unit)

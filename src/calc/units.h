@@ -1,6 +1,8 @@
 // Units of energy, stopping power and range, and the one reader of a quantity with its unit.
 #pragma once
 
+#include "text/number_text.h"
+
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -27,8 +29,9 @@ const Unit& baseUnit(Quantity quantity);
 // "eV, keV, MeV, GeV": the symbols of a quantity's units, for messages.
 std::string unitSymbolList(Quantity quantity);
 
-// The unit named by text, in a quantity's units ("um" stands for "µm", spaces are ignored:
-// "MeVcm2/g" is "MeV cm2/g"); nullptr when none. Letter case counts: "mev" is not "MeV".
+// The unit named by text, in a quantity's units ("um" stands for "µm"; where a symbol has a
+// space the text may leave it out: "MeVcm2/g" is "MeV cm2/g"; a space inside a word is no
+// unit: "M eV", "m m"); nullptr when none. Letter case counts: "mev" is not "MeV".
 const Unit* findUnit(Quantity quantity, std::string_view text);
 
 // base value (MeV, MeV cm2/g or g/cm2) in unit, and back; density in g/cm3 (used by linear
@@ -56,10 +59,5 @@ QuantityText parseQuantity(std::string_view text, Quantity quantity);
 
 // The shortest text that parseQuantity reads back as exactly value in unit, e.g. "2.5 mm".
 std::string quantityText(double value, const Unit& unit);
-
-// The shortest decimal text that reads back as exactly value ("0.1", "1e-07", "150").
-std::string shortestNumberText(double value);
-// Appends the same text to out, without making a string.
-void appendShortestNumber(std::string& out, double value);
 
 }  // namespace vorn

@@ -544,10 +544,8 @@ private:
         } catch (const QuantityError& error) {
             throw UsageError("--energy-spread: " + std::string(error.what()));
         }
-        if (spread > energyMeV) {
-            refuseValue(value, "an energy spread of " + shortestNumberText(spread) +
-                                   " MeV is more than the beam's energy, " +
-                                   shortestNumberText(energyMeV) + " MeV");
+        if (const auto problem = energySpreadProblem(spread, energyMeV)) {
+            refuseValue(value, *problem);
         }
         return spread;
     }

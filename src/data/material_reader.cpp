@@ -298,6 +298,12 @@ double readDensity(const std::string& text, std::string_view file)
              (count == 0 ? std::string("no number") : countText(count)) +
                  " where the density, one number, is expected");
     }
+    // Lengths are areal densities divided by it: a density of zero or below makes every
+    // range in cm infinite or negative. (Every number read is finite.)
+    if (!(density[0] > 0)) {
+        fail(file, kDensityLine,
+             "the density " + plainNumberText(density[0]) + " g/cm3 is not above zero");
+    }
     return density[0];
 }
 

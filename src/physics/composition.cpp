@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace vorn::physics {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 constexpr double kMinCount = 1e-6;
 constexpr double kMaxCount = 1e6;
 constexpr int kMaxGroupDepth = 16;
+// A sum of fractions this close to 1 is 1 but for the rounding of the additions (each of up
+// to 92 terms rounds by at most 2^-53 of the sum).
+constexpr double kKeptSumTolerance = 1e-13;
 
 bool isUpper(char c)
 {
@@ -242,10 +246,7 @@ std::string formulaText(const std::vector<ElementCount>& counts, const PhysicsDa
     for (const ElementCount& entry : counts) {
         text += data.element(entry.z).symbol;
         if (entry.count != 1) {
-            char digits[512];
-            const auto result = std::to_chars(digits, digits + sizeof digits, entry.count,
-                                              std::chars_format::fixed);
-            text.append(digits, result.ptr);
+            text += shortestFixedText(entry.count);
         }
     }
     return text;
@@ -306,19 +307,27 @@ MassFractionList parseMassFractions(std::string_view list, const PhysicsData& da
         result.shares.push_back({z, fraction});
         sum += fraction;
     }
-    if (!(sum > 0) || !std::isfinite(sum)) {
-        throw CompositionError("the mass fractions add up to " + std::to_string(sum));
+    if (sum == 0) {
+        throw CompositionError("the mass fractions add up to 0");
+    }
+    if (!std::isfinite(sum)) {
+        throw CompositionError("the mass fractions add up to more than any number can hold");
     }
     if (std::abs(sum - 1) > kFractionSumTolerance) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.6g", sum);
-        result.warnings.push_back(std::string("the mass fractions add up to ") + text +
+        result.warnings.push_back("the mass fractions add up to " + significantText(sum, 6) +
                                   "; they are normalised to 1");
     }
+    // Fractions that already add up to 1 but for the rounding of their sum are kept as they
+    // are: normalised fractions written out in full and read back then give the same numbers,
+    // where dividing by a sum a rounding step off 1 would move them.
+    const double divisor = std::abs(sum - 1) <= kKeptSumTolerance ? 1 : sum;
     std::vector<ElementShare> kept;
     for (const ElementShare& share : result.shares) {
-        if (share.massFraction > 0) {
-            kept.push_back({share.z, share.massFraction / sum});
+        // A share too small to survive the division (1e-322 of 1000) is no part of the
+        // material; kept as 0 it would still make the mixture a compound.
+        const double fraction = share.massFraction / divisor;
+        if (fraction > 0) {
+            kept.push_back({share.z, fraction});
         }
     }
     result.shares = kept;

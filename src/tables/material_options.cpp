@@ -1,13 +1,15 @@
 // Composition options on the command line, and the material and table they make.
 #include "tables/material_options.h"
 
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
+#include "calc/range_table.h"
 #include "physics/composition.h"
 #include "tables/table_files.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace vorn {
 namespace {
@@ -43,6 +45,61 @@ double positiveNumber(const std::string& what, const std::string& text)
     return value;
 }
 
+void refuseProblem(const std::optional<std::string>& problem)
+{
+    if (problem) {
+        throw MaterialOptionError(*problem);
+    }
+}
+
+std::string boundsProblem(const std::string& what, double value, const char* unit, double low,
+                          double high, const char* why)
+{
+    const std::string side =
+        value < low ? "below " + shortestNumberText(low) : "above " + shortestNumberText(high);
+    return what + " " + shortestNumberText(value) + " " + unit + " is " + side + " " + unit +
+           ": it must lie from " + shortestNumberText(low) + " to " + shortestNumberText(high) +
+           " " + unit + ", " + why;
+}
+
+constexpr std::array<std::string_view, 7> kColumnNames{
+    "energy",     "electronic stopping power", "nuclear stopping power", "total stopping power",
+    "CSDA range", "projected range",           "detour factor"};
+
+// The computed rows as the reader and the range queries take them: finite numbers, energies
+// rising, stopping powers above zero, ranges above zero and rising. A refusal says at which
+// energy and what, naming the material by its name: there is no file.
+void checkComputedTable(const ComputedMaterial& computed)
+{
+    const MaterialFileContent& content = computed.content;
+    const std::string material = "the table computed for " + content.name;
+    for (const auto& row : content.rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (!std::isfinite(row[i])) {
+                throw MaterialOptionError(
+                    material + " cannot be used: at " +
+                    (std::isfinite(row[0]) ? shortestNumberText(row[0]) + " MeV" : "a row") +
+                    " the " + std::string(kColumnNames[i]) + " is not a finite number");
+            }
+        }
+    }
+    MaterialTable scratch;
+    try {
+        loadTableValues(materialFileText(content), material, scratch);
+        // And as the range and energy queries take it: ranges above zero and rising.
+        checkRangeColumn(scratch, RangeKind::Csda, material);
+        checkRangeColumn(scratch, RangeKind::Projected, material);
+    } catch (const InputError& error) {
+        // Lines 7 to 138 hold the rows.
+        const auto row = static_cast<std::size_t>(error.line() - 7);
+        std::string where;
+        if (error.line() >= 7 && row < content.rows.size()) {
+            where = " at " + shortestNumberText(content.rows[row][0]) + " MeV";
+        }
+        throw MaterialOptionError(material + " cannot be used" + where + ": " + error.problem());
+    }
+}
+
 // A compound has no density of its own to fall back on.
 void requireDensity(const CompositionOptions& options)
 {
@@ -51,11 +108,10 @@ void requireDensity(const CompositionOptions& options)
     }
 }
 
+// Six significant digits: what --show gives of a density, I or Z/A.
 std::string shortNumber(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
+    return significantText(value, 6);
 }
 
 // The composition as line 1 and --show give it: a mass-fraction list in its normalised form.
@@ -64,8 +120,10 @@ std::string fractionsText(const std::vector<physics::ElementShare>& shares,
 {
     std::string text;
     for (const physics::ElementShare& share : shares) {
+        // Every digit: the list typed back must give the same fractions, and so the same I
+        // and the same table.
         text += (text.empty() ? "" : ",") + data.element(share.z).symbol + ":" +
-                shortNumber(share.massFraction);
+                shortestNumberText(share.massFraction);
     }
     return text;
 }
@@ -165,6 +223,28 @@ physics::MaterialFacts compoundFacts(const CompositionOptions& options,
 
 }  // namespace
 
+std::optional<std::string> meanExcitationProblem(double meanExcitationEv)
+{
+    if (meanExcitationEv >= kMinMeanExcitationEv && meanExcitationEv <= kMaxMeanExcitationEv) {
+        return std::nullopt;
+    }
+    return boundsProblem("I", meanExcitationEv, "eV", kMinMeanExcitationEv, kMaxMeanExcitationEv,
+                         "as the stopping formula from 2.5 MeV up needs I well below 5.45 keV "
+                         "and every known I lies from 19.2 eV (hydrogen) to 890 eV (uranium)");
+}
+
+std::optional<std::string> densityProblem(double densityGPerCm3)
+{
+    if (densityGPerCm3 >= kMinDensityGPerCm3 && densityGPerCm3 <= kMaxDensityGPerCm3) {
+        return std::nullopt;
+    }
+    return boundsProblem("the density", densityGPerCm3, "g/cm3", kMinDensityGPerCm3,
+                         kMaxDensityGPerCm3,
+                         "as I and the density effect describe matter from a thin gas to the "
+                         "densest solid (osmium, 22.59 g/cm3), not compressed matter, and below "
+                         "1e-12 g/cm3 a 10 GeV proton's range exceeds 10^15 cm");
+}
+
 std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string>& arguments)
 {
     CompositionOptions options;
@@ -210,8 +290,10 @@ std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string
             options.composition = value;
         } else if (option == "--density") {
             options.densityGPerCm3 = positiveNumber("density", value);
+            refuseProblem(densityProblem(*options.densityGPerCm3));
         } else if (option == "--I") {
             options.meanExcitationEv = positiveNumber("I", value);
+            refuseProblem(meanExcitationProblem(*options.meanExcitationEv));
         } else if (option == "--phase") {
             if (value != "gas" && value != "condensed") {
                 throw MaterialOptionError("phase " + value + ": must be gas or condensed");
@@ -236,31 +318,47 @@ std::optional<CompositionOptions> takeCompositionOptions(std::vector<std::string
     return options;
 }
 
+physics::MaterialFacts materialFacts(const CompositionOptions& options,
+                                     const physics::PhysicsData& data,
+                                     std::vector<std::string>* warnings)
+{
+    std::vector<std::string> ignored;
+    physics::MaterialFacts facts =
+        options.kind == CompositionOptions::Kind::Element
+            ? elementFacts(options, data)
+            : compoundFacts(options, data, warnings != nullptr ? *warnings : ignored);
+    if (options.name) {
+        facts.nistName = *options.name;
+        facts.slug = *options.name;
+    }
+    // The dialog's values come here without the option reader.
+    refuseProblem(densityProblem(facts.densityGPerCm3));
+    refuseProblem(meanExcitationProblem(facts.meanExcitationEv));
+    return facts;
+}
+
 ComputedMaterial computeMaterial(const CompositionOptions& options,
                                  const physics::PhysicsModel& model, const std::string& version)
 {
     const physics::PhysicsData& data = model.dataSet.facts();
     ComputedMaterial computed;
-    physics::MaterialFacts facts = options.kind == CompositionOptions::Kind::Element
-                                       ? elementFacts(options, data)
-                                       : compoundFacts(options, data, computed.warnings);
-    if (options.name) {
-        facts.nistName = *options.name;
-        facts.slug = *options.name;
-    }
+    const physics::MaterialFacts facts = materialFacts(options, data, &computed.warnings);
     computed.material = physics::makeMaterial(facts, data);
     computed.fileName = tableFileName(computed.material);
     computed.content = tableFileContent(computed.material, model, version);
     computed.zOverAMolPerG = computed.material.zOverAMolPerG;
+    checkComputedTable(computed);
     return computed;
 }
 
 MaterialTable materialTable(const ComputedMaterial& computed)
 {
+    // There is no file: a refusal (computeMaterial has checked the rows) names the material.
     const std::string text = materialFileText(computed.content);
+    const std::string label = "the table computed for " + computed.content.name;
     MaterialTable table;
-    loadTableValues(text, computed.fileName, table);
-    loadRowTexts(text, computed.fileName, table);
+    loadTableValues(text, label, table);
+    loadRowTexts(text, label, table);
     return table;
 }
 

@@ -21,6 +21,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The mean excitation energies the stopping formula can use. Bethe's formula, which takes over
+// from the low-energy fits at 2.5 MeV at the latest, holds only for I well below
+// 2 m c^2 beta^2 gamma^2 there (5.45 keV); above about 3 keV it even turns negative and the
+// table cannot be made. Every known I lies far inside: 19.2 eV (hydrogen gas) to 890 eV
+// (uranium), and no atom's is below hydrogen's 15 eV.
+inline constexpr double kMinMeanExcitationEv = 10;
+inline constexpr double kMaxMeanExcitationEv = 2000;
+// The densities the physics can use. I and the density effect describe matter at its normal
+// binding, up to the densest solid (osmium, 22.59 g/cm3), not compressed matter: at 1e20 g/cm3
+// the density effect outgrows the stopping logarithm and the stopping power turns negative.
+// At the low end a thickness is the areal density over the density: below 1e-12 g/cm3 (a
+// vacuum of about 1e-9 mbar) the range of a 10 GeV proton exceeds 10^15 cm.
+inline constexpr double kMinDensityGPerCm3 = 1e-12;
+inline constexpr double kMaxDensityGPerCm3 = 30;
+
+// What is wrong with an I (eV) or a density (g/cm3) for the physics, with the bounds and why,
+// in words without option names ("the density 1e+20 g/cm3 is above 30 g/cm3, ..."); empty
+// when it can be used.
+std::optional<std::string> meanExcitationProblem(double meanExcitationEv);
+std::optional<std::string> densityProblem(double densityGPerCm3);
+
 struct CompositionOptions {
     enum class Kind { Element, Formula, MassFractions };
     Kind kind = Kind::Element;
@@ -54,9 +75,18 @@ struct ComputedMaterial {
 // where not given gas below 0.01 g/cm3; the density effect by Sternheimer's general method.
 // The model's data set gives the facts (elements, fits, the bundled materials) and its
 // projectile the table. version is Vorn's, for line 1. Throws MaterialOptionError for a
-// composition, density or I that cannot be used.
+// composition, density or I that cannot be used, and for a table that the reader would refuse
+// (it says at which energy and why; it names no file, as there is none), so that nothing
+// unreadable is ever written.
 ComputedMaterial computeMaterial(const CompositionOptions& options,
                                  const physics::PhysicsModel& model, const std::string& version);
+
+// The facts computeMaterial builds its material from (composition, density, phase, I and where
+// it came from), without the table; warnings, where given, receives the warnings. Throws as
+// computeMaterial does for options that cannot make a material.
+physics::MaterialFacts materialFacts(const CompositionOptions& options,
+                                     const physics::PhysicsData& data,
+                                     std::vector<std::string>* warnings = nullptr);
 
 // The computed table as the core reader takes it from the file's text: what vorn-calc queries.
 MaterialTable materialTable(const ComputedMaterial& computed);

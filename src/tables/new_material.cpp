@@ -3,9 +3,7 @@
 
 #include "tables/table_files.h"
 #include "text/decimal_text.h"
-
-#include <array>
-#include <charconv>
+#include "text/number_text.h"
 
 namespace vorn {
 namespace {
@@ -32,10 +30,7 @@ std::optional<std::string> positiveNumberProblem(const std::string& what, const 
 // run with the user's).
 std::string sixDigits(double value)
 {
-    std::array<char, 32> text{};
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 6);
-    return std::string(text.data(), result.ptr);
+    return significantText(value, 6);
 }
 
 }  // namespace
@@ -59,10 +54,16 @@ NewMaterialCheck checkNewMaterial(const NewMaterialFields& fields,
     if (auto problem = positiveNumberProblem("density", fields.density, density)) {
         return {std::nullopt, *problem};
     }
+    if (auto problem = densityProblem(density)) {
+        return {std::nullopt, *problem};
+    }
     options.densityGPerCm3 = density;
     if (fields.meanExcitation.find_first_not_of(' ') != std::string::npos) {
         double meanExcitation = 0;
         if (auto problem = positiveNumberProblem("I", fields.meanExcitation, meanExcitation)) {
+            return {std::nullopt, *problem};
+        }
+        if (auto problem = meanExcitationProblem(meanExcitation)) {
             return {std::nullopt, *problem};
         }
         options.meanExcitationEv = meanExcitation;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iomanip>
 #include <locale>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "physics/stopping_table.h"
 #include "text/decimal_text.h"
 #include "text/input_error.h"
+#include "text/number_text.h"
 
 namespace vorn {
 namespace {
@@ -45,10 +45,7 @@ const physics::Material* materialNamedIn(const PublishedTable& table,
 
 std::string percent(double fraction)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::showpos << std::fixed << std::setprecision(2) << fraction * 100 << " %";
-    return out.str();
+    return decimalsText(fraction * 100, 2, true) + " %";
 }
 
 std::string padded(std::string text, std::size_t width)

@@ -1,12 +1,12 @@
 // Assembles and writes the bundled material table files.
 #include "tables/table_files.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "physics/stopping_table.h"
+#include "text/number_text.h"
 
 namespace vorn {
 namespace {
@@ -72,9 +72,13 @@ std::string tableDescription(const physics::Material& material, const physics::P
         return "Computed by Vorn " + version + " with the methods of " + methods +
                "; not NIST's published table";
     }
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "Z/A %.5f mol/g, I %.4g eV ", material.zOverAMolPerG,
-                  facts.meanExcitationEv);
+    // A given I in every digit, so that the composition and the options typed back make this
+    // table again; one from the constituents is made again from the composition.
+    const std::string excitation = facts.excitationSource == physics::ExcitationSource::Given
+                                       ? shortestNumberText(facts.meanExcitationEv)
+                                       : significantText(facts.meanExcitationEv, 4);
+    const std::string numbers =
+        "Z/A " + decimalsText(material.zOverAMolPerG, 5) + " mol/g, I " + excitation + " eV ";
     return "Computed by Vorn " + version + " from " + facts.composition + " (" + numbers +
            excitationSourceText(facts.excitationSource) + ", " +
            (facts.phase == physics::Phase::Gas ? "gas" : "condensed") +

@@ -4,6 +4,7 @@
 
 #include "text/decimal_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -22,6 +23,13 @@ struct Decimal15 {
     std::array<char, kSignificantDigits> digits{};
     int exponent = 0;
 };
+
+void requireFinite(double value)
+{
+    if (!std::isfinite(value)) {
+        throw NonFiniteNumberError(value);
+    }
+}
 
 // The magnitude's 15-digit decimal, correctly rounded by std::to_chars. value is finite, != 0.
 Decimal15 decimal15(double value)
@@ -104,10 +112,37 @@ std::pair<std::string, std::string> roundFixed(const Decimal15& decimal, int fra
     return {integerPart, fraction};
 }
 
+// Appends what std::to_chars writes for value with the further arguments: the conversion of
+// the C locale whatever the process's locale, the decimal separator always the full stop.
+template <typename... Format>
+void appendChars(std::string& out, double value, Format... format)
+{
+    requireFinite(value);
+    // The longest fixed text of a double: 309 integer digits, or 324 decimals.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+    out.append(buffer, result.ptr);
+}
+
+std::string nonFiniteText(double value)
+{
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    return value < 0 ? "-inf" : "inf";
+}
+
 }  // namespace
+
+NonFiniteNumberError::NonFiniteNumberError(double value)
+    : std::domain_error("a value that is not a finite number (" + nonFiniteText(value) +
+                        ") cannot be written as a number")
+{
+}
 
 std::string formatScientific(double value)
 {
+    requireFinite(value);
     if (value == 0) {
         return "0.000E+00";
     }
@@ -140,6 +175,7 @@ std::string formatScientific(double value)
 
 std::string formatDensity(double value)
 {
+    requireFinite(value);
     if (value == 0) {
         return "0.000";
     }
@@ -161,6 +197,7 @@ std::string formatDensity(double value)
 
 std::string plainNumberText(double value)
 {
+    requireFinite(value);
     if (value == 0) {
         return "0";
     }
@@ -197,6 +234,48 @@ std::string plainNumberText(double value)
         text += 'E';
         appendExponent(text, exponent);
     }
+    return text;
+}
+
+std::string shortestNumberText(double value)
+{
+    std::string text;
+    appendShortestNumber(text, value);
+    return text;
+}
+
+void appendShortestNumber(std::string& out, double value)
+{
+    requireFinite(value);
+    // At most 24 characters ("-2.2250738585072014e-308"). Written for every cell of a batch's
+    // output, so the buffer is small and not cleared first.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+std::string shortestFixedText(double value)
+{
+    std::string text;
+    appendChars(text, value, std::chars_format::fixed);
+    return text;
+}
+
+std::string significantText(double value, int significantDigits)
+{
+    std::string text;
+    appendChars(text, value, std::chars_format::general, std::clamp(significantDigits, 1, 17));
+    return text;
+}
+
+std::string decimalsText(double value, int decimals, bool withSign)
+{
+    std::string text;
+    if (withSign && std::isfinite(value) && !std::signbit(value)) {
+        text += '+';
+    }
+    // More decimals than any figure shown needs; the buffer holds 309 digits and 40 decimals.
+    appendChars(text, value, std::chars_format::fixed, std::clamp(decimals, 0, 40));
     return text;
 }
 

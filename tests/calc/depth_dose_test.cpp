@@ -2,6 +2,7 @@
 // (Med. Phys. 24 (1997) 2024): his un-straggled power-law curve convolved with the same
 // Gaussian, by an independent quadrature.
 #include "calc/depth_dose.h"
+#include "calc/units.h"
 
 #include "calc/bundled_tables.h"
 #include "calc/interpolation.h"
@@ -242,6 +243,33 @@ TEST_F(WaterDepthDose, LetAtThePeakAgreesWithTheAnalyticalModel)
     const LetCurve let = computeLet(water.table, *ranges, curve, water.densityGPerCm3, model);
     EXPECT_NEAR(let.trackAveragedKeVPerUm[0] / 4.85, 1, 0.05);
     EXPECT_NEAR(let.doseAveragedKeVPerUm[0] / 7.9, 1, 0.05);
+}
+
+// The spread enters the curve to first order: at most a tenth of the beam's energy, said with
+// the bound and why (a spread of the whole energy was taken before).
+TEST(EnergySpread, TheModelTakesATenthOfTheEnergyAtMost)
+{
+    struct Case {
+        const char* text;
+        double energyMeV;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"1%", 150, true},     {"1.5 MeV", 150, true}, {"15 MeV", 150, true}, {"0", 150, true},
+        {"10.1%", 150, false}, {"16 MeV", 150, false}, {"120%", 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double spread = parseEnergySpread(c.text, c.energyMeV);
+        const std::optional<std::string> problem = energySpreadProblem(spread, c.energyMeV);
+        EXPECT_EQ(!problem.has_value(), c.usable) << problem.value_or("");
+        if (problem) {
+            EXPECT_NE(problem->find("is more than 10 % of the beam's energy"), std::string::npos)
+                << *problem;
+        }
+    }
+    // A percentage that overflows is no spread.
+    EXPECT_THROW(parseEnergySpread("1e308 %", 10000), QuantityError);
 }
 
 }  // namespace

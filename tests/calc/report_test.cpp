@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace vorn {
 namespace {
@@ -57,6 +58,39 @@ TEST(Report, TableRowsInTheOrderGivenWithEveryDigit)
                   table.ranges(RangeKind::Projected, row));
     }
     EXPECT_TRUE(rows.comments.empty());
+}
+
+// An infinite result (a range in cm at a density of 1e-320) was written as 6.187E+00 in text,
+// "inf" in csv and an invalid token in JSON. The writers refuse it in every format.
+TEST(Report, NoFormatWritesAValueThatIsNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto withCell = [](double cell) {
+        Report report;
+        report.columns = {{"energy", "MeV"}, {"csda_range", "cm"}};
+        report.cells = {150, cell};
+        return report;
+    };
+    Report figure = withCell(1);
+    figure.figures = {{"r80", "cm", inf}};
+    Report density = withCell(1);
+    density.materials = {{"TESTIUM", inf, "", "", "test"}};
+    const std::pair<const char*, Report> reports[] = {
+        {"infinite cell", withCell(inf)},
+        {"negative infinite cell", withCell(-inf)},
+        {"infinite figure", figure},
+        {"infinite density", density},
+    };
+    for (const auto& [name, report] : reports) {
+        for (const OutputFormat format :
+             {OutputFormat::Text, OutputFormat::Csv, OutputFormat::Tsv, OutputFormat::Json}) {
+            SCOPED_TRACE(testing::Message() << name << ", format " << static_cast<int>(format));
+            EXPECT_THROW(formatReport(report, format, "1"), NonFiniteNumberError);
+        }
+    }
+    // An empty cell (NaN by design) stays empty, and null in JSON.
+    const std::string json = formatReport(withCell(kEmptyCell), OutputFormat::Json, "1");
+    EXPECT_NE(json.find("[150, null]"), std::string::npos) << json;
 }
 
 }  // namespace

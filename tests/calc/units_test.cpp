@@ -37,6 +37,7 @@ TEST(QuantityParser, ReadsNumbersWithAndWithoutUnits)
         {"areal", Quantity::Range, "12 mg/cm2", 12, "mg/cm2"},
         {"plain stopping is mass stopping", Quantity::Stopping, "5", 5, "MeV cm2/g"},
         {"mass stopping without spaces", Quantity::Stopping, "5 MeVcm2/g", 5, "MeV cm2/g"},
+        {"mass stopping with two spaces", Quantity::Stopping, "5 MeV  cm2/g", 5, "MeV cm2/g"},
         {"keV per micrometre", Quantity::Stopping, "0.5 keV/um", 0.5, "keV/µm"},
         {"MeV per mm", Quantity::Stopping, "3 MeV/mm", 3, "MeV/mm"},
     };
@@ -72,6 +73,13 @@ TEST(QuantityParser, RefusesWithTheTextAndTheProblem)
         {"0x10", Quantity::Energy, "0x10: unknown unit 'x10'; known: MeV, eV, keV, GeV"},
         {"1,5", Quantity::Energy, "1,5: unknown unit ',5'; known: MeV, eV, keV, GeV"},
         {"1e999 MeV", Quantity::Energy, "1e999 MeV: the number is too large"},
+        // A space inside a symbol splits it into two words, neither of them a unit.
+        {"150 M eV", Quantity::Energy, "150 M eV: unknown unit 'M eV'; known: MeV, eV, keV, GeV"},
+        {"2 k eV", Quantity::Energy, "2 k eV: unknown unit 'k eV'; known: MeV, eV, keV, GeV"},
+        {"15 m m", Quantity::Range,
+         "15 m m: unknown unit 'm m'; known: g/cm2, mg/cm2, cm, mm, µm, nm, m"},
+        {"3 MeV/ mm", Quantity::Stopping,
+         "3 MeV/ mm: unknown unit 'MeV/ mm'; known: MeV cm2/g, MeV/cm, MeV/mm, keV/µm"},
         {"   ", Quantity::Stopping,
          "an empty value where a stopping power is expected (a number and a unit: MeV cm2/g, "
          "MeV/cm, MeV/mm, keV/µm)"},

@@ -277,7 +277,9 @@ TEST(CalcCommand, AComputedMaterialIsTheTableVornTablesWritesForIt)
     ASSERT_EQ(mixture.status, 0) << mixture.err;
     EXPECT_EQ(mixture.err,
               "vorn-calc: warning: the mass fractions add up to 0.9; they are normalised to 1\n");
-    EXPECT_NE(mixture.out.find("\"computed_from\": \"H:0.111111,O:0.888889\""), std::string::npos)
+    // The normalised fractions in every digit, so that typed back they make the same table.
+    EXPECT_NE(mixture.out.find("\"computed_from\": \"H:0.11111111111111112,O:0.888888888888889\""),
+              std::string::npos)
         << mixture.out;
     EXPECT_EQ(mixture.out.find("\"file\""), std::string::npos);
 }
@@ -505,11 +507,12 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          2,
          "vorn-calc: --energy-spread: 2 furlongs: unknown unit 'furlongs'"},
-        {"energy spread above the energy",
-         {"bragg", "testium", "10", "--z-over-a", "0.5", "--energy-spread", "120%"},
+        {"energy spread above what the model can use",
+         {"bragg", "testium", "10", "--z-over-a", "0.5", "--energy-spread", "12%"},
          "",
          1,
-         "vorn-calc: an energy spread of 12 MeV is more than the beam's energy, 10 MeV"},
+         "vorn-calc: an energy spread of 1.2 MeV is more than 10 % of the beam's energy, 10 MeV: "
+         "the model widens the curve by the spread to first order"},
         {"two energies for one curve",
          {"bragg", "testium", "-", "--z-over-a", "0.5"},
          "10\n20\n",

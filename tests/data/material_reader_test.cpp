@@ -271,6 +271,14 @@ std::vector<RefusalCase> refusalCases()
          "no number where the density, one number, is expected"},
         {"density not a number", withLine(text, 3, "2,699g"), 3, "\"699g\" is not a number"},
         {"density overflow", withLine(text, 3, "9e999"), 3, "\"9e999\" is too large for a number"},
+        // Lengths are areal densities over the density: ranges in cm came out negative.
+        {"zero density", withLine(text, 3, "0"), 3, "the density 0 g/cm3 is not above zero"},
+        {"negative zero density", withLine(text, 3, "-0.0"), 3,
+         "the density 0 g/cm3 is not above zero"},
+        {"negative density", withLine(text, 3, "-2.699"), 3,
+         "the density -2.699 g/cm3 is not above zero"},
+        {"density below the smallest double", withLine(text, 3, "1e-400"), 3,
+         "the density 0 g/cm3 is not above zero"},
         {"zero energy", withLine(text, 7, "0.000E+00" + tail7), 7,
          "the energy 0 MeV is not above zero"},
         {"negative energy", withLine(text, 7, "-1.000E-03" + tail7), 7,
@@ -342,6 +350,8 @@ TEST(MaterialReader, HeaderReadRefusesWhatItCannotUse)
              {"two lines", firstLines(text, 2), 3},
              {"density word", withLine(text, 3, "dense"), 3},
              {"density pair", withLine(text, 3, "1 2"), 3},
+             {"zero density", withLine(text, 3, "0.000"), 3},
+             {"negative density", withLine(text, 3, "-1"), 3},
          }) {
         SCOPED_TRACE(name);
         try {

@@ -1,6 +1,8 @@
 // The number texts on arbitrary input: the leading-number reading of arbitrary text, and the
 // three written forms of arbitrary doubles, whose scientific form must read back to the value
-// shown (four significant digits) and overflow only above the largest double's rounding.
+// shown (four significant digits) and overflow only above the largest double's rounding; the
+// shortest texts read back as exactly the double; a value that is not finite is refused.
+#include "text/decimal_text.h"
 #include "text/number_text.h"
 
 #include <algorithm>
@@ -47,6 +49,14 @@ void checkScientificRoundTrip(double x)
     }
 }
 
+void checkExactRoundTrip(const std::string& text, double x)
+{
+    double back = 0;
+    if (vorn::readDecimal(text, back) != vorn::DecimalRead::Number || back != x) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,7 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size >= sizeof(double)) {
         double x = 0;
         std::memcpy(&x, data, sizeof x);
-        if (std::isfinite(x)) {
+        if (!std::isfinite(x)) {
+            try {
+                (void)vorn::shortestNumberText(x);
+                std::abort();
+            } catch (const vorn::NonFiniteNumberError&) {
+            }
+        } else {
+            checkExactRoundTrip(vorn::shortestNumberText(x), x);
+            checkExactRoundTrip(vorn::shortestFixedText(x), x);
+            checkExactRoundTrip(vorn::significantText(x, 17), x);
             checkScientificRoundTrip(x);
             (void)vorn::formatDensity(x);
             // The plain text keeps 15 significant digits: reading it back lands within them,

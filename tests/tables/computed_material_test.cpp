@@ -103,6 +103,16 @@ TEST(CompositionOptionsTest, RefusalsNameTheOptionAndTheProblem)
         {{"--element", "Zn", "--formula", "H2O"}, "not two"},
         {{"--element", "Zn", "--element", "Cu"}, "--element is given twice"},
         {{"--density", "1"}, "--density needs --element, --formula or --mass-fractions"},
+        // Outside what the physics can use: the bounds and why. A density of 1e20 made a table
+        // that was written and then refused by its own reader.
+        {{"--formula", "H2O", "--density", "1e20"},
+         "the density 1e+20 g/cm3 is above 30 g/cm3: it must lie from 1e-12 to 30 g/cm3, as "},
+        {{"--formula", "H2O", "--density", "1e-320"}, "the density 1e-320 g/cm3 is below"},
+        {{"--element", "U", "--I", "5000"},
+         "I 5000 eV is above 2000 eV: it must lie from 10 to 2000 eV, as the stopping formula "
+         "from 2.5 MeV up needs I well below 5.45 keV"},
+        {{"--formula", "C5H8O2", "--density", "1.19", "--I", "4000"}, "I 4000 eV is above"},
+        {{"--formula", "H2O", "--density", "1", "--I", "1"}, "I 1 eV is below 10 eV"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -168,6 +178,50 @@ TEST(ComputedMaterialTest, FormulaGivesATableThatTheCalculatorCanQuery)
         EXPECT_NEAR(ours / reference, 1, 0.02);
         EXPECT_LE(ours, reference * (1 + 1e-6));
     }
+}
+
+// Line 1 of a computed table, typed back, makes the same table: the composition and a given I
+// are written in every digit, and a share that normalising makes zero is gone.
+TEST(ComputedMaterialTest, LineOneTypedBackMakesTheSameTable)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* composition;  // as line 1 gives it
+    };
+    const Case cases[] = {
+        // Found by the fuzzer: "He:1,B:0" with an I of 47.2 eV, where He alone has 41.8 eV.
+        {{"--mass-fractions", "2:1e3,5:1e-322", "--density", "1"}, "He:1"},
+        {{"--mass-fractions", "H:2,O:16", "--density", "1"},
+         "H:0.1111111111111111,O:0.8888888888888888"},
+        {{"--mass-fractions", "H:0.111894,O:0.888106", "--density", "1"}, "H:0.111894,O:0.888106"},
+        {{"--formula", "C5H8O2", "--density", "1.19", "--I", "74.123456789"}, "C5H8O2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.composition);
+        const ComputedMaterial first =
+            computeMaterial(options(c.arguments), physics::protonModel(), "test");
+        const std::string& line1 = first.content.description;
+        const std::string from = "from ";
+        const std::size_t start = line1.find(from) + from.size();
+        const std::string composition = line1.substr(start, line1.find(" (Z/A") - start);
+        EXPECT_EQ(composition, c.composition);
+        std::vector<std::string> again = c.arguments;
+        again[1] = composition;
+        if (first.material.facts.excitationSource == physics::ExcitationSource::Given) {
+            const std::size_t i = line1.find(", I ") + 4;
+            again.back() = line1.substr(i, line1.find(" eV", i) - i);
+            EXPECT_EQ(again.back(), "74.123456789");
+        }
+        const ComputedMaterial second =
+            computeMaterial(options(again), physics::protonModel(), "test");
+        EXPECT_EQ(second.material.facts.meanExcitationEv, first.material.facts.meanExcitationEv);
+        EXPECT_EQ(materialFileText(second.content), materialFileText(first.content));
+    }
+    const ComputedMaterial helium =
+        computeMaterial(options({"--mass-fractions", "2:1e3,5:1e-322", "--density", "1"}),
+                        physics::protonModel(), "test");
+    EXPECT_EQ(helium.material.facts.massFractions.size(), 1u);
+    EXPECT_EQ(helium.fileName, "Mixture He.ke");
 }
 
 TEST(ComputedMaterialTest, FractionsAndPhaseRules)

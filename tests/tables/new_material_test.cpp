@@ -28,6 +28,15 @@ TEST(NewMaterial, EachFieldsProblemIsSaid)
         {{"W", "", false, "1", any, ""}, "the formula is empty"},
         {{"W", "H2Ox", false, "1", any, ""}, "H2Ox: "},
         {{"W", "H:0.1,Xq:0.9", true, "1", any, ""}, "Xq is not an element"},
+        // Bounds of the physics, refused as typed so that Create stays disabled; I 4000 eV
+        // used to pass here and end the program at Create with an uncaught exception.
+        {{"W", "C5H8O2", false, "1.19", any, "4000"},
+         "I 4000 eV is above 2000 eV: it must lie from 10 to 2000 eV, as the stopping formula"},
+        {{"W", "U", false, "19", any, "5000"}, "I 5000 eV is above 2000 eV"},
+        {{"W", "H2O", false, "1", any, "0.001"}, "I 0.001 eV is below 10 eV"},
+        {{"W", "H2O", false, "1e9", any, ""},
+         "the density 1e+09 g/cm3 is above 30 g/cm3: it must lie from 1e-12 to 30 g/cm3"},
+        {{"W", "H2O", false, "1e-320", any, ""}, "the density 1e-320 g/cm3 is below 1e-12 g/cm3"},
     };
     for (const Case& c : cases) {
         const NewMaterialCheck check = checkNewMaterial(c.fields, physics::protonModel(), "1.0");

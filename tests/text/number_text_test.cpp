@@ -187,6 +187,10 @@ void expectFullStops()
     EXPECT_EQ(formatScientific(0.5), "5.000E-01");
     EXPECT_EQ(formatDensity(0.5), "0.500");
     EXPECT_EQ(plainNumberText(0.5), "0.5");
+    EXPECT_EQ(shortestNumberText(0.111894), "0.111894");
+    EXPECT_EQ(shortestFixedText(0.5), "0.5");
+    EXPECT_EQ(significantText(0.1118943, 6), "0.111894");
+    EXPECT_EQ(decimalsText(0.539384, 5), "0.53938");
     EXPECT_EQ(parseLeadingNumber("0,5"), 0.0);
     EXPECT_EQ(parseLeadingNumber("0.5"), 0.5);
 }
@@ -208,6 +212,57 @@ TEST(NumberText, IgnoresTheCLocale)
     }
     expectFullStops();
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(NumberText, TheOtherFormsAsCases)
+{
+    struct Case {
+        std::string written;
+        const char* text;
+    };
+    const Case cases[] = {
+        {shortestNumberText(0.1 + 0.2), "0.30000000000000004"},
+        {shortestNumberText(1e-7), "1e-07"},
+        {shortestNumberText(150), "150"},
+        {shortestFixedText(1e-6), "0.000001"},
+        {shortestFixedText(2), "2"},
+        {shortestFixedText(1e21), "1000000000000000000000"},
+        {significantText(4000, 4), "4000"},
+        {significantText(74.0398, 4), "74.04"},
+        {significantText(1.5e-7, 6), "1.5e-07"},
+        {decimalsText(-0.001, 2, true), "-0.00"},
+        {decimalsText(1.5, 2, true), "+1.50"},
+        {decimalsText(3, 0), "3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.written, c.text);
+    }
+}
+
+// The last guard: an infinity or a not-a-number is never written as if it were a number
+// (formatScientific used to write "inf" read as digits, to_chars "inf" into JSON).
+TEST(NumberText, EveryWriterRefusesAValueThatIsNotFinite)
+{
+    using Writer = std::string (*)(double);
+    const std::pair<const char*, Writer> writers[] = {
+        {"formatScientific", formatScientific},
+        {"formatDensity", formatDensity},
+        {"plainNumberText", plainNumberText},
+        {"shortestNumberText", shortestNumberText},
+        {"shortestFixedText", shortestFixedText},
+        {"significantText", [](double v) { return significantText(v, 4); }},
+        {"decimalsText", [](double v) { return decimalsText(v, 2, true); }},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [name, writer] : writers) {
+        for (const double value : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+            SCOPED_TRACE(testing::Message() << name << " of " << value);
+            EXPECT_THROW(writer(value), NonFiniteNumberError);
+        }
+    }
+    std::string out = "[";
+    EXPECT_THROW(appendShortestNumber(out, inf), NonFiniteNumberError);
+    EXPECT_EQ(out, "[");
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace vorn {
 
@@ -40,9 +39,7 @@ constexpr float kGap = 0.2f;
 // A number with four significant digits for the figures and the read-out ("15.75", "0.2225").
 QString fourDigits(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(significantText(value, 4));
 }
 
 QString qText(const std::string& text)
@@ -181,8 +178,8 @@ void DepthDoseWindow::drawButton_Click()
                 m_ranges.firstEnergyMeV(), m_ranges.lastEnergyMeV(), "MeV"));
         }
         model.energySpreadMeV = parseEnergySpread(m_spread->text().toStdString(), energy);
-        if (model.energySpreadMeV > energy) {
-            throw QuantityError("an energy spread above the beam's energy");
+        if (const auto problem = energySpreadProblem(model.energySpreadMeV, energy)) {
+            throw QuantityError(*problem);
         }
     } catch (const std::exception& error) {
         say(QString::fromStdString(error.what()));

@@ -146,6 +146,9 @@ void NewMaterialTest::problemsShowWhileTypingAndCreateWaitsForThem()
         {"compositionEdit", "H2O", "Z/A = 0.555084 mol/g\nI = 77.2567 eV, from the constituents",
          true},
         {"meanExcitationEdit", "78", "Z/A = 0.555084 mol/g\nI = 78 eV, given", true},
+        // Pressing Create on this ended the program with an uncaught exception.
+        {"meanExcitationEdit", "4000", "I 4000 eV is above 2000 eV", false},
+        {"meanExcitationEdit", "78", "Z/A = 0.555084 mol/g\nI = 78 eV, given", true},
         {"densityEdit", "-1", "the density -1 is not above zero", false},
     };
     QStringList mismatches;
