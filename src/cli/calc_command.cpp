@@ -62,7 +62,8 @@ public:
             if (query == CalcQuery::Slab) {
                 return slabQuery(layers, energies, m_query);
             }
-            const Material& water = namedOrBracketed(m_options.water.value_or(std::string(kDefaultWaterName)));
+            const Material& water =
+                namedOrBracketed(m_options.water.value_or(std::string(kDefaultWaterName)));
             return wetQuery(layers, water, energies, m_query);
         }
         const Material& m = commandMaterial();
