@@ -16,6 +16,7 @@ import numpy as np
 import vorn
 
 VORN_CALC = os.environ["VORN_CALC"]
+FIXTURES = os.environ["VORN_FIXTURES_DIR"]
 
 
 def calc(*arguments, stdin=None):
@@ -143,6 +144,16 @@ class SameDigitsAsVornCalc(unittest.TestCase):
                                  stated["mean_excitation_energy_source"])
                 self.assertEqual(provenance["source"], stated["source"])
 
+    def test_data_folders_come_first(self):
+        theirs = calc_json("range", "testium", "-", "--data", FIXTURES + "/vorn-data",
+                           stdin=ENERGY_LINES)
+        testium = vorn.material("testium", data=FIXTURES + "/vorn-data")
+        self.assertEqual(testium.provenance["folder"], "given")
+        self.assert_same(testium.range(ENERGIES), column(theirs, "csda_range"))
+        listed = vorn.materials(data=[FIXTURES + "/vorn-data"])["file"]
+        self.assertIn("Testium.ke", listed)
+        self.assertNotIn("Testium.ke", vorn.materials()["file"])
+
     def test_materials_list(self):
         ours = vorn.materials()
         theirs = calc_json("materials")
@@ -189,6 +200,11 @@ class Refusals(unittest.TestCase):
                                     ["energy", "water, liquid", "1e9"])
         self.assert_refused_as_calc(ValueError, lambda: vorn.slab(2e4, ["water, liquid:1cm"]),
                                     ["slab", "2e4", "water, liquid:1cm"])
+
+    def test_a_file_that_cannot_be_used(self):
+        self.assert_refused_as_calc(
+            ValueError, lambda: vorn.material("short", data=FIXTURES + "/broken"),
+            ["range", "short", "1", "--data", FIXTURES + "/broken"])
 
     def test_unknown_and_ambiguous_materials(self):
         self.assert_refused_as_calc(LookupError, lambda: vorn.material("unobtainium"),
