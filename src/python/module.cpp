@@ -6,7 +6,7 @@
 #include "data/material_library.h"
 #include "engine/material.h"
 #include "engine/queries.h"
-#include "physics/physics_model.h"
+#include "physics/projectile.h"
 #include "text/input_error.h"
 
 #include <dlfcn.h>
@@ -24,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace py = pybind11;
@@ -58,21 +57,22 @@ std::vector<std::filesystem::path> dataFolderCandidatesOfModule()
     return candidates;
 }
 
-// data=: one folder or a list of them, searched first, in order (vorn-calc's --data).
+// data=: one folder or a list of them (str, bytes or path-like), searched first, in order
+// (vorn-calc's --data).
 std::vector<std::filesystem::path> dataFoldersOf(const py::object& data)
 {
     std::vector<std::filesystem::path> folders;
     if (data.is_none()) {
         return folders;
     }
-    if (py::isinstance<py::str>(data) || py::hasattr(data, "__fspath__")) {
-        folders.emplace_back(
-            py::str(py::module_::import("os").attr("fspath")(data)).cast<std::string>());
+    const py::object text = py::module_::import("os").attr("fsdecode");
+    if (py::isinstance<py::str>(data) || py::isinstance<py::bytes>(data) ||
+        py::hasattr(data, "__fspath__")) {
+        folders.emplace_back(text(data).cast<std::string>());
         return folders;
     }
     for (const py::handle folder : data) {
-        folders.emplace_back(
-            py::str(py::module_::import("os").attr("fspath")(folder)).cast<std::string>());
+        folders.emplace_back(text(folder).cast<std::string>());
     }
     return folders;
 }
@@ -211,12 +211,11 @@ py::object optionalFloat(const std::optional<double>& value)
     return value ? py::object(py::float_(*value)) : py::none();
 }
 
-std::string modelName()
+// The projectile of every table: the physics model's other half, the data set, is named by the
+// table's line 1 (source), since bundled tables follow different reports.
+const std::string& projectileName()
 {
-    static const std::string name = [] {
-        const physics::PhysicsModel model = physics::protonModel();
-        return model.projectile.name + ", " + model.dataSet.name();
-    }();
+    static const std::string name = physics::proton().name;
     return name;
 }
 
@@ -238,7 +237,7 @@ py::dict provenanceDict(const Provenance& p)
     d["excitation_source"] =
         p.computed ? py::object(py::str(p.computed->excitationSource)) : py::none();
     d["version"] = VORN_VERSION;
-    d["model"] = modelName();
+    d["projectile"] = projectileName();
     return d;
 }
 
@@ -942,7 +941,8 @@ is the number of rows.)")
             R"(Where the numbers come from: one dict per material, with its name, the density
 used, the file, its folder and SHA-256 (None for a material computed from its composition,
 which has its composition, mean excitation energy and where that comes from instead), line
-1 of the table (source), Vorn's version and the physics model.)")
+1 of the table (source: the methods and values it was computed with), Vorn's version and the
+projectile.)")
         .def_property_readonly(
             "notes", &Result::notes,
             "What the numbers assume (the approximation, the model's parameters).")
@@ -969,7 +969,7 @@ straggling or the whole table. Made by vorn.material(). Immutable: threads may s
             "provenance", &PyMaterial::provenance,
             R"(Where its numbers come from: name, density, file, folder and SHA-256 (or the
 composition, mean excitation energy and its source for a computed material), line 1 of its
-table, Vorn's version and the physics model.)")
+table (the methods and values it was computed with), Vorn's version and the projectile.)")
         .def("__repr__", &PyMaterial::repr)
         .def("stopping", &PyMaterial::stopping, arg("energy"), py::kw_only(), arg("kind") = "total",
              arg("unit") = py::none(),

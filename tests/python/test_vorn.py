@@ -316,7 +316,8 @@ class Results(unittest.TestCase):
         self.assertEqual(len(provenance["sha256"]), 64)
         self.assertEqual(provenance["folder"], "bundled")
         self.assertEqual(provenance["version"], vorn.__version__)
-        self.assertIn("proton", provenance["model"])
+        self.assertEqual(provenance["projectile"], "proton")
+        self.assertIn("ICRU Report 49", provenance["source"])
         self.assertEqual(vorn.material("water, liquid", density=0.5).density, 0.5)
 
     def test_dict_and_dataframe(self):
