@@ -1,0 +1,148 @@
+// Electronic stopping of ions: effective charge at low energy, Bethe with z at high energy.
+#include "physics/ion_stopping.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "physics/constants.h"
+#include "physics/effective_charge.h"
+#include "text/number_text.h"
+
+namespace vorn::physics {
+namespace {
+
+// The join, in the proton's energy at the ion's speed: below kJoinLowProtonMeV the effective
+// charge times the proton's stopping, above kJoinHighProtonMeV Bethe's formula with z; between,
+// a weight rising as a smooth step in ln T. Helium's fitted effective charge holds up to about
+// 1 MeV/u and carries the z^3 effect as a bump; from 2 MeV/u the perturbative terms of Bethe's
+// formula describe it, as they do for protons from the same speed.
+constexpr double kJoinLowProtonMeV = 1.0;
+constexpr double kJoinHighProtonMeV = 2.0;
+
+double smoothStep(double x)
+{
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    return x * x * (3 - 2 * x);
+}
+
+}  // namespace
+
+IonElectronicStopping::IonElectronicStopping(const Material& material, const PhysicsModel& model)
+    : m_material(material),
+      m_model(model),
+      m_protonModel{proton(), model.dataSet},
+      m_proton(material, m_protonModel)
+{
+    if (m_model.projectile.chargeNumber < 2) {
+        throw std::invalid_argument("the ion stopping is for charges of 2 and more");
+    }
+    double electrons = 0;
+    double weighted = 0;
+    for (const Constituent& c : m_material.constituents) {
+        const double perGram = c.massFraction * c.z / c.atomicWeightGPerMol;
+        electrons += perGram;
+        weighted += perGram * c.z;
+    }
+    m_targetZ = electrons > 0 ? weighted / electrons : 1;
+}
+
+double IonElectronicStopping::protonEnergyMeV(double tMeV) const
+{
+    return tMeV * kProtonRestEnergyMeV / m_model.projectile.restEnergyMeV;
+}
+
+double IonElectronicStopping::chargeFractionSquared(double tMeV) const
+{
+    const Projectile& ion = m_model.projectile;
+    if (ion.chargeNumber == 2) {
+        return 1;  // helium is bare where Bethe's formula holds (above 1 MeV/u)
+    }
+    const double q =
+        pierceBlannChargeFraction(std::sqrt(kinematics(ion, tMeV).beta2), ion.chargeNumber);
+    return q * q;
+}
+
+double IonElectronicStopping::zDependentTerms(double tMeV) const
+{
+    // Stopping-number terms beyond the proton's: the Barkas term (z - 1) L1, Bloch's term at
+    // z alpha/beta less the proton's, and for z >= 3 the Mott term (pi/2) z alpha beta to
+    // lowest order (Ahlen, Rev. Mod. Phys. 52 (1980) 121) that with Bloch's stands for the
+    // Lindhard-Sorensen correction.
+    const int z = m_model.projectile.chargeNumber;
+    const double tProton = protonEnergyMeV(tMeV);
+    const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
+    double terms = (z - 1) * m_proton.barkasL1(tProton) + blochL2(beta2, z) - blochL2(beta2, 1);
+    if (z >= 3) {
+        terms += std::numbers::pi / 2 * z * kFineStructure * std::sqrt(beta2);
+    }
+    return terms;
+}
+
+double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
+{
+    const Projectile& ion = m_model.projectile;
+    const double tProton = protonEnergyMeV(tMeV);
+    double chargeSquared = 0;
+    if (ion.chargeNumber == 2) {
+        chargeSquared = heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ);
+    } else {
+        const double q =
+            pierceBlannChargeFraction(std::sqrt(kinematics(ion, tMeV).beta2), ion.chargeNumber);
+        chargeSquared = q * q * ion.chargeNumber * ion.chargeNumber;
+    }
+    return chargeSquared * m_proton.stoppingMeVCm2PerG(tProton);
+}
+
+double IonElectronicStopping::highEnergyMeVCm2PerG(double tMeV) const
+{
+    // Where the proton's stopping is Bethe's (from 2.5 MeV), z^2 S_p + z^2 K (Z/A)/beta^2 terms
+    // is Bethe's formula with charge z exactly: L0 and the shell and density corrections depend
+    // on the speed alone.
+    const int z = m_model.projectile.chargeNumber;
+    const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
+    const double perUnitCharge =
+        m_proton.stoppingMeVCm2PerG(protonEnergyMeV(tMeV)) +
+        kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / beta2 * zDependentTerms(tMeV);
+    return chargeFractionSquared(tMeV) * (z * z) * perUnitCharge;
+}
+
+double IonElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
+{
+    const double tProton = protonEnergyMeV(tMeV);
+    if (tProton <= kJoinLowProtonMeV) {
+        return lowEnergyMeVCm2PerG(tMeV);
+    }
+    if (tProton >= kJoinHighProtonMeV) {
+        return highEnergyMeVCm2PerG(tMeV);
+    }
+    const double w = smoothStep(std::log(tProton / kJoinLowProtonMeV) /
+                                std::log(kJoinHighProtonMeV / kJoinLowProtonMeV));
+    return (1 - w) * lowEnergyMeVCm2PerG(tMeV) + w * highEnergyMeVCm2PerG(tMeV);
+}
+
+double IonElectronicStopping::joinLowMeVPerU() const
+{
+    return kJoinLowProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
+           m_model.projectile.massNumber;
+}
+
+double IonElectronicStopping::joinHighMeVPerU() const
+{
+    return kJoinHighProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
+           m_model.projectile.massNumber;
+}
+
+std::string IonElectronicStopping::methodText() const
+{
+    const bool helium = m_model.projectile.chargeNumber == 2;
+    const std::string charge =
+        helium ? "Ziegler's helium effective charge (ZBL 1985)" : "Pierce-Blann effective charge";
+    return "electronic stopping below " + significantText(joinLowMeVPerU(), 3) +
+           " MeV/u: " + charge + " squared times the proton's at the same speed; above " +
+           significantText(joinHighMeVPerU(), 3) + " MeV/u: Bethe with z (Barkas z L1, Bloch" +
+           (helium ? "" : " and Mott, Pierce-Blann charge fraction") +
+           "), shell and density corrections as for protons; smooth step between";
+}
+
+}  // namespace vorn::physics
