@@ -20,12 +20,22 @@ inline constexpr int kRowTextLength = 59;
 enum class StoppingKind { Electronic = 1, Nuclear = 2, Total = 3 };
 enum class RangeKind { Csda = 1, Projected = 2 };
 
+// The particle a table is for, as its line 1 names it: a file that names none is a proton
+// table. An ion's energies are per nucleon (MeV/u, u one nucleon of the mass number A).
+struct TableProjectile {
+    std::string name = "proton";
+    int chargeNumber = 1;
+    int massNumber = 1;
+    bool energyPerNucleon() const { return chargeNumber > 1; }
+};
+
 // One loaded material: name, and per row the energy (MeV), three stopping powers
 // (MeV cm2/g), two ranges (g/cm2) and the row's display text (UTF-8).
 // Before the first load the name and texts are empty and the numbers zero.
 class MaterialTable {
 public:
     const std::string& materialName() const { return m_materialName; }
+    const TableProjectile& projectile() const { return m_projectile; }
     double energy(int row) const { return m_energy.at(index(row)); }
     double stopping(StoppingKind kind, int row) const
     {
@@ -41,6 +51,7 @@ public:
     double detourFactor(int row) const { return m_detourFactor.at(index(row)); }
 
     void setMaterialName(std::string name) { m_materialName = std::move(name); }
+    void setProjectile(TableProjectile projectile) { m_projectile = std::move(projectile); }
     void setEnergy(int row, double energyMeV) { m_energy.at(index(row)) = energyMeV; }
     void setStopping(StoppingKind kind, int row, double stoppingMeVCm2PerG)
     {
@@ -58,6 +69,7 @@ private:
     static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
 
     std::string m_materialName;
+    TableProjectile m_projectile;
     std::array<double, kTableRows> m_energy{};
     std::array<std::array<double, kTableRows>, 3> m_stopping{};
     std::array<std::array<double, kTableRows>, 2> m_ranges{};
@@ -67,8 +79,9 @@ private:
 
 // Name and density of a material file, read without loading its table.
 struct MaterialHeader {
-    std::string name;  // line 2, the whole line
-    double density;    // g/cm3
+    std::string name;              // line 2, the whole line
+    double density;                // g/cm3
+    TableProjectile projectile{};  // from line 1 ("Projectile 12C (...)"); the proton if none
 };
 
 // A material file that cannot be used. what() reads "<file>, line <n>: <problem>".

@@ -221,7 +221,8 @@ Projectile parseProjectile(std::string_view text)
         throw nameError(text.substr(0, kMaxNameLength), "it is too long");
     }
     const std::string key = lowered(name);
-    if (key == "p" || key == "proton") {
+    // "p" only in lower case: "P" is phosphorus.
+    if (name == "p" || key == "proton") {
         return proton();
     }
     if (key == "alpha") {

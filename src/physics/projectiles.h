@@ -38,11 +38,11 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The projectile of a name as a user types it: "proton", "p", "H", "1H", "hydrogen" (the
-// proton, exactly proton()); "alpha"; a symbol or element name in any letter case for its
-// default isotope ("He", "helium", "C"); an isotope as "12C", "C12", "C-12", "carbon-12",
-// "O-16", "3He". Spaces around it are ignored. Throws ProjectileNameError for anything else,
-// an isotope without a known mass included.
+// The projectile of a name as a user types it: "proton", "p" (lower case: "P" is phosphorus), "H",
+// "1H", "hydrogen" (the proton, exactly proton()); "alpha"; a symbol or element name in any letter
+// case for its default isotope ("He", "helium", "C"); an isotope as "12C", "C12", "C-12",
+// "carbon-12", "O-16", "3He". Spaces around it are ignored. Throws ProjectileNameError for anything
+// else, an isotope without a known mass included.
 Projectile parseProjectile(std::string_view text);
 
 // "12C (z 6, A 12, nucleus 11.996709 u)": what a table's notes say of it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "physics/physics_model.h"
+#include "physics/projectiles.h"
 #include "tables/material_options.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
@@ -28,6 +29,9 @@ constexpr std::string_view kUsage =
     "       vorn-tables --mass-fractions SYMBOL:W,... --density D [same options]\n"
     "                                    write one computed table into DIR (default: here),\n"
     "                                    or with --show print its facts without writing\n"
+    "       --ion X with --out or a composition: the tables of an ion (He, alpha, C, 12C, O-16,\n"
+    "                   3He, ... Z = 2-92; H or p is the proton), energies in MeV/u (kinetic\n"
+    "                   energy per nucleon, u = one nucleon of the mass number A)\n"
     "       vorn-tables --help | --version\n";
 
 int listMaterials(const vorn::physics::PhysicsModel& model)
@@ -65,6 +69,35 @@ std::optional<std::string> takeValue(std::vector<std::string>& arguments, std::s
     return std::nullopt;
 }
 
+// Takes "--ion X" or "--ion=X" out of the arguments; refuses it given twice or without a value.
+std::optional<std::string> takeIon(std::vector<std::string>& arguments)
+{
+    std::optional<std::string> ion;
+    for (std::size_t i = 0; i < arguments.size();) {
+        std::optional<std::string> value;
+        std::size_t taken = 1;
+        if (arguments[i] == "--ion") {
+            if (i + 1 >= arguments.size()) {
+                throw vorn::MaterialOptionError("--ion needs a projectile");
+            }
+            value = arguments[i + 1];
+            taken = 2;
+        } else if (arguments[i].rfind("--ion=", 0) == 0) {
+            value = arguments[i].substr(6);
+        } else {
+            ++i;
+            continue;
+        }
+        if (ion) {
+            throw vorn::MaterialOptionError("--ion is given twice");
+        }
+        ion = value;
+        arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                        arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    }
+    return ion;
+}
+
 int writeComputed(const vorn::CompositionOptions& options, const vorn::physics::PhysicsModel& model,
                   std::vector<std::string>& arguments)
 {
@@ -80,6 +113,10 @@ int writeComputed(const vorn::CompositionOptions& options, const vorn::physics::
         std::cerr << "vorn-tables: warning: " << warning << "\n";
     }
     if (show) {
+        if (model.projectile.chargeNumber > 1) {
+            std::cout << "projectile: " << vorn::physics::projectileFactsText(model.projectile)
+                      << ", energies in MeV/u (per nucleon)\n";
+        }
         std::cout << vorn::materialFactsText(computed, model.dataSet);
         return 0;
     }
@@ -136,8 +173,18 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
-        // The one place that chooses the physics: the proton in ICRU 49 with our facts.
-        const vorn::physics::PhysicsModel model = vorn::physics::protonModel();
+        // The one place that chooses the physics: the proton in ICRU 49 with our facts, or the
+        // ion --ion names.
+        vorn::physics::PhysicsModel model = vorn::physics::protonModel();
+        const std::optional<std::string> ion = takeIon(arguments);
+        if (ion) {
+            model.projectile = vorn::physics::parseProjectile(*ion);
+        }
+        if (ion && (arguments.empty() || arguments.front() == "--list" ||
+                    arguments.front() == "--compare")) {
+            std::cerr << "vorn-tables: --ion goes with --out or a composition\n" << kUsage;
+            return 2;
+        }
         if (const auto options = vorn::takeCompositionOptions(arguments)) {
             return writeComputed(*options, model, arguments);
         }
@@ -153,6 +200,9 @@ int main(int argc, char** argv)
         if (command == "--compare") {
             return compare(model, arguments);
         }
+    } catch (const vorn::physics::ProjectileNameError& error) {
+        std::cerr << "vorn-tables: --ion: " << error.what() << "\n";
+        return 2;
     } catch (const vorn::MaterialOptionError& error) {
         std::cerr << "vorn-tables: " << error.what() << "\n";
         return 2;
