@@ -52,14 +52,19 @@ double IonElectronicStopping::protonEnergyMeV(double tMeV) const
     return tMeV * kProtonRestEnergyMeV / m_model.projectile.restEnergyMeV;
 }
 
+double IonElectronicStopping::heavyFraction(double tMeV) const
+{
+    const Projectile& ion = m_model.projectile;
+    return pierceBlannChargeFraction(std::sqrt(kinematics(ion, tMeV).beta2), ion.chargeNumber);
+}
+
 double IonElectronicStopping::chargeFractionSquared(double tMeV) const
 {
     const Projectile& ion = m_model.projectile;
     if (ion.chargeNumber == 2) {
         return 1;  // helium is bare where Bethe's formula holds (above 1 MeV/u)
     }
-    const double q =
-        pierceBlannChargeFraction(std::sqrt(kinematics(ion, tMeV).beta2), ion.chargeNumber);
+    const double q = heavyFraction(tMeV);
     return q * q;
 }
 
@@ -68,13 +73,16 @@ double IonElectronicStopping::zDependentTerms(double tMeV) const
     // Stopping-number terms beyond the proton's: the Barkas term (z - 1) L1, Bloch's term at
     // z alpha/beta less the proton's, and for z >= 3 the Mott term (pi/2) z alpha beta to
     // lowest order (Ahlen, Rev. Mod. Phys. 52 (1980) 121) that with Bloch's stands for the
-    // Lindhard-Sorensen correction.
+    // Lindhard-Sorensen correction. A heavier ion that still carries electrons meets the target
+    // electrons with its effective charge q z, so these terms take q z.
     const int z = m_model.projectile.chargeNumber;
     const double tProton = protonEnergyMeV(tMeV);
     const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
-    double terms = (z - 1) * m_proton.barkasL1(tProton) + blochL2(beta2, z) - blochL2(beta2, 1);
+    const double charge = z * std::sqrt(chargeFractionSquared(tMeV));
+    double terms =
+        (charge - 1) * m_proton.barkasL1(tProton) + blochL2(beta2, charge) - blochL2(beta2, 1.0);
     if (z >= 3) {
-        terms += std::numbers::pi / 2 * z * kFineStructure * std::sqrt(beta2);
+        terms += std::numbers::pi / 2 * charge * kFineStructure * std::sqrt(beta2);
     }
     return terms;
 }
@@ -87,8 +95,7 @@ double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
     if (ion.chargeNumber == 2) {
         chargeSquared = heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ);
     } else {
-        const double q =
-            pierceBlannChargeFraction(std::sqrt(kinematics(ion, tMeV).beta2), ion.chargeNumber);
+        const double q = heavyFraction(tMeV);
         chargeSquared = q * q * ion.chargeNumber * ion.chargeNumber;
     }
     return chargeSquared * m_proton.stoppingMeVCm2PerG(tProton);

@@ -37,6 +37,7 @@ public:
 
 private:
     double chargeFractionSquared(double tMeV) const;
+    double heavyFraction(double tMeV) const;
     double zDependentTerms(double tMeV) const;
 
     const Material& m_material;
