@@ -17,7 +17,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vorn-tables --out DIR        write the bundled material tables into DIR\n"
+    "usage: vorn-tables --out DIR        write the bundled material tables into DIR (ICRU 49,\n"
+    "                                    and ICRU 90's water, air and graphite)\n"
     "       vorn-tables --list           list the bundled materials\n"
     "       vorn-tables --compare DIR [--detail] [--generic [--constituent-I]]\n"
     "                                    compare our tables with the published tables in DIR;\n"
@@ -36,9 +37,15 @@ constexpr std::string_view kUsage =
 
 int listMaterials(const vorn::physics::PhysicsModel& model)
 {
-    for (const vorn::physics::Material& material : model.dataSet.bundledMaterials()) {
+    const auto print = [](const vorn::physics::Material& material) {
         std::cout << vorn::tableFileName(material) << "\t" << material.facts.nistName << "\t"
                   << material.lowEnergyRule << "\n";
+    };
+    for (const vorn::physics::Material& material : model.dataSet.bundledMaterials()) {
+        print(material);
+    }
+    for (const vorn::physics::Material* material : vorn::physics::icru90().revisedMaterials()) {
+        print(*material);
     }
     return 0;
 }
@@ -190,6 +197,7 @@ int main(int argc, char** argv)
         }
         const std::string command = arguments.empty() ? std::string() : arguments.front();
         if (command == "--out" && arguments.size() == 2) {
+            // ICRU 49's tables, and beside them ICRU 90's water, air and graphite.
             const auto paths = vorn::writeBundledTables(arguments[1], model, VORN_VERSION);
             std::cout << "wrote " << paths.size() << " tables into " << arguments[1] << "\n";
             return 0;
