@@ -11,13 +11,28 @@
 namespace vorn::physics {
 namespace {
 
-// The join, in the proton's energy at the ion's speed: below kJoinLowProtonMeV the effective
-// charge times the proton's stopping, above kJoinHighProtonMeV Bethe's formula with z; between,
-// a weight rising as a smooth step in ln T. Helium's fitted effective charge holds up to about
-// 1 MeV/u and carries the z^3 effect as a bump; from 2 MeV/u the perturbative terms of Bethe's
-// formula describe it, as they do for protons from the same speed.
-constexpr double kJoinLowProtonMeV = 1.0;
-constexpr double kJoinHighProtonMeV = 2.0;
+// The join, in the ion's reduced speed v / (v0 z^(2/3)) (v0 the Bohr speed; Bohr's measure of
+// how far an ion is stripped): below the low end the effective charge times the proton's
+// stopping, above the high end Bethe's formula with z; between, a weight rising as a smooth
+// step in ln T.
+// Helium: 4.0 to 5.62 (1.0 and 2.0 MeV/u): its fitted effective charge holds up to about 1 MeV/u
+// and carries the z^3 effect as a bump, and from 2 MeV/u the perturbative terms of Bethe's
+// formula describe it, as for protons.
+// Heavier ions: 8 to 12, where Pierce and Blann's charge is within 5e-4 of bare. Below, their
+// charge times the proton's stopping stays closer to measured stopping than Bethe's formula with
+// the perturbative z^3 and z^4 terms, whose Bloch term at z alpha/beta near 1 outweighs the
+// Barkas term (docs/physics-notes.md).
+constexpr double kHeliumJoinLowReducedSpeed = 4.0;
+constexpr double kHeliumJoinHighReducedSpeed = 5.62;
+constexpr double kHeavyJoinLowReducedSpeed = 8.0;
+constexpr double kHeavyJoinHighReducedSpeed = 12.0;
+
+// The proton's kinetic energy at reduced speed reducedSpeed of an ion of charge z.
+double protonEnergyAtReducedSpeed(double reducedSpeed, int z)
+{
+    const double beta = reducedSpeed * kFineStructure * std::cbrt(static_cast<double>(z * z));
+    return kProtonRestEnergyMeV * (1 / std::sqrt(1 - beta * beta) - 1);
+}
 
 double smoothStep(double x)
 {
@@ -45,6 +60,11 @@ IonElectronicStopping::IonElectronicStopping(const Material& material, const Phy
         weighted += perGram * c.z;
     }
     m_targetZ = electrons > 0 ? weighted / electrons : 1;
+    const int z = model.projectile.chargeNumber;
+    m_joinLowProtonMeV = protonEnergyAtReducedSpeed(
+        z == 2 ? kHeliumJoinLowReducedSpeed : kHeavyJoinLowReducedSpeed, z);
+    m_joinHighProtonMeV = protonEnergyAtReducedSpeed(
+        z == 2 ? kHeliumJoinHighReducedSpeed : kHeavyJoinHighReducedSpeed, z);
 }
 
 double IonElectronicStopping::protonEnergyMeV(double tMeV) const
@@ -117,26 +137,26 @@ double IonElectronicStopping::highEnergyMeVCm2PerG(double tMeV) const
 double IonElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
 {
     const double tProton = protonEnergyMeV(tMeV);
-    if (tProton <= kJoinLowProtonMeV) {
+    if (tProton <= m_joinLowProtonMeV) {
         return lowEnergyMeVCm2PerG(tMeV);
     }
-    if (tProton >= kJoinHighProtonMeV) {
+    if (tProton >= m_joinHighProtonMeV) {
         return highEnergyMeVCm2PerG(tMeV);
     }
-    const double w = smoothStep(std::log(tProton / kJoinLowProtonMeV) /
-                                std::log(kJoinHighProtonMeV / kJoinLowProtonMeV));
+    const double w = smoothStep(std::log(tProton / m_joinLowProtonMeV) /
+                                std::log(m_joinHighProtonMeV / m_joinLowProtonMeV));
     return (1 - w) * lowEnergyMeVCm2PerG(tMeV) + w * highEnergyMeVCm2PerG(tMeV);
 }
 
 double IonElectronicStopping::joinLowMeVPerU() const
 {
-    return kJoinLowProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
+    return m_joinLowProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
            m_model.projectile.massNumber;
 }
 
 double IonElectronicStopping::joinHighMeVPerU() const
 {
-    return kJoinHighProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
+    return m_joinHighProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
            m_model.projectile.massNumber;
 }
 

@@ -44,7 +44,10 @@ private:
     PhysicsModel m_model;
     PhysicsModel m_protonModel;
     ElectronicStopping m_proton;
-    double m_targetZ = 0;  // electron-weighted mean atomic number of the material
+    double m_targetZ = 0;
+    // The join's ends as the proton's energies at the ion's speed there.
+    double m_joinLowProtonMeV = 0;
+    double m_joinHighProtonMeV = 0;  // electron-weighted mean atomic number of the material
 };
 
 }  // namespace vorn::physics

@@ -189,13 +189,13 @@ TEST(IonStoppingTest, HeavierIonsFollowIcru73InWaterAndAir)
         band.print();
     }
     // The high band's median meets its bound; the rest is held at today's figures: the
-    // Pierce-Blann charge (a mean charge, below the effective charge of stopping) and the
-    // perturbative z^3 and z^4 terms leave 10-17 % at 1-10 MeV/u and 12-14 % for Cl-Ar at
-    // 10-20 MeV/u.
+    // Pierce-Blann charge (a mean charge, a few per cent below the effective charge of
+    // stopping at 1-30 MeV/u) leaves a median of 5.3 % at 1-10 MeV/u and up to 10 % (sodium in
+    // air, whose published table stands 2-3 % above its neighbours').
     EXPECT_LE(bands[1].medianAbs(), 0.02);
-    EXPECT_LE(bands[0].medianAbs(), 0.10);
-    EXPECT_LE(std::abs(bands[0].worst), 0.16);
-    EXPECT_LE(std::abs(bands[1].worst), 0.13);
+    EXPECT_LE(bands[0].medianAbs(), 0.055);
+    EXPECT_LE(std::abs(bands[0].worst), 0.105);
+    EXPECT_LE(std::abs(bands[1].worst), 0.077);
 }
 
 }  // namespace
