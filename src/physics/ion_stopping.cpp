@@ -1,11 +1,13 @@
 // Electronic stopping of ions: effective charge at low energy, Bethe with z at high energy.
 #include "physics/ion_stopping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "physics/constants.h"
 #include "physics/effective_charge.h"
+#include "physics/lindhard_sorensen.h"
 #include "text/number_text.h"
 
 namespace vorn::physics {
@@ -28,11 +30,22 @@ constexpr double kHeavyJoinLowReducedSpeed = 8.0;
 constexpr double kHeavyJoinHighReducedSpeed = 12.0;
 
 // The proton's kinetic energy at reduced speed reducedSpeed of an ion of charge z.
-double protonEnergyAtReducedSpeed(double reducedSpeed, int z)
+// The heaviest ions never reach a reduced speed of 8 (uranium: 6.7 at beta = 1); their join ends
+// at beta = kJoinMaxBeta at the latest, where their charge is bare within 2e-3.
+constexpr double kJoinMaxBeta = 0.9;
+constexpr double kJoinMinWidth = 0.9;  // the low end at most this fraction of the high end
+
+double protonEnergyAtReducedSpeed(double reducedSpeed, int z, double maxBeta)
 {
-    const double beta = reducedSpeed * kFineStructure * std::cbrt(static_cast<double>(z * z));
+    const double beta =
+        std::min(reducedSpeed * kFineStructure * std::cbrt(static_cast<double>(z * z)), maxBeta);
     return kProtonRestEnergyMeV * (1 / std::sqrt(1 - beta * beta) - 1);
 }
+
+// The Lindhard-Sorensen correction is tabulated against ln(beta gamma) once per ion, from the
+// join up, and read linearly between points.
+constexpr int kLsPoints = 160;
+constexpr double kLsTopBetaGamma = 1e3;
 
 double smoothStep(double x)
 {
@@ -61,10 +74,22 @@ IonElectronicStopping::IonElectronicStopping(const Material& material, const Phy
     }
     m_targetZ = electrons > 0 ? weighted / electrons : 1;
     const int z = model.projectile.chargeNumber;
-    m_joinLowProtonMeV = protonEnergyAtReducedSpeed(
-        z == 2 ? kHeliumJoinLowReducedSpeed : kHeavyJoinLowReducedSpeed, z);
     m_joinHighProtonMeV = protonEnergyAtReducedSpeed(
-        z == 2 ? kHeliumJoinHighReducedSpeed : kHeavyJoinHighReducedSpeed, z);
+        z == 2 ? kHeliumJoinHighReducedSpeed : kHeavyJoinHighReducedSpeed, z, kJoinMaxBeta);
+    m_joinLowProtonMeV = std::min(
+        protonEnergyAtReducedSpeed(z == 2 ? kHeliumJoinLowReducedSpeed : kHeavyJoinLowReducedSpeed,
+                                   z, kJoinMaxBeta),
+        kJoinMinWidth * m_joinHighProtonMeV);
+    if (z >= 3) {
+        // From the join's low end (where the terms begin to count) to beta gamma = 1000.
+        const Kinematics low = kinematics(proton(), m_joinLowProtonMeV);
+        m_lsFirstLogBetaGamma = 0.5 * std::log(low.betaGamma2);
+        m_lsStep = (std::log(kLsTopBetaGamma) - m_lsFirstLogBetaGamma) / (kLsPoints - 1);
+        for (int i = 0; i < kLsPoints; ++i) {
+            const double bg = std::exp(m_lsFirstLogBetaGamma + i * m_lsStep);
+            m_lsValues.push_back(lindhardSorensenDeltaL(z, bg / std::sqrt(1 + bg * bg)));
+        }
+    }
 }
 
 double IonElectronicStopping::protonEnergyMeV(double tMeV) const
@@ -90,11 +115,12 @@ double IonElectronicStopping::chargeFractionSquared(double tMeV) const
 
 double IonElectronicStopping::zDependentTerms(double tMeV) const
 {
-    // Stopping-number terms beyond the proton's: the Barkas term (z - 1) L1, Bloch's term at
-    // z alpha/beta less the proton's, and for z >= 3 the Mott term (pi/2) z alpha beta to
-    // lowest order (Ahlen, Rev. Mod. Phys. 52 (1980) 121) that with Bloch's stands for the
-    // Lindhard-Sorensen correction. A heavier ion that still carries electrons meets the target
-    // electrons with its effective charge q z, so these terms take q z.
+    // Stopping-number terms beyond the proton's: the Barkas term (q z - 1) L1, and in place of
+    // the proton's Bloch term, helium's Bloch term at z alpha/beta or, for z >= 3, the
+    // Lindhard-Sorensen correction (Bloch's and Mott's terms to all orders in z alpha, for a
+    // point nucleus). A heavier ion that still carries electrons meets the target electrons with
+    // its effective charge q z in the Barkas term; the Lindhard-Sorensen term takes the bare z,
+    // as it is used only where q is 1 within 5e-4 (2e-3 for the heaviest ions).
     const int z = m_model.projectile.chargeNumber;
     const double tProton = protonEnergyMeV(tMeV);
     const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
@@ -105,6 +131,16 @@ double IonElectronicStopping::zDependentTerms(double tMeV) const
         terms += std::numbers::pi / 2 * charge * kFineStructure * std::sqrt(beta2);
     }
     return terms;
+}
+
+double IonElectronicStopping::lindhardSorensen(double tMeV) const
+{
+    const double logBetaGamma = 0.5 * std::log(kinematics(m_model.projectile, tMeV).betaGamma2);
+    const double x = std::clamp((logBetaGamma - m_lsFirstLogBetaGamma) / m_lsStep, 0.0,
+                                static_cast<double>(kLsPoints - 1));
+    const auto i = std::min(static_cast<std::size_t>(x), m_lsValues.size() - 2);
+    const double f = x - static_cast<double>(i);
+    return m_lsValues[i] * (1 - f) + m_lsValues[i + 1] * f;
 }
 
 double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
@@ -167,8 +203,10 @@ std::string IonElectronicStopping::methodText() const
         helium ? "Ziegler's helium effective charge (ZBL 1985)" : "Pierce-Blann effective charge";
     return "electronic stopping below " + significantText(joinLowMeVPerU(), 3) +
            " MeV/u: " + charge + " squared times the proton's at the same speed; above " +
-           significantText(joinHighMeVPerU(), 3) + " MeV/u: Bethe with z (Barkas z L1, Bloch" +
-           (helium ? "" : " and Mott, Pierce-Blann charge fraction") +
+           significantText(joinHighMeVPerU(), 3) + " MeV/u: Bethe with z (" +
+           (helium ? "Barkas z L1, Bloch"
+                   : "Barkas q z L1, Lindhard-Sorensen for a point nucleus, Pierce-Blann charge "
+                     "fraction q") +
            "), shell and density corrections as for protons; smooth step between";
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "physics/electronic_stopping.h"
 #include "physics/material.h"
@@ -38,6 +39,7 @@ public:
 private:
     double chargeFractionSquared(double tMeV) const;
     double heavyFraction(double tMeV) const;
+    double lindhardSorensen(double tMeV) const;
     double zDependentTerms(double tMeV) const;
 
     const Material& m_material;
@@ -47,7 +49,11 @@ private:
     double m_targetZ = 0;
     // The join's ends as the proton's energies at the ion's speed there.
     double m_joinLowProtonMeV = 0;
-    double m_joinHighProtonMeV = 0;  // electron-weighted mean atomic number of the material
+    double m_joinHighProtonMeV = 0;
+    // Lindhard-Sorensen's Delta L at z, z >= 3: values at equal steps of ln(beta gamma).
+    std::vector<double> m_lsValues;
+    double m_lsFirstLogBetaGamma = 0;
+    double m_lsStep = 1;  // electron-weighted mean atomic number of the material
 };
 
 }  // namespace vorn::physics

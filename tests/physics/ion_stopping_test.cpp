@@ -17,6 +17,7 @@
 #include "physics/constants.h"
 #include "physics/electronic_stopping.h"
 #include "physics/ion_stopping.h"
+#include "physics/lindhard_sorensen.h"
 #include "physics/physics_model.h"
 #include "physics/projectiles.h"
 #include "physics/stopping_table.h"
@@ -196,6 +197,26 @@ TEST(IonStoppingTest, HeavierIonsFollowIcru73InWaterAndAir)
     EXPECT_LE(bands[0].medianAbs(), 0.055);
     EXPECT_LE(std::abs(bands[0].worst), 0.105);
     EXPECT_LE(std::abs(bands[1].worst), 0.077);
+}
+
+// The Lindhard-Sorensen correction in its limits: Bloch's term at low speed, Bloch's plus
+// Mott's (pi/2) z alpha beta for a small charge; for uranium at high speed it exceeds them.
+TEST(IonStoppingTest, LindhardSorensenMeetsItsLimits)
+{
+    for (const double beta : {0.2, 0.5, 0.8, 0.95}) {
+        SCOPED_TRACE(beta);
+        const double z = 1;
+        const double blochMott = blochL2(beta * beta, z) + 1.5707963 * z * kFineStructure * beta;
+        EXPECT_NEAR(lindhardSorensenDeltaL(z, beta), blochMott, 0.03 * std::abs(blochMott) + 1e-4);
+    }
+    for (const double z : {6.0, 18.0, 92.0}) {
+        SCOPED_TRACE(z);
+        const double bloch = blochL2(0.05 * 0.05, z);
+        EXPECT_NEAR(lindhardSorensenDeltaL(z, 0.05), bloch, 0.01 * std::abs(bloch));
+    }
+    const double uranium = 92;
+    EXPECT_GT(lindhardSorensenDeltaL(uranium, 0.9),
+              blochL2(0.81, uranium) + 1.5707963 * uranium * kFineStructure * 0.9 + 0.2);
 }
 
 }  // namespace
