@@ -1,5 +1,6 @@
-// Ions against published tables read at run time (VORN_ION_REFERENCE_DIR: astar/ for helium,
-// icru73/ for Z = 3-18; each skipped where absent): deviations per band, median and worst.
+// Ions against published tables read at run time (VORN_ION_REFERENCE_DIR: astar/ and icru90/
+// for helium, icru73/ for Z = 3-18; each skipped where absent): deviations per band, median and
+// worst.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/constants.h"
+#include "physics/data_set.h"
 #include "physics/electronic_stopping.h"
 #include "physics/ion_stopping.h"
 #include "physics/lindhard_sorensen.h"
@@ -217,6 +219,46 @@ TEST(IonStoppingTest, LindhardSorensenMeetsItsLimits)
     const double uranium = 92;
     EXPECT_GT(lindhardSorensenDeltaL(uranium, 0.9),
               blochL2(0.81, uranium) + 1.5707963 * uranium * kFineStructure * 0.9 + 0.2);
+}
+
+// Alpha particles in ICRU 90's water, air and graphite (its I values, our ICRU 90 materials):
+// electronic stopping and CSDA range within 1 % from 10 MeV/u (40 MeV total) up.
+TEST(IonStoppingTest, AlphaFollowsIcru90FromTenMeVPerNucleon)
+{
+    const fs::path folder = referenceFolder("icru90");
+    if (!fs::is_directory(folder)) {
+        GTEST_SKIP() << "no ICRU 90 tables at " << folder;
+    }
+    const PhysicsModel alphas{parseProjectile("alpha"), icru90()};
+    for (const std::string slug : {"water_liquid", "air_dry", "graphite"}) {
+        const Material* material = icru90().findBundledMaterial(slug + "_icru90");
+        ASSERT_NE(material, nullptr) << slug;
+        std::ifstream in(folder / ("alpha_" + slug + ".tsv"));
+        std::vector<double> energies, stopping, range;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            double t = 0, se = 0, sn = 0, st = 0, r = 0;
+            if (line.empty() || line[0] == '#' || !(fields >> t >> se >> sn >> st >> r)) continue;
+            energies.push_back(t);
+            stopping.push_back(se);
+            range.push_back(r);
+        }
+        ASSERT_FALSE(energies.empty()) << slug;
+        const auto rows = computeStoppingTable(*material, alphas, energies);
+        double worstStopping = 0, worstRange = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (energies[i] < 40) continue;
+            const double ds = rows[i].electronicMeVCm2PerG / stopping[i] - 1;
+            const double dr = rows[i].csdaRangeGPerCm2 / range[i] - 1;
+            worstStopping = std::abs(ds) > std::abs(worstStopping) ? ds : worstStopping;
+            worstRange = std::abs(dr) > std::abs(worstRange) ? dr : worstRange;
+        }
+        std::cout << "alpha in " << slug << " (ICRU 90) from 40 MeV: worst S_el "
+                  << 100 * worstStopping << " %, worst CSDA range " << 100 * worstRange << " %\n";
+        EXPECT_LE(std::abs(worstStopping), 0.01) << slug;
+        EXPECT_LE(std::abs(worstRange), 0.01) << slug;
+    }
 }
 
 }  // namespace
