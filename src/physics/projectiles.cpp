@@ -12,6 +12,7 @@
 #include "physics/physics_data.h"
 #include "text/decimal_text.h"
 #include "text/number_text.h"
+#include "text/utf8_text.h"
 
 namespace vorn::physics {
 namespace {
@@ -148,7 +149,7 @@ int elementOf(std::string_view word)
 ProjectileNameError nameError(std::string_view text, const std::string& why)
 {
     return ProjectileNameError(
-        "'" + std::string(text) + "' is not a projectile: " + why +
+        "'" + quotedInput(text) + "' is not a projectile: " + why +
         " (give the proton as p, proton or H, an ion by its symbol or name for its most abundant "
         "isotope, e.g. He, alpha, C, or by isotope, e.g. 3He, 12C, O-16)");
 }
@@ -218,7 +219,7 @@ Projectile parseProjectile(std::string_view text)
         throw nameError(text, "it is empty");
     }
     if (name.size() > kMaxNameLength) {
-        throw nameError(text.substr(0, kMaxNameLength), "it is too long");
+        throw nameError(text, "it is too long");
     }
     const std::string key = lowered(name);
     // "p" only in lower case: "P" is phosphorus.
@@ -261,7 +262,7 @@ Projectile parseProjectile(std::string_view text)
     }
     const int z = elementOf(letters);
     if (z == 0) {
-        throw nameError(text, "'" + std::string(letters) + "' is not an element");
+        throw nameError(text, "'" + quotedInput(letters) + "' is not an element");
     }
     int massNumber = 0;
     if (!digits.empty()) {
