@@ -6,7 +6,6 @@
 #include "data/material_library.h"
 #include "engine/material.h"
 #include "engine/queries.h"
-#include "physics/projectile.h"
 #include "text/input_error.h"
 
 #include <dlfcn.h>
@@ -211,14 +210,6 @@ py::object optionalFloat(const std::optional<double>& value)
     return value ? py::object(py::float_(*value)) : py::none();
 }
 
-// The projectile of every table: the physics model's other half, the data set, is named by the
-// table's line 1 (source), since bundled tables follow different reports.
-const std::string& projectileName()
-{
-    static const std::string name = physics::proton().name;
-    return name;
-}
-
 py::dict provenanceDict(const Provenance& p)
 {
     py::dict d;
@@ -237,7 +228,6 @@ py::dict provenanceDict(const Provenance& p)
     d["excitation_source"] =
         p.computed ? py::object(py::str(p.computed->excitationSource)) : py::none();
     d["version"] = VORN_VERSION;
-    d["projectile"] = projectileName();
     return d;
 }
 
@@ -941,8 +931,7 @@ is the number of rows.)")
             R"(Where the numbers come from: one dict per material, with its name, the density
 used, the file, its folder and SHA-256 (None for a material computed from its composition,
 which has its composition, mean excitation energy and where that comes from instead), line
-1 of the table (source: the methods and values it was computed with), Vorn's version and the
-projectile.)")
+1 of the table (source: how its numbers were computed) and Vorn's version.)")
         .def_property_readonly(
             "notes", &Result::notes,
             "What the numbers assume (the approximation, the model's parameters).")
@@ -969,7 +958,7 @@ straggling or the whole table. Made by vorn.material(). Immutable: threads may s
             "provenance", &PyMaterial::provenance,
             R"(Where its numbers come from: name, density, file, folder and SHA-256 (or the
 composition, mean excitation energy and its source for a computed material), line 1 of its
-table (the methods and values it was computed with), Vorn's version and the projectile.)")
+table (source: how its numbers were computed) and Vorn's version.)")
         .def("__repr__", &PyMaterial::repr)
         .def("stopping", &PyMaterial::stopping, arg("energy"), py::kw_only(), arg("kind") = "total",
              arg("unit") = py::none(),

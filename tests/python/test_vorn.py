@@ -316,7 +316,6 @@ class Results(unittest.TestCase):
         self.assertEqual(len(provenance["sha256"]), 64)
         self.assertEqual(provenance["folder"], "bundled")
         self.assertEqual(provenance["version"], vorn.__version__)
-        self.assertEqual(provenance["projectile"], "proton")
         self.assertIn("ICRU Report 49", provenance["source"])
         self.assertEqual(vorn.material("water, liquid", density=0.5).density, 0.5)
 
