@@ -270,7 +270,7 @@ DepthDoseFigures figuresOf(const BinnedDose& dose, const SampledDose& sampled)
 
 }  // namespace
 
-double parseEnergySpread(std::string_view text, double beamEnergyMeV)
+EnergySpread readEnergySpread(std::string_view text)
 {
     std::string_view number = text;
     const auto trimEnd = [&number] {
@@ -279,7 +279,7 @@ double parseEnergySpread(std::string_view text, double beamEnergyMeV)
         }
     };
     trimEnd();
-    double spread = 0;
+    EnergySpread spread;
     if (!number.empty() && number.back() == '%') {
         number.remove_suffix(1);
         trimEnd();
@@ -290,18 +290,29 @@ double parseEnergySpread(std::string_view text, double beamEnergyMeV)
         if (readDecimal(number, percent) != DecimalRead::Number) {
             throw QuantityError(std::string(text) + ": not a percentage");
         }
-        spread = percent / 100 * beamEnergyMeV;
+        spread.relative = true;
+        spread.fraction = percent / 100;
     } else {
         try {
             const QuantityText q = parseQuantity(text, Quantity::Energy);
-            spread = toBase(q.value, *q.unit, 0);
+            spread.meV = toBase(q.value, *q.unit, 0);
         } catch (const QuantityError& error) {
             throw QuantityError(std::string(error.what()) + "; or a percentage such as 1%");
         }
     }
-    if (!(spread >= 0)) {
+    const double value = spread.relative ? spread.fraction : spread.meV;
+    if (!(value >= 0)) {
         throw QuantityError(std::string(text) + ": below zero");
     }
+    if (!std::isfinite(value)) {
+        throw QuantityError(std::string(text) + ": the number is too large");
+    }
+    return spread;
+}
+
+double parseEnergySpread(std::string_view text, double beamEnergyMeV)
+{
+    const double spread = readEnergySpread(text).at(beamEnergyMeV);
     if (!std::isfinite(spread)) {
         throw QuantityError(std::string(text) + ": the number is too large");
     }
