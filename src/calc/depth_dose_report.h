@@ -1,11 +1,17 @@
-// A depth-dose curve as a report: what vorn-calc bragg prints and the depth-dose window saves.
+// A depth-dose curve as a report: what vorn-calc bragg prints and the depth-dose window saves;
+// its LET, the beam found from measured figures, the stack before the phantom, and the
+// spread-out peak.
 #pragma once
 
+#include "calc/beam_fit.h"
+#include "calc/beam_through_stack.h"
 #include "calc/depth_dose.h"
 #include "calc/report.h"
+#include "calc/sobp.h"
 #include "calc/units.h"
 
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -19,5 +25,48 @@ enum class FluenceLossSource { Water, ScaledEstimate, UnknownComposition };
 Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
                        const Provenance& provenance, const Unit& lengthUnit,
                        FluenceLossSource fluenceLoss, const std::string& zOverANote);
+
+// How computeLet treats the end of the track, for the notes of every LET output.
+extern const std::string_view kLetNote;
+
+// The LET along curve (computeLet at the curve's depths): depth in lengthUnit, LET_t and LET_d
+// in keV/um, the dose relative to the peak; the notes of depthDoseReport and kLetNote; the
+// curve's figures and the LET at its peak and at R80 (atFigures: computeLet at those two
+// depths, in that order).
+Report letReport(const DepthDoseCurve& curve, const LetCurve& let, const LetCurve& atFigures,
+                 const DepthDoseModel& model, const Provenance& provenance, const Unit& lengthUnit,
+                 FluenceLossSource fluenceLoss, const std::string& zOverANote);
+
+// The depths computeLet should be asked at for letReport's figures: the peak and R80.
+std::vector<double> letFigureDepths(const DepthDoseCurve& curve);
+
+// depthDoseReport's rows with LET_t and LET_d (keV/um) beside them, its notes with kLetNote
+// and its figures with the LET at the peak and R80. let is computeLet at the report's depths.
+void addLetColumns(Report& report, const LetCurve& let, const LetCurve& atFigures);
+
+// States in a curve's report the beam that was found: the measured depth (in lengthUnit of a
+// material of densityGPerCm3) or width, the energy and spread found, and how closely the
+// answer's curve gives them back.
+void addEnergySearchNotes(Report& report, const BeamFit& fit, DistalLevel level,
+                          double measuredGPerCm2, const Unit& lengthUnit, double densityGPerCm3);
+void addSpreadSearchNotes(Report& report, const BeamFit& fit, double measuredGPerCm2,
+                          const Unit& lengthUnit, double densityGPerCm3);
+
+// States the stack before the phantom: one note per layer (layerTexts[i] names it as the user
+// gave it) with the energy and spread it lets through, and figures of the beam entering the
+// phantom. Depths stay those of the phantom.
+void addStackNotes(Report& report, const DepthDoseThroughStack& through,
+                   const std::vector<std::string>& layerTexts);
+
+// The spread-out peak's pristine peaks: energy, energy spread, CSDA range and depth of the
+// maximum (lengthUnit), and the share of the protons; with the figures of the summed curve.
+Report sobpPeaksReport(const Sobp& sobp, const DepthDoseModel& model, const Provenance& provenance,
+                       const Unit& lengthUnit, FluenceLossSource fluenceLoss,
+                       const std::string& zOverANote);
+// The summed curve: depth, dose per unit fluence (all peaks together), relative to the
+// plateau's mean; the same figures and notes, each peak as a note.
+Report sobpCurveReport(const Sobp& sobp, const DepthDoseModel& model, const Provenance& provenance,
+                       const Unit& lengthUnit, FluenceLossSource fluenceLoss,
+                       const std::string& zOverANote);
 
 }  // namespace vorn
