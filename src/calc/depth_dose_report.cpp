@@ -68,25 +68,66 @@ const std::string_view kLetNote =
     "fluence loss); each track is cut at the table's first energy (0.001 MeV): the last of it "
     "counts in neither average, so LET_d at the distal edge is that of protons above 1 keV";
 
-Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
-                       const Provenance& provenance, const Unit& lengthUnit,
-                       FluenceLossSource fluenceLoss, const std::string& zOverANote)
+namespace {
+
+// What the rows of a curve's report hold.
+enum class CurveRows { Dose, DoseAndLet, Let };
+
+Report curveReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
+                   const Provenance& provenance, const Unit& lengthUnit,
+                   FluenceLossSource fluenceLoss, const std::string& zOverANote, CurveRows rows,
+                   const LetCurve* let)
 {
     const std::string u(lengthUnit.symbol);
+    const std::string letUnit(kLetUnit);
     Report report;
     report.materials = {provenance};
-    report.columns = {
-        {"depth", u}, {"dose", "MeV cm2/g"}, {"dose_per_proton", "Gy cm2"}, {"relative_dose", ""}};
+    switch (rows) {
+        case CurveRows::Dose:
+            report.columns = {{"depth", u},
+                              {"dose", "MeV cm2/g"},
+                              {"dose_per_proton", "Gy cm2"},
+                              {"relative_dose", ""}};
+            break;
+        case CurveRows::DoseAndLet:
+            report.columns = {
+                {"depth", u},          {"dose", "MeV cm2/g"}, {"dose_per_proton", "Gy cm2"},
+                {"relative_dose", ""}, {"let_t", letUnit},    {"let_d", letUnit}};
+            break;
+        case CurveRows::Let:
+            // The relative dose shows where on the curve each LET is.
+            report.columns = {
+                {"depth", u}, {"let_t", letUnit}, {"let_d", letUnit}, {"relative_dose", ""}};
+            break;
+    }
     const DepthDoseFigures& f = curve.figures;
     const double density = provenance.densityGPerCm3;
     const auto length = [&](double gPerCm2) { return fromBase(gPerCm2, lengthUnit, density); };
     for (std::size_t i = 0; i < curve.depthGPerCm2.size(); ++i) {
         const double dose = curve.doseMeVCm2PerG[i];
-        report.cells.insert({length(curve.depthGPerCm2[i]), dose,
-                                                 dose * kGrayCm2PerMeVCm2PerG, dose / f.peakDose});
+        const bool haveLet = let != nullptr && i < let->trackAveragedKeVPerUm.size();
+        const double letT = haveLet ? let->trackAveragedKeVPerUm[i] : kEmptyCell;
+        const double letD = haveLet ? let->doseAveragedKeVPerUm[i] : kEmptyCell;
+        report.cells.push_back(length(curve.depthGPerCm2[i]));
+        if (rows == CurveRows::Let) {
+            report.cells.push_back(letT);
+            report.cells.push_back(letD);
+            report.cells.push_back(dose / f.peakDose);
+            continue;
+        }
+        report.cells.push_back(dose);
+        report.cells.push_back(dose * kGrayCm2PerMeVCm2PerG);
+        report.cells.push_back(dose / f.peakDose);
+        if (rows == CurveRows::DoseAndLet) {
+            report.cells.push_back(letT);
+            report.cells.push_back(letD);
+        }
     }
     addModelNotes(report, curve.csdaRangeGPerCm2, model, fluenceLoss, zOverANote,
                   shortestNumberText(model.energySpreadMeV) + " MeV");
+    if (rows != CurveRows::Dose) {
+        report.notes.emplace_back(kLetNote);
+    }
     report.figures = {{"energy", "MeV", curve.energyMeV},
                       {"projected_range", u, length(curve.projectedRangeGPerCm2)},
                       {"csda_range", u, length(curve.csdaRangeGPerCm2)},
@@ -104,12 +145,29 @@ Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
     return report;
 }
 
+}  // namespace
+
+Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
+                       const Provenance& provenance, const Unit& lengthUnit,
+                       FluenceLossSource fluenceLoss, const std::string& zOverANote,
+                       const LetCurve* let)
+{
+    return curveReport(curve, model, provenance, lengthUnit, fluenceLoss, zOverANote,
+                       let != nullptr ? CurveRows::DoseAndLet : CurveRows::Dose, let);
+}
+
+Report letReport(const DepthDoseCurve& curve, const LetCurve& let, const DepthDoseModel& model,
+                 const Provenance& provenance, const Unit& lengthUnit,
+                 FluenceLossSource fluenceLoss, const std::string& zOverANote)
+{
+    return curveReport(curve, model, provenance, lengthUnit, fluenceLoss, zOverANote,
+                       CurveRows::Let, &let);
+}
+
 std::vector<double> letFigureDepths(const DepthDoseCurve& curve)
 {
     return {curve.figures.peakDepth, curve.figures.r80};
 }
-
-namespace {
 
 void addLetFigures(Report& report, const LetCurve& atFigures)
 {
@@ -121,51 +179,6 @@ void addLetFigures(Report& report, const LetCurve& atFigures)
     report.figures.push_back({"let_d_at_peak", u, atFigures.doseAveragedKeVPerUm[0]});
     report.figures.push_back({"let_t_at_r80", u, atFigures.trackAveragedKeVPerUm[1]});
     report.figures.push_back({"let_d_at_r80", u, atFigures.doseAveragedKeVPerUm[1]});
-}
-
-}  // namespace
-
-void addLetColumns(Report& report, const LetCurve& let, const LetCurve& atFigures)
-{
-    const std::size_t width = report.columns.size();
-    const std::size_t rows = width == 0 ? 0 : report.cells.size() / width;
-    std::vector<double> cells;
-    cells.reserve(rows * (width + 2));
-    for (std::size_t r = 0; r < rows; ++r) {
-        const auto row = report.cells.begin() + static_cast<std::ptrdiff_t>(r * width);
-        cells.insert(cells.end(), row, row + static_cast<std::ptrdiff_t>(width));
-        const bool have = r < let.trackAveragedKeVPerUm.size();
-        cells.push_back(have ? let.trackAveragedKeVPerUm[r] : kEmptyCell);
-        cells.push_back(have ? let.doseAveragedKeVPerUm[r] : kEmptyCell);
-    }
-    report.cells = std::move(cells);
-    report.columns.push_back({"let_t", std::string(kLetUnit)});
-    report.columns.push_back({"let_d", std::string(kLetUnit)});
-    report.notes.emplace_back(kLetNote);
-    addLetFigures(report, atFigures);
-}
-
-Report letReport(const DepthDoseCurve& curve, const LetCurve& let, const LetCurve& atFigures,
-                 const DepthDoseModel& model, const Provenance& provenance, const Unit& lengthUnit,
-                 FluenceLossSource fluenceLoss, const std::string& zOverANote)
-{
-    Report report = depthDoseReport(curve, model, provenance, lengthUnit, fluenceLoss, zOverANote);
-    // depth, then the LET, then the relative dose to show where on the curve it is.
-    const std::size_t rows = curve.depthGPerCm2.size();
-    std::vector<double> cells;
-    cells.reserve(rows * 4);
-    for (std::size_t r = 0; r < rows; ++r) {
-        cells.insert(cells.end(), {report.cells[r * 4], let.trackAveragedKeVPerUm[r],
-                                   let.doseAveragedKeVPerUm[r], report.cells[r * 4 + 3]});
-    }
-    report.cells = std::move(cells);
-    report.columns = {report.columns[0],
-                      {"let_t", std::string(kLetUnit)},
-                      {"let_d", std::string(kLetUnit)},
-                      {"relative_dose", ""}};
-    report.notes.emplace_back(kLetNote);
-    addLetFigures(report, atFigures);
-    return report;
 }
 
 namespace {
@@ -303,13 +316,13 @@ Report sobpPeaksReport(const Sobp& sobp, const DepthDoseModel& model, const Prov
     report.materials = {provenance};
     report.columns = {{"peak", "", false, true}, {"energy", "MeV"}, {"energy_spread", "MeV"},
                       {"csda_range", u},         {"peak_depth", u}, {"weight", ""}};
-    report.reserveRows(sobp.peaks.size());
     for (std::size_t i = 0; i < sobp.peaks.size(); ++i) {
         const SobpPeak& p = sobp.peaks[i];
-        report.cells.insert(report.cells.end(),
-                            {static_cast<double>(i + 1), p.energyMeV, p.energySpreadMeV,
-                             fromBase(p.csdaRangeGPerCm2, lengthUnit, density),
-                             fromBase(p.peakDepthGPerCm2, lengthUnit, density), p.weight});
+        for (const double cell : {static_cast<double>(i + 1), p.energyMeV, p.energySpreadMeV,
+                                  fromBase(p.csdaRangeGPerCm2, lengthUnit, density),
+                                  fromBase(p.peakDepthGPerCm2, lengthUnit, density), p.weight}) {
+            report.cells.push_back(cell);
+        }
     }
     addSobpNotes(report, sobp, model, fluenceLoss, zOverANote);
     addSobpFigures(report, sobp, lengthUnit, density);
@@ -326,12 +339,12 @@ Report sobpCurveReport(const Sobp& sobp, const DepthDoseModel& model, const Prov
     report.materials = {provenance};
     report.columns = {
         {"depth", u}, {"dose", "MeV cm2/g"}, {"dose_per_proton", "Gy cm2"}, {"relative_dose", ""}};
-    report.reserveRows(sobp.depthGPerCm2.size());
     for (std::size_t i = 0; i < sobp.depthGPerCm2.size(); ++i) {
         const double dose = sobp.doseMeVCm2PerG[i];
-        report.cells.insert(report.cells.end(),
-                            {fromBase(sobp.depthGPerCm2[i], lengthUnit, density), dose,
-                             dose * kGrayCm2PerMeVCm2PerG, dose / sobp.figures.plateauDose});
+        for (const double cell : {fromBase(sobp.depthGPerCm2[i], lengthUnit, density), dose,
+                                  dose * kGrayCm2PerMeVCm2PerG, dose / sobp.figures.plateauDose}) {
+            report.cells.push_back(cell);
+        }
     }
     addSobpNotes(report, sobp, model, fluenceLoss, zOverANote);
     for (std::size_t i = 0; i < sobp.peaks.size(); ++i) {

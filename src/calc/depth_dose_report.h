@@ -19,30 +19,29 @@ namespace vorn {
 enum class FluenceLossSource { Water, ScaledEstimate, UnknownComposition };
 
 // The curve under provenance: depth in lengthUnit (a length of the material or g/cm2), the
-// dose per unit fluence in MeV cm2/g and in Gy cm2 per proton, the dose relative to the peak;
-// the model and its parameters as notes (zOverANote saying what Z/A was used and where from);
-// the figures read off the curve.
+// dose per unit fluence in MeV cm2/g and in Gy cm2 per proton, the dose relative to the peak,
+// and where let is given (computeLet at the curve's depths) LET_t and LET_d in keV/um; the
+// model and its parameters as notes (zOverANote saying what Z/A was used and where from, and
+// with the LET kLetNote); the figures read off the curve.
 Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
                        const Provenance& provenance, const Unit& lengthUnit,
-                       FluenceLossSource fluenceLoss, const std::string& zOverANote);
+                       FluenceLossSource fluenceLoss, const std::string& zOverANote,
+                       const LetCurve* let = nullptr);
 
 // How computeLet treats the end of the track, for the notes of every LET output.
 extern const std::string_view kLetNote;
 
-// The LET along curve (computeLet at the curve's depths): depth in lengthUnit, LET_t and LET_d
-// in keV/um, the dose relative to the peak; the notes of depthDoseReport and kLetNote; the
-// curve's figures and the LET at its peak and at R80 (atFigures: computeLet at those two
-// depths, in that order).
-Report letReport(const DepthDoseCurve& curve, const LetCurve& let, const LetCurve& atFigures,
-                 const DepthDoseModel& model, const Provenance& provenance, const Unit& lengthUnit,
+// The LET along curve: depth in lengthUnit, LET_t and LET_d in keV/um, the dose relative to
+// the peak; the notes and figures of depthDoseReport.
+Report letReport(const DepthDoseCurve& curve, const LetCurve& let, const DepthDoseModel& model,
+                 const Provenance& provenance, const Unit& lengthUnit,
                  FluenceLossSource fluenceLoss, const std::string& zOverANote);
 
-// The depths computeLet should be asked at for letReport's figures: the peak and R80.
+// The depths to ask computeLet at for addLetFigures: the curve's peak and R80.
 std::vector<double> letFigureDepths(const DepthDoseCurve& curve);
-
-// depthDoseReport's rows with LET_t and LET_d (keV/um) beside them, its notes with kLetNote
-// and its figures with the LET at the peak and R80. let is computeLet at the report's depths.
-void addLetColumns(Report& report, const LetCurve& let, const LetCurve& atFigures);
+// Adds LET_t and LET_d at the peak and R80 to the figures; atFigures is computeLet at
+// letFigureDepths.
+void addLetFigures(Report& report, const LetCurve& atFigures);
 
 // States in a curve's report the beam that was found: the measured depth (in lengthUnit of a
 // material of densityGPerCm3) or width, the energy and spread found, and how closely the

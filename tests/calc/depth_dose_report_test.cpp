@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 
 namespace vorn {
 namespace {
@@ -22,6 +23,14 @@ protected:
         straggling.emplace(water.table, test::kWaterZOverA);
         provenance.materialName = water.table.materialName();
         provenance.densityGPerCm3 = water.densityGPerCm3;
+    }
+    static std::vector<double> cellsOf(const Report& report)
+    {
+        std::vector<double> cells;
+        report.cells.forEachBlock([&](std::span<const double> block) {
+            cells.insert(cells.end(), block.begin(), block.end());
+        });
+        return cells;
     }
     static bool hasNote(const Report& report, std::string_view text)
     {
@@ -40,8 +49,8 @@ protected:
     const Unit& cm = *findUnit(Quantity::Range, "cm");
 };
 
-// The LET columns go beside the dose of the same depth (the rows are rebuilt cell by cell),
-// the end-of-track treatment is stated, and the LET at the peak and R80 are figures.
+// The LET columns go beside the dose of the same depth, the end-of-track treatment is stated,
+// and the LET at the peak and R80 are figures.
 TEST_F(WaterReports, LetColumnsStayWithTheirDepths)
 {
     const DepthDoseCurve curve = computeDepthDose(*ranges, *straggling, 150, 0.5);
@@ -49,27 +58,31 @@ TEST_F(WaterReports, LetColumnsStayWithTheirDepths)
     DepthDoseCurve atFigures = curve;
     atFigures.depthGPerCm2 = letFigureDepths(curve);
     const LetCurve figures = computeLet(water.table, *ranges, atFigures, water.densityGPerCm3);
-    Report bragg = depthDoseReport(curve, {}, provenance, cm, FluenceLossSource::Water, "Z/A");
-    const Report dose = bragg;
-    addLetColumns(bragg, let, figures);
-    const Report alone =
-        letReport(curve, let, figures, {}, provenance, cm, FluenceLossSource::Water, "Z/A");
+    const auto source = FluenceLossSource::Water;
+    const Report dose = depthDoseReport(curve, {}, provenance, cm, source, "Z/A");
+    Report bragg = depthDoseReport(curve, {}, provenance, cm, source, "Z/A", &let);
+    addLetFigures(bragg, figures);
+    const Report alone = letReport(curve, let, {}, provenance, cm, source, "Z/A");
     ASSERT_EQ(bragg.columns.size(), 6u);
     EXPECT_EQ(bragg.columns[4].name, "let_t");
     EXPECT_EQ(bragg.columns[5].unit, "keV/µm");
     const std::size_t rows = curve.depthGPerCm2.size();
-    ASSERT_EQ(bragg.cells.size(), rows * 6);
-    ASSERT_EQ(alone.cells.size(), rows * 4);
+    const std::vector<double> d = cellsOf(dose);
+    const std::vector<double> b = cellsOf(bragg);
+    const std::vector<double> a = cellsOf(alone);
+    ASSERT_EQ(b.size(), rows * 6);
+    ASSERT_EQ(a.size(), rows * 4);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < 4; ++c) {
-            EXPECT_EQ(bragg.cells[r * 6 + c], dose.cells[r * 4 + c]);
+            EXPECT_EQ(b[r * 6 + c], d[r * 4 + c]);
         }
-        EXPECT_EQ(bragg.cells[r * 6 + 4], let.trackAveragedKeVPerUm[r]);
-        EXPECT_EQ(bragg.cells[r * 6 + 5], let.doseAveragedKeVPerUm[r]);
-        EXPECT_EQ(alone.cells[r * 4], dose.cells[r * 4]);
-        EXPECT_EQ(alone.cells[r * 4 + 2], let.doseAveragedKeVPerUm[r]);
-        EXPECT_EQ(alone.cells[r * 4 + 3], dose.cells[r * 4 + 3]);
+        EXPECT_EQ(b[r * 6 + 4], let.trackAveragedKeVPerUm[r]);
+        EXPECT_EQ(b[r * 6 + 5], let.doseAveragedKeVPerUm[r]);
+        EXPECT_EQ(a[r * 4], d[r * 4]);
+        EXPECT_EQ(a[r * 4 + 2], let.doseAveragedKeVPerUm[r]);
+        EXPECT_EQ(a[r * 4 + 3], d[r * 4 + 3]);
     }
+    EXPECT_FALSE(hasNote(dose, "cut at the table's first energy"));
     EXPECT_TRUE(hasNote(bragg, "cut at the table's first energy"));
     EXPECT_TRUE(hasNote(alone, "cut at the table's first energy"));
     EXPECT_EQ(bragg.figures[bragg.figures.size() - 4].name, "let_t_at_peak");
@@ -95,9 +108,10 @@ TEST_F(WaterReports, StackAndSpreadOutPeakAreStated)
     const Sobp sobp = computeSobp(*ranges, *straggling, 10, 12, {}, {});
     const Report peaks = sobpPeaksReport(sobp, {}, provenance, cm, FluenceLossSource::Water, "Z/A");
     const Report curve = sobpCurveReport(sobp, {}, provenance, cm, FluenceLossSource::Water, "Z/A");
-    ASSERT_EQ(peaks.cells.size(), sobp.peaks.size() * peaks.columns.size());
-    EXPECT_EQ(peaks.cells[1], sobp.peaks.front().energyMeV);
-    EXPECT_EQ(peaks.cells[5], sobp.peaks.front().weight);
+    const std::vector<double> cells = cellsOf(peaks);
+    ASSERT_EQ(cells.size(), sobp.peaks.size() * peaks.columns.size());
+    EXPECT_EQ(cells[1], sobp.peaks.front().energyMeV);
+    EXPECT_EQ(cells[5], sobp.peaks.front().weight);
     ASSERT_EQ(peaks.figures.size(), curve.figures.size());
     for (std::size_t i = 0; i < peaks.figures.size(); ++i) {
         EXPECT_EQ(peaks.figures[i].name, curve.figures[i].name);
