@@ -237,9 +237,11 @@ Sobp sumPeaks(const PathLengthTable& ranges, const StragglingTable& straggling, 
     }
     const std::size_t rows = lastRow - firstRow + 1;
     std::vector<double> weights = nonNegativeLeastSquares(columns, std::vector<double>(rows, 1.0));
-    // Least squares lets the ripple peak where the pristine peaks are sharpest. Lawson's
-    // iteration towards the smallest largest deviation (C. L. Lawson, 1961) weights each depth
-    // by how far it missed, |r_i| u_i, and solves again; the flattest answer is kept.
+    // Least squares lets the ripple peak where the pristine peaks are sharpest. Where that
+    // misses the goal, Lawson's iteration towards the smallest largest deviation (C. L.
+    // Lawson, 1961) weights each depth by how far it missed, |r_i| u_i, and solves again; the
+    // flattest answer is kept. It is not used otherwise: it makes neighbouring weights
+    // alternate, which least squares alone does not.
     const auto flatnessOf = [&](const std::vector<double>& w, std::vector<double>* residual) {
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
@@ -256,10 +258,10 @@ Sobp sumPeaks(const PathLengthTable& ranges, const StragglingTable& straggling, 
         }
         return (high - low) / (high + low);
     };
-    if (refineRounds > 0) {
-        std::vector<double> residual(rows);
+    std::vector<double> residual(rows);
+    double best = flatnessOf(weights, &residual);
+    if (refineRounds > 0 && best > kSobpFlatnessGoal) {
         std::vector<double> rowWeight(rows, 1.0);
-        double best = flatnessOf(weights, &residual);
         std::vector<double> trial = weights;
         for (int round = 0; round < refineRounds; ++round) {
             double sum = 0;

@@ -15,6 +15,9 @@ namespace vorn {
 std::vector<double> nonNegativeLeastSquares(const std::vector<std::vector<double>>& columns,
                                             const std::vector<double>& b);
 
+// The plateau the peaks are weighted for: within +- 2 % of its middle.
+inline constexpr double kSobpFlatnessGoal = 0.02;
+
 struct SobpOptions {
     double stepGPerCm2 = 0.01;  // the depth grid of the curve and of the fit (above zero)
     // The CSDA ranges of neighbouring peaks differ by this; 0 chooses it: the sigma of the
@@ -22,7 +25,8 @@ struct SobpOptions {
     // need more than maxPeaks peaks.
     double spacingGPerCm2 = 0;
     int maxPeaks = 30;
-    // Rounds of re-weighting the depths by how far the sum missed (towards the least largest
+    // Where least squares leaves the plateau less flat than kSobpFlatnessGoal, rounds of
+    // re-weighting the depths by how far the sum missed (towards the least largest
     // deviation); the flattest of the plain fit and these is kept. 0: least squares alone.
     int refineRounds = 20;
 };
@@ -66,8 +70,8 @@ struct Sobp {
 // at the spacing in CSDA range, down to the first whose maximum lies a spacing short of
 // fromGPerCm2. Each peak is computeDepthDose's curve of its energy with model (the energy
 // spread spread.at(its energy)); the weights are the non-negative least-squares fit of the
-// sum to a constant at the grid depths within the interval, then options.refineRounds towards
-// the smallest largest deviation. Peaks the fit leaves at zero are
+// sum to a constant at the grid depths within the interval, then where that misses the goal
+// options.refineRounds towards the smallest largest deviation. Peaks the fit leaves at zero are
 // dropped. Throws std::invalid_argument when the interval is empty, starts below zero, or the
 // step or spacing is not above zero where given; OutOfSpanError when the table does not reach
 // toGPerCm2.
