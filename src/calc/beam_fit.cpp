@@ -181,7 +181,7 @@ BeamFit beamForDistalDepthAndFalloff(const PathLengthTable& ranges,
     int curves = 0;
     for (int round = 0; round < 20; ++round) {
         EnergySpread given;
-        given.meV = spread;
+        given.absoluteMeV = spread;
         const BeamFit energy =
             energyForDistalDepth(ranges, straggling, level, depthGPerCm2, model, given);
         BeamFit both =

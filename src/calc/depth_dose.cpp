@@ -339,12 +339,12 @@ EnergySpread readEnergySpread(std::string_view text)
     } else {
         try {
             const QuantityText q = parseQuantity(text, Quantity::Energy);
-            spread.meV = toBase(q.value, *q.unit, 0);
+            spread.absoluteMeV = toBase(q.value, *q.unit, 0);
         } catch (const QuantityError& error) {
             throw QuantityError(std::string(error.what()) + "; or a percentage such as 1%");
         }
     }
-    const double value = spread.relative ? spread.fraction : spread.meV;
+    const double value = spread.relative ? spread.fraction : spread.absoluteMeV;
     if (!(value >= 0)) {
         throw QuantityError(std::string(text) + ": below zero");
     }

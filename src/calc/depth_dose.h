@@ -45,10 +45,10 @@ std::optional<std::string> energySpreadProblem(double spreadMeV, double beamEner
 // answers that look for an energy, or make many beams, take the spread in this form, so that a
 // percentage follows the energy found.
 struct EnergySpread {
-    double meV = 0;
+    double absoluteMeV = 0;  // when not relative
     double fraction = 0;
     bool relative = false;
-    double at(double energyMeV) const { return relative ? fraction * energyMeV : meV; }
+    double at(double energyMeV) const { return relative ? fraction * energyMeV : absoluteMeV; }
 };
 
 // The same text as parseEnergySpread, kept in its form: a percentage stays a fraction of

@@ -358,6 +358,15 @@ TEST(EnergySpread, TheModelTakesATenthOfTheEnergyAtMost)
     }
     // A percentage that overflows is no spread.
     EXPECT_THROW(parseEnergySpread("1e308 %", 10000), QuantityError);
+    // Kept in its form, a percentage follows whatever energy it is applied to.
+    const EnergySpread percent = readEnergySpread("1 %");
+    EXPECT_TRUE(percent.relative);
+    EXPECT_DOUBLE_EQ(percent.at(150), 1.5);
+    EXPECT_DOUBLE_EQ(percent.at(70), 0.7);
+    const EnergySpread energy = readEnergySpread("1500 keV");
+    EXPECT_FALSE(energy.relative);
+    EXPECT_DOUBLE_EQ(energy.at(70), 1.5);
+    EXPECT_THROW(readEnergySpread("-1%"), QuantityError);
 }
 
 }  // namespace
