@@ -1,5 +1,5 @@
-// Micro benchmarks of the core: loading one table (both passes), one interpolation, range
-// lookups and their inverse, parsing.
+// Micro benchmarks of the core: loading one table (both passes), the stopping powers, the
+// range and its inverse at random energies, parsing.
 #include "calc/interpolation.h"
 #include "calc/range_table.h"
 #include "calc/units.h"
@@ -10,11 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,67 +78,120 @@ void BM_HeaderRead(benchmark::State& state)
 }
 BENCHMARK(BM_HeaderRead);
 
-void BM_InterpolateStopping(benchmark::State& state)
-{
-    const std::string text = test::validText();
-    MaterialTable table;
-    loadTableValues(text, "bench.ke", table);
-    // Energies spread over the whole table, so the row search runs its typical length.
-    double energy = 0.001;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(interpolateStopping(table, energy));
-        energy *= 1.37;
-        if (energy > 10000) {
-            energy = 0.001;
-        }
-    }
-}
-BENCHMARK(BM_InterpolateStopping);
+// 2^20 energies at random, evenly spread in ln E over the table's span: a stream far longer
+// than a branch predictor or a cache of answers could learn, read in order so that fetching
+// it costs next to nothing.
+constexpr std::size_t kStreamLength = std::size_t{1} << 20;
+constexpr const char* kStreamLabel = "2^20 random energies, log-uniform 0.001-10000 MeV";
 
-// 1024 energies spread at random over the table in log energy: the row search takes its
-// typical length and its branches cannot be learnt from a pattern.
-const std::array<double, 1024>& spreadEnergies()
+const std::vector<double>& randomEnergies()
 {
-    static const std::array<double, 1024> energies = [] {
-        std::array<double, 1024> values{};
+    static const std::vector<double> energies = [] {
+        std::vector<double> values(kStreamLength);
         std::mt19937_64 random(42);
-        std::uniform_real_distribution<double> exponent(-3.0, 4.0);
+        std::uniform_real_distribution<double> logEnergy(std::log(0.001), std::log(10000.0));
         for (double& value : values) {
-            value = std::pow(10.0, exponent(random));
+            value = std::clamp(std::exp(logEnergy(random)), 0.001, 10000.0);
         }
         return values;
     }();
     return energies;
 }
 
-void BM_RangeLookup(benchmark::State& state)
+// A bundled table (on the standard energies), or the made-up table of the tests (energies in
+// even steps of ln E) when file is empty.
+bool benchTable(benchmark::State& state, const std::string& file, MaterialTable& table)
 {
-    MaterialTable table;
-    loadTableValues(test::validText(), "bench.ke", table);
-    const RangeTable ranges(table);
-    const auto& energies = spreadEnergies();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ranges.rangeGPerCm2(RangeKind::Csda, energies[i++ & 1023]));
+    if (file.empty()) {
+        loadTableValues(test::validText(), "bench.ke", table);
+        return true;
     }
+#ifdef VORN_BUNDLED_DATA_DIR
+    const std::filesystem::path path = std::filesystem::path(VORN_BUNDLED_DATA_DIR) / file;
+    if (std::filesystem::exists(path)) {
+        loadTableValues(path, table);
+        return true;
+    }
+#endif
+    state.SkipWithError("the bundled tables are not built");
+    return false;
 }
-BENCHMARK(BM_RangeLookup);
 
-void BM_EnergyFromRange(benchmark::State& state)
+// All three stopping powers at one energy.
+void BM_StoppingRandom(benchmark::State& state, const std::string& file)
 {
     MaterialTable table;
-    loadTableValues(test::validText(), "bench.ke", table);
+    if (!benchTable(state, file, table)) {
+        return;
+    }
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(interpolateStopping(table, energies[i++ & (kStreamLength - 1)]));
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK_CAPTURE(BM_StoppingRandom, water, std::string("Water, Liquid.kem"));
+BENCHMARK_CAPTURE(BM_StoppingRandom, even_log_steps, std::string());
+
+// The yardsticks of the two figures above and below: the logarithm of each energy and the
+// exponentials of numbers made from it, three for the stopping powers and one for a range,
+// which is what the standard library's functions alone cost; interpolations that give the
+// same doubles as the formula take at least these calls.
+void BM_LogAndExps(benchmark::State& state)
+{
+    const auto exponentials = static_cast<int>(state.range(0));
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double e = std::log(energies[i++ & (kStreamLength - 1)]);
+        for (int k = 1; k <= exponentials; ++k) {
+            benchmark::DoNotOptimize(std::exp(-0.1 * k * e));
+        }
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_LogAndExps)->ArgName("exps")->Arg(3)->Arg(1);
+
+// The CSDA range at one energy.
+void BM_RangeRandom(benchmark::State& state)
+{
+    MaterialTable table;
+    if (!benchTable(state, "Water, Liquid.kem", table)) {
+        return;
+    }
     const RangeTable ranges(table);
-    std::array<double, 1024> values{};
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        values[k] = ranges.rangeGPerCm2(RangeKind::Csda, spreadEnergies()[k]);
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            ranges.rangeGPerCm2(RangeKind::Csda, energies[i++ & (kStreamLength - 1)]));
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_RangeRandom);
+
+// The energy at one CSDA range: the ranges of the random energies.
+void BM_EnergyFromRangeRandom(benchmark::State& state)
+{
+    MaterialTable table;
+    if (!benchTable(state, "Water, Liquid.kem", table)) {
+        return;
+    }
+    const RangeTable ranges(table);
+    std::vector<double> values;
+    values.reserve(kStreamLength);
+    for (const double energy : randomEnergies()) {
+        values.push_back(ranges.rangeGPerCm2(RangeKind::Csda, energy));
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ranges.energyMeV(RangeKind::Csda, values[i++ & 1023]));
+        benchmark::DoNotOptimize(
+            ranges.energyMeV(RangeKind::Csda, values[i++ & (kStreamLength - 1)]));
     }
+    state.SetLabel("the CSDA ranges of 2^20 random energies, log-uniform 0.001-10000 MeV");
 }
-BENCHMARK(BM_EnergyFromRange);
+BENCHMARK(BM_EnergyFromRangeRandom);
 
 void BM_ParseQuantity(benchmark::State& state)
 {

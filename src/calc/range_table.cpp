@@ -14,21 +14,6 @@ namespace {
 // Row 1 of a material table file is on line 7.
 constexpr int kFirstRowLine = 7;
 
-// Index (0-based) of the first value not below x, or values.size() when x is above them all.
-std::size_t firstNotBelow(const std::array<double, kTableRows>& values, double x)
-{
-    // A branch-free halving search: 132 rows take 8 steps without mispredicted jumps.
-    const double* base = values.data();
-    std::size_t count = values.size();
-    while (count > 1) {
-        const std::size_t half = count / 2;
-        base = base[half - 1] < x ? base + half : base;
-        count -= half;
-    }
-    const auto index = static_cast<std::size_t>(base - values.data());
-    return index + (*base < x ? 1 : 0);
-}
-
 // y at ln x = t on the line through rows j - 1 and j in (ln x, ln y), slope = d ln y / d ln x.
 // Anchored at the upper row j, where t == ln x[j] gives exp(0) = 1 and so exactly y[j], and
 // held between the two rows' values, which only rounding could leave (a range just beside
@@ -44,6 +29,13 @@ double alongLine(const std::array<double, kTableRows>& y,
     j = std::min(j, std::size_t{kTableRows} - 1);
     return std::clamp(y[j] * std::exp(slope[j] * (t - logX[j])), y[j - 1], y[j]);
 }
+
+// value (in unit) is outside what of materialName, which spans low to high. Apart from the
+// lookups, so that their common path keeps no frame for the message.
+[[noreturn, gnu::cold, gnu::noinline]] void throwOutOfSpan(double value, std::string_view what,
+                                                           const std::string& materialName,
+                                                           double low, double high,
+                                                           std::string_view unit);
 
 }  // namespace
 
@@ -64,6 +56,17 @@ std::string outOfSpanMessage(std::string_view valueText, std::string_view what,
     message += unit;
     return message;
 }
+
+namespace {
+
+void throwOutOfSpan(double value, std::string_view what, const std::string& materialName,
+                    double low, double high, std::string_view unit)
+{
+    const std::string valueText = plainNumberText(value) + " " + std::string(unit);
+    throw OutOfSpanError(outOfSpanMessage(valueText, what, materialName, low, high, unit));
+}
+
+}  // namespace
 
 std::string_view rangeKindText(RangeKind kind)
 {
@@ -96,8 +99,9 @@ RangeTable::RangeTable(const MaterialTable& table) : m_materialName(table.materi
     for (int row = 1; row <= kTableRows; ++row) {
         const auto i = static_cast<std::size_t>(row - 1);
         m_energy[i] = table.energy(row);
-        m_logEnergy[i] = std::log(m_energy[i]);
+        m_logEnergy[i] = table.logRows()[i].logEnergy;  // std::log(m_energy[i]), kept by the table
     }
+    m_energyIndex = RowIndex(m_energy);
     for (const RangeKind kind : {RangeKind::Csda, RangeKind::Projected}) {
         Column& c = m_columns[kind == RangeKind::Csda ? 0 : 1];
         for (int row = 1; row <= kTableRows; ++row) {
@@ -113,39 +117,42 @@ RangeTable::RangeTable(const MaterialTable& table) : m_materialName(table.materi
         }
         c.slope[0] = c.slope[1];
         c.inverseSlope[0] = c.inverseSlope[1];
+        c.rangeIndex = RowIndex(c.range);
     }
 }
 
+// The row first, then the logarithm: so ordered, the search runs while the logarithm is
+// computed instead of after it.
 double RangeTable::rangeInSpan(RangeKind kind, double energyMeV) const
 {
     const Column& c = column(kind);
-    return alongLine(c.range, m_logEnergy, c.slope, firstNotBelow(m_energy, energyMeV),
-                     std::log(energyMeV));
+    const std::size_t row = m_energyIndex.firstNotBelow(m_energy, energyMeV);
+    const double logEnergy = std::log(energyMeV);
+    return alongLine(c.range, m_logEnergy, c.slope, row, logEnergy);
 }
 
 double RangeTable::energyInSpan(RangeKind kind, double rangeGPerCm2) const
 {
     const Column& c = column(kind);
-    return alongLine(m_energy, c.logRange, c.inverseSlope, firstNotBelow(c.range, rangeGPerCm2),
-                     std::log(rangeGPerCm2));
+    const std::size_t row = c.rangeIndex.firstNotBelow(c.range, rangeGPerCm2);
+    const double logRange = std::log(rangeGPerCm2);
+    return alongLine(m_energy, c.logRange, c.inverseSlope, row, logRange);
 }
 
 double RangeTable::rangeGPerCm2(RangeKind kind, double energyMeV) const
 {
-    if (!spansEnergy(energyMeV)) {
-        throw OutOfSpanError(outOfSpanMessage(plainNumberText(energyMeV) + " MeV", "the table",
-                                              m_materialName, firstEnergyMeV(), lastEnergyMeV(),
-                                              "MeV"));
+    if (!spansEnergy(energyMeV)) [[unlikely]] {
+        throwOutOfSpan(energyMeV, "the table", m_materialName, firstEnergyMeV(), lastEnergyMeV(),
+                       "MeV");
     }
     return rangeInSpan(kind, energyMeV);
 }
 
 double RangeTable::energyMeV(RangeKind kind, double rangeGPerCm2) const
 {
-    if (!spansRange(kind, rangeGPerCm2)) {
-        throw OutOfSpanError(outOfSpanMessage(plainNumberText(rangeGPerCm2) + " g/cm2",
-                                              rangeKindText(kind), m_materialName, firstRange(kind),
-                                              lastRange(kind), "g/cm2"));
+    if (!spansRange(kind, rangeGPerCm2)) [[unlikely]] {
+        throwOutOfSpan(rangeGPerCm2, rangeKindText(kind), m_materialName, firstRange(kind),
+                       lastRange(kind), "g/cm2");
     }
     return energyInSpan(kind, rangeGPerCm2);
 }

@@ -1,6 +1,7 @@
 // Range at an energy and energy at a range, the exact inverse of each other, from one table.
 #pragma once
 
+#include "calc/row_index.h"
 #include "data/material_table.h"
 
 #include <array>
@@ -77,6 +78,7 @@ private:
         // d ln range / d ln energy over the interval that ends at the row (row 1: unused).
         std::array<double, kTableRows> slope{};
         std::array<double, kTableRows> inverseSlope{};  // d ln energy / d ln range
+        RowIndex rangeIndex;
     };
     const Column& column(RangeKind kind) const
     {
@@ -86,6 +88,7 @@ private:
     std::string m_materialName;
     std::array<double, kTableRows> m_energy{};
     std::array<double, kTableRows> m_logEnergy{};
+    RowIndex m_energyIndex;
     std::array<Column, 2> m_columns{};
 };
 

@@ -24,8 +24,9 @@ struct CalcEnvironment {
     ByteReader readStandardInput;
 };
 
-// Exit status: 0 success, 1 refused data (unknown material, unusable file, value outside a
-// table), 2 usage error. out is empty unless status is 0.
+// Exit status (text/input_error.h, exitStatus): 0 success; 1 refused data (unknown material,
+// unusable file, value outside a table) or a failed read or write; 2 usage error. out is empty
+// unless status is 0.
 struct CalcOutcome {
     int status = 0;
     std::string out;

@@ -20,7 +20,8 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vorn-tables --out DIR        write the bundled material tables into DIR\n"
+    "usage: vorn-tables --out DIR        write the bundled material tables into DIR (ICRU 49,\n"
+    "                                    and ICRU 90's water, air and graphite)\n"
     "       vorn-tables --list           list the bundled materials\n"
     "       vorn-tables --compare DIR [--detail] [--generic [--constituent-I]]\n"
     "                                    compare our tables with the published tables in DIR;\n"
@@ -175,15 +176,22 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
     if (read.has("--list")) {
         onlyThese(read, "--list", {});
         std::string list;
-        for (const physics::Material& material : model.dataSet.bundledMaterials()) {
+        const auto add = [&list](const physics::Material& material) {
             list += tableFileName(material) + "\t" + material.facts.nistName + "\t" +
                     material.lowEnergyRule + "\n";
+        };
+        for (const physics::Material& material : model.dataSet.bundledMaterials()) {
+            add(material);
+        }
+        for (const physics::Material* material : physics::icru90().revisedMaterials()) {
+            add(*material);
         }
         out(list);
         return 0;
     }
     if (const std::optional<std::string> folder = read.value("--out")) {
         onlyThese(read, "--out", {});
+        // ICRU 49's tables, and beside them ICRU 90's water, air and graphite.
         const auto paths = writeBundledTables(*folder, model, VORN_VERSION);
         out("wrote " + std::to_string(paths.size()) + " tables into " + *folder + "\n");
         return 0;

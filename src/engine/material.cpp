@@ -8,6 +8,9 @@
 #include "text/input_error.h"
 #include "text/number_text.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -61,12 +64,15 @@ void checkListable(const DataFolder& folder)
     if (folder.role != FolderRole::Given && !std::filesystem::exists(folder.path, error)) {
         return;
     }
-    std::filesystem::directory_iterator files(folder.path, error);
-    if (error) {
-        throw InputError(describeFolder(folder), 0,
-                         "the folder cannot be listed (" + error.message() + ")",
-                         ErrorKind::InputOutput);
+    // Opened, not read: what a listing would refuse, without reading a folder of many files.
+    DIR* files = ::opendir(folder.path.c_str());
+    if (files == nullptr) {
+        throw InputError(
+            describeFolder(folder), 0,
+            "the folder cannot be listed (" + std::generic_category().message(errno) + ")",
+            ErrorKind::InputOutput);
     }
+    ::closedir(files);
 }
 
 Material materialOfFile(LoadedMaterialFile file)

@@ -1,6 +1,7 @@
 // Data sets: the facts, the shell tables built from them, and the bundled materials.
 #include "physics/data_set.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -15,17 +16,39 @@ struct DataSet::State {
           facts(std::move(data)),
           shells(facts)
     {
+        for (const MaterialRevision& revision : facts.revisions) {
+            if (revision.dataSet == name) {
+                revisedSlugs.push_back(revision.facts.slug);
+            }
+        }
     }
 
     std::string name;
     std::string methodsReport;
     PhysicsData facts;
     ShellCorrectionTables shells;
+    std::vector<std::string> revisedSlugs;
     mutable std::once_flag materialsBuilt;
     mutable std::vector<Material> materials;
 };
 
 namespace {
+
+// The facts of the data set `name`: ICRU 49's, with the materials it revises in place of theirs.
+PhysicsData withRevisions(PhysicsData data, const std::string& name)
+{
+    for (const MaterialRevision& revision : data.revisions) {
+        if (revision.dataSet != name) {
+            continue;
+        }
+        for (MaterialFacts& facts : data.materials) {
+            if (facts.slug == revision.baseSlug) {
+                facts = revision.facts;
+            }
+        }
+    }
+    return data;
+}
 
 std::vector<Material> buildBundledMaterials(const PhysicsData& data)
 {
@@ -96,9 +119,33 @@ const Material* DataSet::findBundledMaterial(std::string_view slug) const
     return nullptr;
 }
 
+std::vector<const Material*> DataSet::revisedMaterials() const
+{
+    std::vector<const Material*> list;
+    for (const Material& material : bundledMaterials()) {
+        if (revises(material)) {
+            list.push_back(&material);
+        }
+    }
+    return list;
+}
+
+bool DataSet::revises(const Material& material) const
+{
+    const std::vector<std::string>& slugs = m_state->revisedSlugs;
+    return std::find(slugs.begin(), slugs.end(), material.facts.slug) != slugs.end();
+}
+
 const DataSet& icru49()
 {
     static const DataSet dataSet("ICRU 49", "ICRU Report 49", readEmbeddedPhysicsData());
+    return dataSet;
+}
+
+const DataSet& icru90()
+{
+    static const DataSet dataSet("ICRU 90", "ICRU Report 90",
+                                 withRevisions(readEmbeddedPhysicsData(), "ICRU 90"));
     return dataSet;
 }
 

@@ -32,6 +32,10 @@ public:
     const std::vector<Material>& bundledMaterials() const;
     // The bundled material with this slug (e.g. "water_liquid"), or nullptr.
     const Material* findBundledMaterial(std::string_view slug) const;
+    // The bundled materials whose facts this data set revises from ICRU 49's (for ICRU 90
+    // water, air and graphite), in the order of bundledMaterials; empty for ICRU 49 itself.
+    std::vector<const Material*> revisedMaterials() const;
+    bool revises(const Material& material) const;
 
 private:
     struct State;
@@ -41,5 +45,10 @@ private:
 // ICRU Report 49's methods with our facts of data/physics: every bundled table so far. Read on
 // first use.
 const DataSet& icru49();
+
+// ICRU Report 90's data set: ICRU 49's, with the report's I values and densities for liquid
+// water, dry air and graphite (revised_materials.tsv) in place of those three materials. Read on
+// first use.
+const DataSet& icru90();
 
 }  // namespace vorn::physics

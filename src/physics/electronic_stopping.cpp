@@ -190,6 +190,11 @@ ElectronicStopping::ElectronicStopping(const Material& material, const PhysicsMo
     m_joinHighMeV = std::min(meetMeV * kJoinHalfWidth, kBetheFromMeV * perProtonMeV);
     // A join at least a factor 1.5 wide, so that the cubic does not steepen into a step.
     m_joinLowMeV = std::min(meetMeV / kJoinHalfWidth, m_joinHighMeV / kJoinMinimumRatio);
+    if (m_material.joinFromMeV > 0) {
+        // The material's rule fixes the join (liquid water, material.cpp).
+        m_joinLowMeV = m_material.joinFromMeV * perProtonMeV;
+        m_joinHighMeV = m_material.joinToMeV * perProtonMeV;
+    }
     const auto low = [this](double t) { return lowEnergyMeVCm2PerG(t); };
     const auto high = [this](double t) { return betheMeVCm2PerG(t); };
     m_lowLogS = std::log(low(m_joinLowMeV));

@@ -28,6 +28,13 @@ constexpr double kSameCompositionTolerance = 2e-3;
 // the other water parts measured are in docs/physics-notes.md.
 constexpr double kWaterRichFraction = 0.5;
 
+// Liquid water's fit is joined to the Bethe formula over a fixed 0.15-0.5 MeV, as the published
+// water tables do: their change with I (d ln S / d ln I) is zero up to 0.15 MeV and that of the
+// Bethe formula from 0.5 MeV. The join where fit and Bethe value meet put water's at 0.1-0.4 MeV
+// and overshot by 1 % at 0.15-0.2 MeV (docs/physics-notes.md has both measured).
+constexpr double kLiquidWaterJoinFromMeV = 0.15;
+constexpr double kLiquidWaterJoinToMeV = 0.5;
+
 struct MoleculeShape {
     const MoleculeFit* fit = nullptr;
     double weightGPerMol = 0;
@@ -186,6 +193,10 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
             }
             material.lowEnergyParts = {moleculePart(molecule, 1.0)};
             material.lowEnergyRule = "molecular fit " + material.lowEnergyParts.front().label;
+            if (facts.phase == Phase::Condensed && isWater(molecule)) {
+                material.joinFromMeV = kLiquidWaterJoinFromMeV;
+                material.joinToMeV = kLiquidWaterJoinToMeV;
+            }
             return;
         }
     }
@@ -238,10 +249,14 @@ void assembleLowEnergy(Material& material, const PhysicsData& data)
 constexpr double kOscillatorRhoTolerance = 0.005;
 constexpr int kMaxConductionElectrons = 8;
 
+// The plasma energy of the density effect, at the density a report gives for it where it sets one
+// apart from the bulk density (graphite's crystallite density).
 double plasmaEnergyEv(const Material& material)
 {
-    return kPlasmaEnergyCoefficientEv *
-           std::sqrt(material.facts.densityGPerCm3 * material.zOverAMolPerG);
+    const MaterialFacts& facts = material.facts;
+    const double density = facts.densityEffectDensityGPerCm3 > 0 ? facts.densityEffectDensityGPerCm3
+                                                                 : facts.densityGPerCm3;
+    return kPlasmaEnergyCoefficientEv * std::sqrt(density * material.zOverAMolPerG);
 }
 
 void assignDensityOscillators(Material& material, const PhysicsData& data)

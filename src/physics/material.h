@@ -36,7 +36,11 @@ struct Material {
     // and delta comes from the parametrisation densityEffect.
     SternheimerDensityEffect densityOscillators;
     std::vector<LowEnergyPart> lowEnergyParts;
-    std::string lowEnergyRule;        // which rule built lowEnergyParts, for listings
+    std::string lowEnergyRule;  // which rule built lowEnergyParts, for listings
+    // The energies (a proton's) over which the fit is joined to the Bethe formula where the
+    // material's rule fixes them (liquid water), else 0: the join then follows where the two meet.
+    double joinFromMeV = 0;
+    double joinToMeV = 0;
     std::string densityEffectMethod;  // how delta is computed, for listings and line 1
 };
 

@@ -294,6 +294,34 @@ PhysicsData readAll()
             data.materials.push_back(m);
         }
     }
+    {
+        const TsvFile file("revised_materials.tsv");
+        for (std::size_t row = 0; row < file.rowCount(); ++row) {
+            MaterialRevision revision;
+            revision.dataSet = file.text(row, "data_set");
+            revision.baseSlug = file.text(row, "base");
+            const auto base =
+                std::find_if(data.materials.begin(), data.materials.end(),
+                             [&](const MaterialFacts& m) { return m.slug == revision.baseSlug; });
+            if (base == data.materials.end()) {
+                throw file.error(row, "no bundled material " + revision.baseSlug);
+            }
+            MaterialFacts& m = revision.facts;
+            m = *base;
+            m.slug = file.text(row, "slug");
+            m.nistName = file.text(row, "name");
+            m.densityGPerCm3 = file.number(row, "density_g_cm3");
+            m.meanExcitationEv = file.number(row, "I_eV");
+            if (file.text(row, "density_effect_density_g_cm3") != "-") {
+                m.densityEffectDensityGPerCm3 = file.number(row, "density_effect_density_g_cm3");
+            }
+            m.densityEffectKey = file.text(row, "density_effect_key");
+            if (data.densityEffect.count(m.densityEffectKey) == 0) {
+                throw file.error(row, "no density-effect row " + m.densityEffectKey);
+            }
+            data.revisions.push_back(revision);
+        }
+    }
     data.barkasFunction = readPoints("barkas_function.tsv", "W", "F");
     data.nuclearReduced = readPoints("nuclear_reduced.tsv", "eps", "s_n");
     {

@@ -89,6 +89,17 @@ struct MaterialFacts {
     std::string densityEffectKey;  // Sternheimer's row; empty for his general method
     std::string molecule;          // the substance's molecule where it has its own fit, else empty
     std::string composition;       // as the user gave it ("H2O"), for line 1 of a computed file
+    // The density the density effect is computed with where a report sets one apart from the
+    // bulk density (graphite's crystallite density in ICRU 90), else 0: the material's own.
+    double densityEffectDensityGPerCm3 = 0;
+};
+
+// A bundled material as a later data set revises it: the facts of its ICRU 49 material (base)
+// with the report's name, density, I and density effect.
+struct MaterialRevision {
+    std::string dataSet;  // the data set's name ("ICRU 90")
+    std::string baseSlug;
+    MaterialFacts facts;
 };
 
 // The shell-correction tables (see shell_correction.cpp for their use).
@@ -123,6 +134,7 @@ struct PhysicsData {
     std::map<std::string, DensityEffectParameters> densityEffect;
     std::map<int, AtomOscillators> atomOscillators;  // by Z; not every element has them
     std::vector<MaterialFacts> materials;            // the 26 element materials, then the 48 others
+    std::vector<MaterialRevision> revisions;         // materials later data sets revise
     PointTable barkasFunction;                       // F(W) against W
     PointTable nuclearReduced;                       // s_n(eps) against eps
     std::vector<double> energyGridMeV;               // the 132 table energies

@@ -70,6 +70,12 @@ std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
             return nucleiWith(facts.massFractions, data);
         }
     }
+    // The materials a later data set revises keep their ICRU 49 compositions.
+    for (const physics::MaterialRevision& revision : data.revisions) {
+        if (revision.facts.nistName == materialName) {
+            return nucleiWith(revision.facts.massFractions, data);
+        }
+    }
     if (const auto shares = statedComposition(firstLine, data)) {
         return nucleiWith(*shares, data);
     }

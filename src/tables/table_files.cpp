@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "physics/stopping_table.h"
 #include "text/number_text.h"
@@ -51,6 +52,22 @@ std::string tableDescription(const physics::Material& material, const physics::P
 {
     const physics::MaterialFacts& facts = material.facts;
     const std::string& methods = model.dataSet.methodsReport();
+    if (model.dataSet.revises(material)) {
+        // The report's values on ICRU 49's methods: the proton stopping of ICRU 90 is ICRU 49's
+        // evaluation with the new I values and densities.
+        char values[128];
+        std::snprintf(values, sizeof values, "I %.4g eV, density %.6g g/cm3",
+                      facts.meanExcitationEv, facts.densityGPerCm3);
+        std::string text = values;
+        if (facts.densityEffectDensityGPerCm3 > 0) {
+            std::snprintf(values, sizeof values, ", density effect at %.6g g/cm3",
+                          facts.densityEffectDensityGPerCm3);
+            text += values;
+        }
+        return "Computed by Vorn " + version +
+               " with the methods of ICRU Report 49 and the values of " + methods + " (" + text +
+               "); not the report's published table";
+    }
     if (facts.nistId > 0) {
         return "Computed by Vorn " + version + " with the methods of " + methods +
                "; not NIST's published table";
@@ -95,12 +112,23 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
         throw std::runtime_error(folder.string() +
                                  ": cannot create the folder: " + error.message());
     }
-    const auto& materials = model.dataSet.bundledMaterials();
+    // The model's data set's materials, and beside them those ICRU 90 revises, each with the
+    // model's projectile in its own data set.
+    const physics::PhysicsModel revisedModel{model.projectile, physics::icru90()};
+    std::vector<std::pair<const physics::Material*, const physics::PhysicsModel*>> materials;
+    for (const physics::Material& material : model.dataSet.bundledMaterials()) {
+        materials.emplace_back(&material, &model);
+    }
+    for (const physics::Material* material : revisedModel.dataSet.revisedMaterials()) {
+        if (model.dataSet.findBundledMaterial(material->facts.slug) == nullptr) {
+            materials.emplace_back(material, &revisedModel);
+        }
+    }
     std::vector<std::filesystem::path> paths;
-    for (const physics::Material& material : materials) {
-        const std::filesystem::path path = folder / tableFileName(material);
+    for (const auto& [material, materialModel] : materials) {
+        const std::filesystem::path path = folder / tableFileName(*material);
         try {
-            writeMaterialFile(path, tableFileContent(material, model, version));
+            writeMaterialFile(path, tableFileContent(*material, *materialModel, version));
         } catch (const FileWriteError& failure) {
             // How far it got, so that a part-written folder is not taken for a whole one.
             throw std::runtime_error("wrote " + std::to_string(paths.size()) + " of " +

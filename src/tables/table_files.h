@@ -18,10 +18,11 @@ std::string tableFileName(const physics::Material& material);
 // Where the material's I came from, as line 1 says it.
 std::string excitationSourceText(physics::ExcitationSource source);
 
-// Line 1 of the material's file. A published material's says that Vorn computed it with the
-// methods of the model's data set's report and that it is not NIST's table; any other's also
-// gives the composition, Z/A, the phase, the I used and where it came from, and the
-// density-effect method.
+// Line 1 of the material's file. A material that the model's data set revises (ICRU 90 water,
+// air, graphite) names the report and the I and densities it takes. A published material's says
+// that Vorn computed it with the methods of the model's data set's report and that it is not NIST's
+// table; any other's also gives the composition, Z/A, the phase, the I used and where it came from,
+// and the density-effect method.
 std::string tableDescription(const physics::Material& material, const physics::PhysicsModel& model,
                              const std::string& version);
 
@@ -32,10 +33,11 @@ MaterialFileContent tableFileContent(const physics::Material& material,
                                      const std::string& version);
 
 // Writes the files of all bundled materials of the model's data set into folder (created if
-// missing); returns their paths in the order of the material list. Throws std::runtime_error
-// when a file cannot be written, saying how many were written and the system's reason ("wrote 5
-// of 139 tables into out; stopped at Zinc.ke: No space left on device"); the files written
-// before stay whole.
+// missing), and beside them those of the materials ICRU 90 revises (water, air, graphite) where
+// the data set does not hold them already; returns their paths in the order of --list. Throws
+// std::runtime_error when a file cannot be written, saying how many were written and the system's
+// reason ("wrote 5 of 142 tables into out; stopped at Zinc.ke: No space left on device"); the files
+// written before stay whole.
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
                                                       const physics::PhysicsModel& model,
                                                       const std::string& version);

@@ -150,7 +150,7 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
     const MaterialTable water = table("Water, Liquid.kem", rho);
     const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
 
-    const CsvContent csv = csvOf(run({"straggling", "Water,", "150", "70", "--format=csv"}));
+    const CsvContent csv = csvOf(run({"straggling", "Water, Liquid", "150", "70", "--format=csv"}));
     ASSERT_EQ(csv.rows.size(), 3u);
     EXPECT_EQ(csv.rows[0][2], "sigma_r [g/cm2]");
     EXPECT_EQ(number(csv.rows[1][2]), std::sqrt(straggling.rangeVariance(150)));
@@ -158,8 +158,8 @@ TEST_F(BundledCommand, StragglingAndSlabSpreadAreTheCores)
     EXPECT_TRUE(hasLine(csv.comments, "range straggling: Bohr's rate"));
     EXPECT_TRUE(hasLine(csv.comments, "Z/A of Water, Liquid: 0.555"));
 
-    const CsvContent slab = csvOf(
-        run({"slab", "150", "Water,:10cm", "Water,:5cm", "--energy-spread", "1%", "--format=csv"}));
+    const CsvContent slab = csvOf(run({"slab", "150", "Water, Liquid:10cm", "Water, Liquid:5cm",
+                                       "--energy-spread", "1%", "--format=csv"}));
     const PathLengthTable ranges(water);
     const std::vector<LayerPassage> passages = passLayers(150, {{&ranges, 10}, {&ranges, 5}});
     const std::vector<double> spreads =
@@ -182,7 +182,7 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     // 1 % of 150 MeV is 1.5 MeV; 0.5 mm of water is 0.05 g/cm2.
     for (const char* spread : {"1%", "1.5 MeV"}) {
         SCOPED_TRACE(spread);
-        const CsvContent csv = csvOf(run({"bragg", "Water,", "150", "--step", "0.5 mm",
+        const CsvContent csv = csvOf(run({"bragg", "Water, Liquid", "150", "--step", "0.5 mm",
                                           "--energy-spread", spread, "--format", "csv"}));
         ASSERT_EQ(csv.rows.size(), curve.depthGPerCm2.size() + 1);
         EXPECT_EQ(csv.rows[0],
@@ -205,9 +205,9 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     }
 
     // Beyond the nuclear interaction length the output says the model is rough there.
-    const CalcOutcome high = run({"bragg", "Water,", "1000", "--step", "1 cm"});
+    const CalcOutcome high = run({"bragg", "Water, Liquid", "1000", "--step", "1 cm"});
     EXPECT_NE(high.out.find("beta R0 = 3.9"), std::string::npos) << high.out;
-    EXPECT_EQ(run({"bragg", "Water,", "150"}).out.find("beta R0"), std::string::npos);
+    EXPECT_EQ(run({"bragg", "Water, Liquid", "150"}).out.find("beta R0"), std::string::npos);
 
     // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
@@ -455,6 +455,7 @@ TEST(MaterialNuclei, FromTheNameOrTheCompositionOnLineOne)
         (2 * 1.008 / std::cbrt(1.008) + 15.999 / std::cbrt(15.999)) / (2 * 1.008 + 15.999);
     const Case cases[] = {
         {"Water, Liquid", "anything", true, waterZOverA, waterMean},
+        {"Water, Liquid (ICRU 90)", "anything", true, waterZOverA, waterMean},
         {"My water", "Computed by Vorn 0.1.0 from H2O (Z/A 0.55508 mol/g, I 78 eV given)", true,
          waterZOverA, waterMean},
         {"My water", "Computed by Vorn 0.1.0 from H:0.111894,O:0.888106 (Z/A 0.55508 mol/g)", true,

@@ -172,5 +172,48 @@ TEST(DataSetTest, TablesComeFromTheModelsDataSet)
     }
 }
 
+// ICRU 90 revises liquid water, dry air and graphite and leaves every other material as ICRU 49
+// has it; graphite's density effect is that of its crystallite density, not of its bulk.
+TEST(DataSetTest, Icru90RevisesWaterAirAndGraphiteOnly)
+{
+    const std::vector<Material>& old = icru49().bundledMaterials();
+    const std::vector<Material>& revised = icru90().bundledMaterials();
+    ASSERT_EQ(revised.size(), old.size());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (icru90().revises(revised[i])) {
+            names.push_back(revised[i].facts.nistName);
+            EXPECT_EQ(revised[i].facts.massFractions.size(), old[i].facts.massFractions.size());
+            EXPECT_EQ(revised[i].lowEnergyRule, old[i].lowEnergyRule);
+            continue;
+        }
+        EXPECT_EQ(revised[i].facts.slug, old[i].facts.slug);
+        EXPECT_EQ(revised[i].facts.meanExcitationEv, old[i].facts.meanExcitationEv);
+        EXPECT_EQ(revised[i].facts.densityGPerCm3, old[i].facts.densityGPerCm3);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Graphite (ICRU 90)", "Air, Dry (ICRU 90)",
+                                               "Water, Liquid (ICRU 90)"}));
+    EXPECT_TRUE(icru49().revisedMaterials().empty());
+
+    const Material* water = icru90().findBundledMaterial("water_liquid_icru90");
+    const Material* graphite = icru90().findBundledMaterial("graphite_icru90");
+    ASSERT_TRUE(water != nullptr && graphite != nullptr);
+    EXPECT_EQ(water->facts.meanExcitationEv, 78);
+    EXPECT_EQ(water->facts.densityGPerCm3, 0.998);
+    EXPECT_EQ(graphite->facts.meanExcitationEv, 81);
+    EXPECT_EQ(graphite->facts.densityGPerCm3, 1.7);
+    EXPECT_EQ(graphite->facts.densityEffectDensityGPerCm3, 2.265);
+
+    // The denser crystallite screens more: at 10 GeV its stopping lies below that of the same
+    // graphite with the density effect of its bulk density.
+    MaterialFacts bulk = graphite->facts;
+    bulk.densityEffectDensityGPerCm3 = 0;
+    const Material bulkGraphite = makeMaterial(bulk, icru90().facts());
+    const PhysicsModel model{proton(), icru90()};
+    const double crystallite = ElectronicStopping(*graphite, model).stoppingMeVCm2PerG(1e4);
+    const double bulkValue = ElectronicStopping(bulkGraphite, model).stoppingMeVCm2PerG(1e4);
+    EXPECT_LT(crystallite / bulkValue - 1, -0.005);
+}
+
 }  // namespace
 }  // namespace vorn::physics

@@ -70,8 +70,22 @@ TEST_F(BundledTablesTest, EveryMaterialHasAFileThatTheReaderTakes)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(s_folder)) {
         ++files;
     }
-    EXPECT_EQ(files, physics::icru49().bundledMaterials().size());
+    // ICRU 49's materials, and beside them ICRU 90's water, air and graphite.
+    std::vector<const physics::Material*> materials = physics::icru90().revisedMaterials();
+    ASSERT_EQ(materials.size(), 3u);
     for (const physics::Material& material : physics::icru49().bundledMaterials()) {
+        materials.push_back(&material);
+    }
+    EXPECT_EQ(files, materials.size());
+    // Line 1 of ICRU 90's tables names the report.
+    for (const physics::Material* revised : physics::icru90().revisedMaterials()) {
+        std::ifstream in(s_folder / tableFileName(*revised));
+        std::string lineOne;
+        std::getline(in, lineOne);
+        EXPECT_NE(lineOne.find("the values of ICRU Report 90"), std::string::npos) << lineOne;
+    }
+    for (const physics::Material* entry : materials) {
+        const physics::Material& material = *entry;
         const fs::path path = s_folder / tableFileName(material);
         SCOPED_TRACE(path.string());
         MaterialTable table;

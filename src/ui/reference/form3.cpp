@@ -34,7 +34,7 @@ Form3::Form3(QWidget* parent) : QWidget(parent)
         {"Label2", "NISTIR-4999", 600, 2040},
         {"Label4", "National Institute of Standards and Technology", 480, 2400},
         // The bundled tables are Vorn's own computation with the report's methods.
-        {"Label6", "Bundled tables: computed by Vorn", 480, 3180},
+        {"Label6", "Bundled tables: Vorn, ICRU 49 and 90", 480, 3180},
     };
     for (const Line& line : lines) {
         addTextLabel(this, line.name, QString::fromUtf8(line.text), font,

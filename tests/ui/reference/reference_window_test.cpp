@@ -73,7 +73,7 @@ void ReferenceWindowTest::showsTheCitationInAFixedWindowWithoutTitleBarControls(
         {"Label7", "M.J. Berger, J.S. Coursey, M.A. Zucker and J. Chang"},
         {"Label2", "NISTIR-4999"},
         {"Label4", "National Institute of Standards and Technology"},
-        {"Label6", "Bundled tables: computed by Vorn"},
+        {"Label6", "Bundled tables: Vorn, ICRU 49 and 90"},
     };
     for (const auto& [name, text] : captions) {
         auto* label = form3->findChild<QLabel*>(QString::fromLatin1(name));
@@ -84,6 +84,11 @@ void ReferenceWindowTest::showsTheCitationInAFixedWindowWithoutTitleBarControls(
         QVERIFY2(label->geometry().right() < form3->width(), name);
         QCOMPARE(label->height(), label->sizeHint().height());
     }
+    // The line beside "Close" ends before the button.
+    const auto* bundled = form3->findChild<QLabel*>(QStringLiteral("Label6"));
+    const auto* close = form3->findChild<QPushButton*>(QStringLiteral("Command1"));
+    QVERIFY(bundled != nullptr && close != nullptr);
+    QVERIFY(bundled->geometry().right() < close->geometry().left());
     // "Close" is the one control that takes the focus.
     QStringList focusable;
     for (QWidget* child : form3->findChildren<QWidget*>()) {
