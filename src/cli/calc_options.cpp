@@ -123,8 +123,9 @@ that begins with '-').
                     it); may be given several times, searched in that order
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
-                    straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
-                    unless told); lengths use the material's density. It sets the unit
+                    straggling, bragg, let, sobp: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet,
+                    bragg, let and sobp: cm unless told); lengths use the material's
+                    density. It sets the unit
                     of the output: a value without a unit is still MeV or g/cm2
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
