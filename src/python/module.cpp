@@ -670,6 +670,7 @@ PyMaterial materialArgument(const py::handle given, const py::object& data, std:
 struct PyLayer {
     std::shared_ptr<const PyMaterial> material;
     QuantityText thickness{};
+    std::string text;  // as given, for the output
 };
 
 std::vector<PyLayer> layersOf(const py::handle given, const py::object& data)
@@ -714,6 +715,7 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data)
         if (layer.thickness.value < 0) {
             throw Error(ErrorKind::Usage, "the layer '" + text + "' has a thickness below zero");
         }
+        layer.text = text;
         layers.push_back(std::move(layer));
     }
     if (layers.empty()) {
@@ -793,29 +795,97 @@ Result wet(const py::object& energies, const py::object& layers, const py::objec
     return Result(wetQuery(specs, reference.material(), batch, options));
 }
 
-Result bragg(const py::object& material, const py::object& energy, const py::object& energySpread,
-             const py::object& step, const std::optional<std::string>& unit,
-             const std::optional<double>& zOverA, const py::object& data)
+// One length (a depth, a step): a number in g/cm2 or a text with its unit.
+std::optional<QuantityText> lengthOf(const py::object& given, std::string_view what)
 {
-    const PyMaterial m = materialArgument(material, data, "material");
-    QueryOptions options;
-    options.unit = optionalUnit(Quantity::Range, unit, "bragg");
-    options.energySpread = energySpreadOf(energySpread);
-    options.zOverAMolPerG = zOverA;
-    if (!step.is_none()) {
-        const Values steps = valuesOf(step, Quantity::Range, baseUnit(Quantity::Range));
-        if (!steps.scalar) {
-            throw py::type_error("step: one depth step");
-        }
-        options.depthStep = QuantityText{steps.numbers.front(), steps.unit};
+    if (given.is_none()) {
+        return std::nullopt;
+    }
+    const Values values = valuesOf(given, Quantity::Range, baseUnit(Quantity::Range));
+    if (!values.scalar) {
+        throw py::type_error(std::string(what) + ": one length");
+    }
+    return QuantityText{values.numbers.front(), values.unit};
+}
+
+// The one energy of a curve, where one is given.
+std::optional<QuantityLine> curveEnergyOf(const py::object& energy, std::string_view what)
+{
+    if (energy.is_none()) {
+        return std::nullopt;
     }
     const Values energies = valuesOf(energy, Quantity::Energy, baseUnit(Quantity::Energy));
     if (!energies.scalar) {
-        throw py::type_error("bragg takes one energy");
+        throw py::type_error(std::string(what) + " takes one energy");
     }
-    const QuantityLine line{QuantityText{energies.numbers.front(), energies.unit}, 0};
+    return QuantityLine{QuantityText{energies.numbers.front(), energies.unit}, 0};
+}
+
+QueryOptions curveOptions(const py::object& energySpread, const py::object& step,
+                          const std::optional<std::string>& unit,
+                          const std::optional<double>& zOverA, std::string_view what)
+{
+    QueryOptions options;
+    options.unit = optionalUnit(Quantity::Range, unit, what);
+    options.energySpread = energySpreadOf(energySpread);
+    options.zOverAMolPerG = zOverA;
+    options.depthStep = lengthOf(step, "step");
+    return options;
+}
+
+Result bragg(const py::object& material, const py::object& energy, const py::object& energySpread,
+             const py::object& step, const std::optional<std::string>& unit,
+             const std::optional<double>& zOverA, const py::object& r80, const py::object& r90,
+             const py::object& falloff, const py::object& through, bool let, const py::object& data)
+{
+    const PyMaterial m = materialArgument(material, data, "material");
+    const QueryOptions options = curveOptions(energySpread, step, unit, zOverA, "bragg");
+    if (!r80.is_none() && !r90.is_none()) {
+        throw Error(ErrorKind::Usage, "give r80 or r90, not both");
+    }
+    BraggBeam beam;
+    beam.distalDepth = r90.is_none() ? lengthOf(r80, "r80") : lengthOf(r90, "r90");
+    beam.level = r90.is_none() ? DistalLevel::R80 : DistalLevel::R90;
+    beam.falloff = lengthOf(falloff, "falloff");
+    beam.let = let;
+    std::vector<PyLayer> layers;
+    if (!through.is_none()) {
+        layers = layersOf(through, data);
+        beam.through = specsOf(layers);
+        for (const PyLayer& layer : layers) {
+            beam.throughTexts.push_back(layer.text);
+        }
+    }
+    const std::optional<QuantityLine> line = curveEnergyOf(energy, "bragg");
     py::gil_scoped_release released;
-    return Result(braggQuery(m.material(), line, options).report);
+    return Result(braggQuery(m.material(), line, beam, options).report);
+}
+
+Result let(const py::object& material, const py::object& energy, const py::object& energySpread,
+           const py::object& step, const std::optional<std::string>& unit,
+           const std::optional<double>& zOverA, const py::object& data)
+{
+    const PyMaterial m = materialArgument(material, data, "material");
+    const QueryOptions options = curveOptions(energySpread, step, unit, zOverA, "let");
+    const std::optional<QuantityLine> line = curveEnergyOf(energy, "let");
+    if (!line) {
+        throw py::type_error("let takes one energy");
+    }
+    py::gil_scoped_release released;
+    return Result(letQuery(m.material(), *line, options));
+}
+
+Result sobp(const py::object& material, const py::object& from, const py::object& to, bool curve,
+            const py::object& energySpread, const py::object& step,
+            const std::optional<std::string>& unit, const std::optional<double>& zOverA,
+            const py::object& data)
+{
+    const PyMaterial m = materialArgument(material, data, "material");
+    const QueryOptions options = curveOptions(energySpread, step, unit, zOverA, "sobp");
+    const std::optional<QuantityText> first = lengthOf(from, "start");
+    const std::optional<QuantityText> last = lengthOf(to, "end");
+    py::gil_scoped_release released;
+    return Result(sobpQuery(m.material(), *first, *last, curve, options));
 }
 
 Result materials(const py::object& data)
@@ -1031,16 +1101,33 @@ g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out.)");
           R"(The water-equivalent thickness of each layer and their sum (WEPL, the last row) at
 energy (MeV), in cm unless unit says otherwise; layers as for slab(). water: the reference
 material (a vorn.Material or a name; default Water, Liquid).)");
-    m.def("bragg", &bragg, arg("material"), arg("energy"), py::kw_only(),
+    m.def("bragg", &bragg, arg("material"), arg("energy") = py::none(), py::kw_only(),
           arg("energy_spread") = py::none(), arg("step") = py::none(), arg("unit") = py::none(),
-          arg("z_over_a") = py::none(), arg("data") = py::none(),
+          arg("z_over_a") = py::none(), arg("r80") = py::none(), arg("r90") = py::none(),
+          arg("falloff") = py::none(), arg("through") = py::none(), arg("let") = false,
+          arg("data") = py::none(),
           R"(The depth-dose (Bragg) curve of a beam of energy (MeV) in material, as a Result:
 columns depth (cm unless unit says otherwise), dose (MeV cm2/g), dose_per_proton (Gy cm2)
 and relative_dose; figures peak_depth, r90, r80, r50, r20, distal_falloff_80_20,
 peak_to_entrance, the ranges and sigma.
 
 energy_spread: the beam's spread, "1%", "1.5 MeV" or a number in MeV. step: the depth
-step, a text with its unit ("0.5 mm") or a number in g/cm2 (default 0.1 mm).)");
+step, a text with its unit ("0.5 mm") or a number in g/cm2 (default 0.1 mm).
+r80 or r90 (a measured distal depth, in place of energy) finds the energy, and falloff (the
+80-20 % width) the energy spread; through: layers before the material, as for slab(); let:
+LET_t and LET_d beside the dose. Lengths are numbers in g/cm2 or texts with their unit.)");
+    m.def("let", &let, arg("material"), arg("energy"), py::kw_only(),
+          arg("energy_spread") = py::none(), arg("step") = py::none(), arg("unit") = py::none(),
+          arg("z_over_a") = py::none(), arg("data") = py::none(),
+          R"(The track- and dose-averaged LET (LET_t, LET_d) of the primary protons along the
+depth-dose curve of a beam of energy (MeV), as a Result with the LET at the peak and at R80
+among its figures; the other keywords as for bragg().)");
+    m.def("sobp", &sobp, arg("material"), arg("start"), arg("end"), py::kw_only(),
+          arg("curve") = false, arg("energy_spread") = py::none(), arg("step") = py::none(),
+          arg("unit") = py::none(), arg("z_over_a") = py::none(), arg("data") = py::none(),
+          R"(A spread-out Bragg peak flat from depth start to depth end (numbers in g/cm2 or texts
+with their unit, "10 cm"), as a Result: its pristine peaks (energy, weight) with the figures
+of the summed curve, or with curve=True the summed curve itself.)");
     m.def("units", &units,
           "The unit symbols unit= takes, by quantity: energy, stopping, range (the first is the "
           "default).");

@@ -100,6 +100,17 @@ class SameDigitsAsVornCalc(unittest.TestCase):
             (vorn.wet(150, ["pmma:5cm", ("lead", "2 mm")]), ["wet", "150", "pmma:5cm", "lead:2mm"]),
             (vorn.bragg(self.water, 150, energy_spread=1.5, step="0.5 mm"),
              ["bragg", "water, liquid", "150", "--energy-spread", "1.5", "--step", "0.5mm"]),
+            (vorn.bragg("water, liquid", r80="15 cm", falloff="0.5 cm"),
+             ["bragg", "water, liquid", "--r80", "15cm", "--falloff", "0.5cm"]),
+            (vorn.bragg("water, liquid", 200, through=["pmma:5cm", ("lead", "1mm")], let=True),
+             ["bragg", "water, liquid", "200", "--through", "pmma:5cm", "lead:1mm", "--let"]),
+            (vorn.let(self.pmma, "120 MeV", energy_spread="1%"),
+             ["let", "pmma", "120", "--energy-spread", "1%"]),
+            (vorn.sobp("water, liquid", "10 cm", "15 cm"),
+             ["sobp", "water, liquid", "--from", "10cm", "--to", "15cm"]),
+            (vorn.sobp("water, liquid", 10, 12, curve=True, step="1 mm", unit="mm"),
+             ["sobp", "water, liquid", "--from", "10", "--to", "12", "--curve", "--step", "1mm",
+              "--unit", "mm"]),
         ]
         for ours, arguments in cases:
             with self.subTest(arguments=" ".join(arguments)):
@@ -233,6 +244,10 @@ class Refusals(unittest.TestCase):
             (lambda: vorn.bragg("water, liquid", 150, step=0), ValueError),
             (lambda: vorn.bragg("water, liquid", [100, 150]), TypeError),
             (lambda: vorn.bragg(42, 150), TypeError),
+            (lambda: vorn.bragg("water, liquid"), ValueError),
+            (lambda: vorn.bragg("water, liquid", 150, r80="10 cm"), ValueError),
+            (lambda: vorn.bragg("water, liquid", r80="10 cm", r90="10 cm"), ValueError),
+            (lambda: vorn.sobp("water, liquid", "15 cm", "10 cm"), ValueError),
             (lambda: vorn.wet(150, ["pmma:1cm"], water=1.0), TypeError),
             (lambda: vorn.slab(150, [("water, liquid", "1 cm", "extra")]), TypeError),
             (lambda: self.water.range("150 furlongs"), ValueError),
@@ -344,7 +359,7 @@ class Results(unittest.TestCase):
 
     def test_every_function_says_what_it_does(self):
         for thing in (vorn, vorn.material, vorn.materials, vorn.slab, vorn.wet, vorn.bragg,
-                      vorn.units, vorn.Material.stopping, vorn.Material.range,
+                      vorn.let, vorn.sobp, vorn.units, vorn.Material.stopping, vorn.Material.range,
                       vorn.Material.energy, vorn.Material.straggling, vorn.Material.table,
                       vorn.Material.report, vorn.Result.to_dataframe, vorn.Result.format):
             with self.subTest(thing=getattr(thing, "__name__", thing)):
