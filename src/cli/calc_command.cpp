@@ -29,6 +29,8 @@ public:
         m_search.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
         m_search.userFolder = environment.userFolder;
         m_search.candidates = environment.dataFolderCandidates;
+        // Only the text format leaves the file's SHA-256 out.
+        m_search.withSha256 = options.format != OutputFormat::Text;
         m_query.unit = options.unit;
         m_query.rangeKind = options.projected ? RangeKind::Projected : RangeKind::Csda;
         m_query.zOverAMolPerG = options.zOverA;

@@ -4,6 +4,8 @@
 #include "text/utf8_text.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace vorn {
@@ -78,26 +80,39 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(
     };
     std::vector<Keyed> keyed;
     for (std::size_t rank = 0; rank < folders.size(); ++rank) {
-        std::error_code error;
-        std::filesystem::directory_iterator it(folders[rank], error);
-        const std::filesystem::directory_iterator end;
-        for (; !error && it != end; it.increment(error)) {
-            const std::filesystem::path& path = it->path();
-            std::string name = path.filename().string();
-            if (!endsWithFolded(name, extension)) {
+        // Read with readdir, not std::filesystem's iterator: that builds and parses a path for
+        // every entry of the folder, which cost more than the rest of a one-lookup process.
+        // Only the entries that pass get a path.
+        const std::string& folderText = folders[rank].native();
+        DIR* files = folderText.empty() ? nullptr : ::opendir(folderText.c_str());
+        if (files == nullptr) {
+            continue;
+        }
+        const int folderDescriptor = ::dirfd(files);
+        while (const dirent* item = ::readdir(files)) {
+            const std::string_view rawName(item->d_name);
+            if (!endsWithFolded(rawName, extension)) {
                 continue;
             }
             // Follows symbolic links: a link to a file counts, a dangling link or a loop does
             // not. The entry's type comes with the listing, so only links cost a stat.
-            std::error_code statusError;
-            if (!it->is_regular_file(statusError)) {
+            bool regular = item->d_type == DT_REG;
+            if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                regular = ::fstatat(folderDescriptor, item->d_name, &status, 0) == 0 &&
+                          S_ISREG(status.st_mode);
+            }
+            if (!regular) {
                 continue;
             }
+            std::string name(rawName);
             std::string displayName = repairedUtf8(name);
             std::string key = folded(displayName);
-            keyed.push_back(
-                {std::move(key), std::move(name), rank, {std::move(displayName), path, rank}});
+            std::filesystem::path path = folders[rank] / name;
+            keyed.push_back({std::move(key), std::move(name), rank,
+                             {std::move(displayName), std::move(path), rank}});
         }
+        ::closedir(files);
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) {

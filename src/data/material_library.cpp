@@ -733,7 +733,7 @@ std::optional<std::filesystem::path> userDataFolderFromEnvironment()
     return userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
-LoadedMaterialFile readMaterialFile(const std::filesystem::path& path)
+LoadedMaterialFile readMaterialFile(const std::filesystem::path& path, bool withSha256)
 {
     const std::string bytes = readWholeFile(path);
     LoadedMaterialFile material;
@@ -741,7 +741,9 @@ LoadedMaterialFile readMaterialFile(const std::filesystem::path& path)
     material.fileName = fileLabel(path);
     material.densityGPerCm3 = loadTableValues(bytes, material.fileName, material.table);
     loadRowTexts(bytes, material.fileName, material.table);
-    material.sha256 = sha256Hex(bytes);
+    if (withSha256) {
+        material.sha256 = sha256Hex(bytes);
+    }
     material.source = repairedUtf8(bytes.substr(0, bytes.find_first_of("\r\n")));
     return material;
 }
@@ -836,10 +838,10 @@ MaterialMatch MaterialLibrary::find(std::string_view query) const
     return Lookup(m_searchPath, std::string(query)).run();
 }
 
-LoadedMaterialFile MaterialLibrary::load(std::string_view query) const
+LoadedMaterialFile MaterialLibrary::load(std::string_view query, bool withSha256) const
 {
     MaterialMatch match = find(query);
-    LoadedMaterialFile material = readMaterialFile(match.path);
+    LoadedMaterialFile material = readMaterialFile(match.path, withSha256);
     material.folder = std::move(match.folder);
     material.shadows = std::move(match.shadows);
     return material;

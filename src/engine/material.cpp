@@ -166,7 +166,7 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
     }
     LoadedMaterialFile file;
     try {
-        file = libraryOf(search).load(ref.name);
+        file = libraryOf(search).load(ref.name, search.withSha256);
     } catch (const MaterialLookupError& error) {
         throw Error(ErrorKind::Data, error.what());
     }

@@ -56,6 +56,8 @@ struct MaterialSearch {
     std::vector<std::filesystem::path> dataFolders;  // --data, repeatable
     std::optional<std::filesystem::path> userFolder;
     std::vector<std::filesystem::path> candidates;  // where the bundled folder is looked for
+    // Whether a file's SHA-256 is computed: an output that does not show it need not pay.
+    bool withSha256 = true;
 };
 
 // The library over search. Throws InputError for a --data folder that is not a folder, a
