@@ -3,9 +3,9 @@
 
 #include "text/utf8_text.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <system_error>
 
 namespace vorn {
@@ -67,22 +67,19 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::pa
     return listMaterialFileEntries(std::vector<std::filesystem::path>{folder}, extension);
 }
 
-std::vector<MaterialFileEntry> listMaterialFileEntries(
+std::vector<MaterialFileName> listMaterialFileNames(
     const std::vector<std::filesystem::path>& folders, std::string_view extension)
 {
     // Each entry with its sort key, folded once: folding inside the comparison cost more than
     // reading the folder itself for a folder of thousands of files.
     struct Keyed {
         std::string key;
-        std::string rawName;
-        std::size_t folderRank;
-        MaterialFileEntry entry;
+        MaterialFileName name;
     };
     std::vector<Keyed> keyed;
     for (std::size_t rank = 0; rank < folders.size(); ++rank) {
         // Read with readdir, not std::filesystem's iterator: that builds and parses a path for
         // every entry of the folder, which cost more than the rest of a one-lookup process.
-        // Only the entries that pass get a path.
         const std::string& folderText = folders[rank].native();
         DIR* files = folderText.empty() ? nullptr : ::opendir(folderText.c_str());
         if (files == nullptr) {
@@ -105,12 +102,9 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(
             if (!regular) {
                 continue;
             }
-            std::string name(rawName);
-            std::string displayName = repairedUtf8(name);
+            std::string displayName = repairedUtf8(rawName);
             std::string key = folded(displayName);
-            std::filesystem::path path = folders[rank] / name;
-            keyed.push_back({std::move(key), std::move(name), rank,
-                             {std::move(displayName), std::move(path), rank}});
+            keyed.push_back({std::move(key), {std::string(rawName), std::move(displayName), rank}});
         }
         ::closedir(files);
     }
@@ -118,12 +112,24 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(
         if (a.key != b.key) {
             return a.key < b.key;
         }
-        return a.rawName != b.rawName ? a.rawName < b.rawName : a.folderRank < b.folderRank;
+        return a.name.rawName != b.name.rawName ? a.name.rawName < b.name.rawName
+                                                : a.name.folderIndex < b.name.folderIndex;
     });
-    std::vector<MaterialFileEntry> entries;
-    entries.reserve(keyed.size());
+    std::vector<MaterialFileName> names;
+    names.reserve(keyed.size());
     for (Keyed& k : keyed) {
-        entries.push_back(std::move(k.entry));
+        names.push_back(std::move(k.name));
+    }
+    return names;
+}
+
+std::vector<MaterialFileEntry> listMaterialFileEntries(
+    const std::vector<std::filesystem::path>& folders, std::string_view extension)
+{
+    std::vector<MaterialFileEntry> entries;
+    for (MaterialFileName& name : listMaterialFileNames(folders, extension)) {
+        std::filesystem::path path = folders[name.folderIndex] / name.rawName;
+        entries.push_back({std::move(name.displayName), std::move(path), name.folderIndex});
     }
     return entries;
 }
