@@ -104,12 +104,8 @@ std::vector<Provenance> provenanceOf(const std::vector<const Material*>& materia
     std::vector<const Material*> seen;
     for (const Material* m : materials) {
         const bool same = std::any_of(seen.begin(), seen.end(), [&](const Material* s) {
-            // Without the hashes (an output that does not show them) the same file name is the
-            // same table only from the same folder.
-            return s == m ||
-                   (!m->fileName.empty() && s->fileName == m->fileName && s->sha256 == m->sha256 &&
-                    (!m->sha256.empty() || s->folder == m->folder) &&
-                    s->densityGPerCm3 == m->densityGPerCm3);
+            return s == m || (!m->fileName.empty() && s->fileName == m->fileName &&
+                              s->sha256 == m->sha256 && s->densityGPerCm3 == m->densityGPerCm3);
         });
         if (!same) {
             seen.push_back(m);
