@@ -8,6 +8,7 @@
 #include "data/data_folder.h"
 #include "data/material_library.h"
 #include "data/material_writer.h"
+#include "engine/material.h"
 #include "engine/queries.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
@@ -460,6 +461,7 @@ void Form1::runTableCommand()
             return;
         }
         loadCheckedRowTexts(path, scratch);
+        requireProtonTable(scratch, path.filename().string());
         provenance = fileProvenance(path, scratch, density);
         provenance.folder = folderOf(path);
     } catch (const MaterialFileError& error) {
