@@ -34,6 +34,9 @@ constexpr std::string_view kStragglingNote =
     "(1 - beta^2/2) / (1 - beta^2), over S^3 of the table's stopping power, integrated from the "
     "table's first energy; Gaussian";
 
+// How the depth-dose report's note begins that warns of a fluence loss beyond the model.
+constexpr std::string_view kFluenceLossWarningStart = "beta R0 = ";
+
 // A refusal of a value: with the line of standard input it came from, if it did.
 [[noreturn]] void refuseValue(const QuantityLine& value, const std::string& problem)
 {
@@ -539,7 +542,12 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
     const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
     const double energy = energyIn(given, m);
     if (!(energy > m.table.energy(1))) {
-        refuseValue(given, "a beam at the table's first energy has no depth-dose curve");
+        refuseValue(given, valueText(given) +
+                               ": a depth-dose curve needs a beam above the table's first "
+                               "energy; the table of " +
+                               m.table.materialName() + " runs from " +
+                               shortestNumberText(m.table.energy(1)) + " to " +
+                               shortestNumberText(m.table.energy(kTableRows)) + " MeV");
     }
     const PathLengthTable ranges(m.table);
     const double curveGPerCm2 =
@@ -584,6 +592,24 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
     answer.model = model;
     answer.report = depthDoseReport(answer.curve, model, m.provenance(), unit,
                                     fluenceLossSourceOf(nuclei), zOverANote(m, options));
+    // The model's own warning that most protons are lost before the end of range.
+    for (const std::string& note : answer.report.notes) {
+        if (note.starts_with(kFluenceLossWarningStart)) {
+            answer.warnings.push_back(note.substr(0, note.find(", where")));
+        }
+    }
+    // A Bragg peak lies within a few sigma of the end of range; a maximum in the first half
+    // of the path is the entrance's.
+    const DepthDoseFigures& f = answer.curve.figures;
+    if (f.peakDepth < 0.5 * answer.curve.csdaRangeGPerCm2) {
+        answer.hasPeak = false;
+        const std::string_view warning =
+            "no Bragg peak: the dose is highest near the entrance, not near the end of range";
+        answer.warnings.emplace_back(warning);
+        answer.report.notes.push_back(std::string(warning) +
+                                      "; peak_depth, peak_to_entrance and r90 to r20 describe "
+                                      "no peak");
+    }
     if (stepNote) {
         answer.report.notes.push_back(*stepNote);
     }

@@ -171,12 +171,20 @@ void DepthDoseWindow::drawButton_Click()
         m_curve = std::move(answer.curve);
         m_curveSpreadMeV = answer.model.energySpreadMeV;
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
+        m_curveHasPeak = answer.hasPeak;
+        QStringList warnings;
+        for (const std::string& warning : answer.warnings) {
+            warnings << qText(warning);
+        }
+        m_modelWarning = warnings.isEmpty()
+                             ? QString()
+                             : QStringLiteral("Model: ") + warnings.join(QStringLiteral(".  "));
     } catch (const std::exception& error) {
         say(QString::fromStdString(error.what()));
         return;
     }
     drawCurve(*m_curve);
-    say(QString());
+    say(m_modelWarning);
 }
 
 void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
@@ -188,6 +196,18 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
     }
     const DepthDoseFigures& f = curve.figures;
     const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
+    if (!m_curveHasPeak) {
+        // No peak, no R80 on the entrance slope: what the curve still says.
+        m_figures->setText(fourDigits(curve.energyMeV) +
+                           QStringLiteral(" MeV:  no Bragg peak,  CSDA range ") +
+                           fourDigits(cm(curve.csdaRangeGPerCm2)) + QStringLiteral(" cm\nsigma ") +
+                           fourDigits(cm(curve.sigmaGPerCm2)) +
+                           QStringLiteral(" cm,  dose relative to the entrance's"));
+        m_figures->adjustSize();
+        m_line1->setVisible(false);
+        m_line2->setVisible(false);
+        return;
+    }
     m_figures->setText(fourDigits(curve.energyMeV) + QStringLiteral(" MeV:  peak at ") +
                        fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm,  R90 ") +
                        fourDigits(cm(f.r90)) + QStringLiteral(" cm,  R80 ") +
@@ -231,35 +251,12 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         canvas.lineTo(at(cm(curve.depthGPerCm2[i]), curve.doseMeVCm2PerG[i] / f.peakDose), kWhite);
     }
 
-    // The peak and R80, each marked by a line up to its dose and named beside it.
+    // The peak and R80, each marked by a line up to its dose and named beside it, where the
+    // curve has a peak.
     canvas.setFontSize(11);
-    const ChartPoint peakTop = at(cm(f.peakDepth), 1);
-    canvas.line(at(cm(f.peakDepth), 0), peakTop, kYellow);
-    // Each name stands clear of its own mark: on the side where it fits inside the plot.
-    // leftX, rightX: the marks the text must clear (the R80 text clears the peak's too).
-    const auto besideMark = [](float leftX, float rightX, float width, bool leftFirst) {
-        const float left = leftX - kGap - width;
-        const float right = rightX + kGap;
-        const bool leftFits = left >= kGap;
-        const bool rightFits = right + width <= kPlotRight - kGap;
-        if (leftFirst) {
-            return leftFits || !rightFits ? std::max(left, kGap) : right;
-        }
-        return rightFits || !leftFits ? right : left;
-    };
-    const QString peakText =
-        QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
-    canvas.setTextPosition(
-        {besideMark(peakTop.x, peakTop.x, canvas.textWidth(peakText), true), peakTop.y + 0.75f});
-    canvas.drawText(peakText, TextEnd::LineEnds);
-    const ChartPoint r80Top = at(cm(f.r80), 0.8);
-    canvas.line(at(cm(f.r80), 0), r80Top, kRed);
-    const QString r80Text = QStringLiteral("R80 ") + fourDigits(cm(f.r80)) + QStringLiteral(" cm");
-    canvas.setTextPosition(
-        {besideMark(std::min(peakTop.x, r80Top.x), r80Top.x, canvas.textWidth(r80Text), false),
-         r80Top.y + 0.3f});
-    canvas.drawText(r80Text, TextEnd::LineEnds);
-
+    if (m_curveHasPeak) {
+        paintPeakMarks(canvas);
+    }
     canvas.setLineWidth(1);
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
     canvas.setFontSize(11);
@@ -286,10 +283,48 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
     canvas.drawText(QStringLiteral("Dose,   % of the peak"), TextEnd::LineEnds);
 }
 
+void DepthDoseWindow::paintPeakMarks(ChartCanvas& canvas) const
+{
+    const DepthDoseFigures& f = m_curve->figures;
+    const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
+    const auto at = [this](double depthCm, double relative) {
+        return depthDosePoint(m_frame, depthCm, relative);
+    };
+    const ChartPoint peakTop = at(cm(f.peakDepth), 1);
+    canvas.line(at(cm(f.peakDepth), 0), peakTop, kYellow);
+    // Each name stands clear of its own mark: on the side where it fits inside the plot.
+    // leftX, rightX: the marks the text must clear (the R80 text clears the peak's too).
+    const auto besideMark = [](float leftX, float rightX, float width, bool leftFirst) {
+        const float left = leftX - kGap - width;
+        const float right = rightX + kGap;
+        const bool leftFits = left >= kGap;
+        const bool rightFits = right + width <= kPlotRight - kGap;
+        if (leftFirst) {
+            return leftFits || !rightFits ? std::max(left, kGap) : right;
+        }
+        return rightFits || !leftFits ? right : left;
+    };
+    const QString peakText =
+        QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
+    canvas.setTextPosition(
+        {besideMark(peakTop.x, peakTop.x, canvas.textWidth(peakText), true), peakTop.y + 0.75f});
+    canvas.drawText(peakText, TextEnd::LineEnds);
+    const ChartPoint r80Top = at(cm(f.r80), 0.8);
+    canvas.line(at(cm(f.r80), 0), r80Top, kRed);
+    const QString r80Text = QStringLiteral("R80 ") + fourDigits(cm(f.r80)) + QStringLiteral(" cm");
+    canvas.setTextPosition(
+        {besideMark(std::min(peakTop.x, r80Top.x), r80Top.x, canvas.textWidth(r80Text), false),
+         r80Top.y + 0.3f});
+    canvas.drawText(r80Text, TextEnd::LineEnds);
+}
+
 void DepthDoseWindow::surface_MouseMove(ChartPoint position)
 {
     if (!m_curve || !insidePlotArea(position)) {
         m_surface->unsetCursor();
+        if (m_line1->isVisible()) {
+            say(m_modelWarning);  // the read-out leaves with the crosshair
+        }
         m_line1->setVisible(false);
         m_line2->setVisible(false);
         return;
@@ -337,6 +372,13 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
                              QStringLiteral(" MeV (one standard deviation)");
         painter.drawText(QRect(m_material->x(), m_energy->y(), width(), m_energy->height()),
                          Qt::AlignLeft | Qt::AlignVCenter, beam);
+    }
+    // The model's warning, where the window shows it.
+    if (m_curve && !m_modelWarning.isEmpty()) {
+        painter.setFont(m_readout->font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(m_readout->geometry(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         m_modelWarning);
     }
     if (m_curve) {
         paintSurface(painter, *m_surface, [this](ChartCanvas& canvas) { paintCurve(canvas); });

@@ -81,6 +81,7 @@ private:
     void drawCurve(const DepthDoseCurve& curve);
     // The drawing of the curve drawn last, on the surface or through another canvas.
     void paintCurve(ChartCanvas& canvas) const;
+    void paintPeakMarks(ChartCanvas& canvas) const;
     void say(const QString& message);
 
     // The engine's bragg query draws the curve: the window shows and saves its answer.
@@ -90,6 +91,10 @@ private:
     std::optional<DepthDoseCurve> m_curve;
     std::unique_ptr<Report> m_curveReport;  // the report of the curve drawn last
     double m_curveSpreadMeV = 0;            // the energy spread the curve was drawn with
+    // Whether the curve drawn last has a Bragg peak (engine/queries.h), and the model's
+    // warnings about it, shown in the read-out line while it reads nothing else.
+    bool m_curveHasPeak = true;
+    QString m_modelWarning;
     DepthDoseFrame m_frame;
 
     QLineEdit* m_energy = nullptr;
