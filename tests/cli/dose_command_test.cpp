@@ -204,10 +204,53 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
                             "sigma_E0 = 1.5 MeV"));
     }
 
-    // Beyond the nuclear interaction length the output says the model is rough there.
-    const CalcOutcome high = run({"bragg", "Water, Liquid", "1000", "--step", "1 cm"});
-    EXPECT_NE(high.out.find("beta R0 = 3.9"), std::string::npos) << high.out;
-    EXPECT_EQ(run({"bragg", "Water, Liquid", "150"}).out.find("beta R0"), std::string::npos);
+    // Beyond the nuclear interaction length the output says the model is rough there; where
+    // the dose is highest at the entrance it says there is no peak, and the query tells the
+    // windows both.
+    struct Case {
+        const char* energy;
+        const char* lossNote;  // the start of the fluence-loss warning, or nullptr
+        bool peak;
+    };
+    const Case cases[] = {
+        {"150", nullptr, true},
+        {"450", "beta R0 = 1.191E+00: most protons are lost to nuclear interactions", true},
+        {"1000", "beta R0 = 3.905E+00: most protons are lost to nuclear interactions", false},
+        {"0.0011", nullptr, false},
+    };
+    const std::string noPeak =
+        "no Bragg peak: the dose is highest near the entrance, not near the end of range";
+    const Material material =
+        loadMaterialFile(std::filesystem::path(VORN_BUNDLED_DATA_DIR) / "Water, Liquid.kem");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        const CalcOutcome out = run({"bragg", "Water, Liquid", c.energy, "--step", "1 cm"});
+        EXPECT_EQ(out.out.find(c.lossNote ? c.lossNote : "beta R0") != std::string::npos,
+                  c.lossNote != nullptr)
+            << out.out;
+        EXPECT_EQ(out.out.find(noPeak) != std::string::npos, !c.peak) << out.out;
+        QueryOptions options;
+        options.depthStep = parseQuantity("1 cm", Quantity::Range);
+        const BraggAnswer answer =
+            braggQuery(material, {parseQuantity(c.energy, Quantity::Energy), 0}, options);
+        EXPECT_EQ(answer.hasPeak, c.peak);
+        std::vector<std::string> warnings;
+        if (c.lossNote) {
+            warnings.push_back(std::string(c.lossNote) + " before the end of range");
+        }
+        if (!c.peak) {
+            warnings.push_back(noPeak);
+        }
+        EXPECT_EQ(answer.warnings, warnings);
+    }
+
+    // A beam at the table's first energy has no curve; the refusal says why and the span.
+    const CalcOutcome first = run({"bragg", "Water, Liquid", "0.001"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(first.err.find("0.001 MeV: a depth-dose curve needs a beam above the table's first "
+                             "energy; the table of Water, Liquid runs from 0.001 to 10000 MeV"),
+              std::string::npos)
+        << first.err;
 
     // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));

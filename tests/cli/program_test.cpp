@@ -84,5 +84,49 @@ TEST(Program, FindsTheDataFolderInTheWorkingDirectoryThenBesideItself)
     EXPECT_EQ(local.out.find("Water"), std::string::npos);
 }
 
+// A folder of the search path that cannot be listed is a refusal naming it and the system's
+// reason, never an empty list; so is a folder vorn-tables is to compare with. No privileges
+// needed: a file where the user's folder should be, and a loop of symbolic links.
+TEST(Program, AFolderThatCannotBeListedIsRefused)
+{
+    const std::filesystem::path tables = VORN_TABLES_PROGRAM;
+    struct Case {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {{"a file", "Not a directory"},
+                          {"a loop of links", "Too many levels of symbolic links"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder home;
+        const std::filesystem::path user = home.path() / "vorn" / "vorn-data";
+        std::filesystem::create_directories(user.parent_path());
+        if (std::string(c.reason) == "Not a directory") {
+            test::writeBytes(user, "not a folder\n");
+        } else {
+            std::filesystem::create_symlink("vorn-data", user);
+        }
+        const std::string said =
+            "user folder " + user.string() + ": the folder cannot be listed (" + c.reason + ")";
+        const test::Streams streams{"", {}, {}, {"XDG_DATA_HOME=" + home.path().string()}};
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"materials"},
+              std::vector<std::string>{"range", "testium", "150"}}) {
+            const Finished run =
+                test::runProgram(kProgram, arguments, streams, kData.parent_path());
+            EXPECT_EQ(run.status, 1) << arguments[0];
+            EXPECT_EQ(run.out, "") << arguments[0];
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        }
+        if (std::string(c.reason) != "Not a directory") {
+            const Finished compare =
+                test::runProgram(tables, {"--compare", user.string()}, {}, home.path());
+            EXPECT_EQ(compare.status, 1);
+            EXPECT_EQ(compare.err, "vorn-tables: " + user.string() +
+                                       ": the folder cannot be listed (" + c.reason + ")\n");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -48,27 +48,42 @@ QString qText(const std::string& text)
 // Where the table's numbers come from: its file, or only its name and density when the file
 // cannot be read again.
 Provenance provenanceOf(const std::filesystem::path& file, const MaterialTable& table,
-                        double densityGPerCm3)
+                        double densityGPerCm3, const std::optional<DataFolder>& folder)
 {
+    Provenance provenance;
     try {
-        return fileProvenance(file, table, densityGPerCm3);
+        provenance = fileProvenance(file, table, densityGPerCm3);
     } catch (const InputError&) {
         return {table.materialName(), densityGPerCm3, {}, {}, {}};
     }
+    provenance.folder = folder;
+    return provenance;
+}
+
+// " (user folder)" for a table of a folder other than the bundled one, else nothing.
+QString folderMark(const std::optional<DataFolder>& folder)
+{
+    if (!folder || folder->role == FolderRole::Bundled) {
+        return {};
+    }
+    return QStringLiteral(" (") + qText(std::string(folderRoleName(folder->role))) +
+           QStringLiteral(" folder)");
 }
 
 }  // namespace
 
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
-                                 const std::filesystem::path& file, QWidget* parent)
+                                 const std::filesystem::path& file,
+                                 const std::optional<DataFolder>& folder, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3))),
+      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3, folder))),
       m_density(densityGPerCm3)
 {
     registerFontSubstitutes();
     setObjectName(QStringLiteral("DepthDoseWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()));
+    setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()) +
+                   folderMark(folder));
     setFixedSize(657, 761);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, kNavy);
@@ -79,7 +94,8 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     const QFont font = layoutFont(kTimesNewRoman, 12);
     m_material = addTextLabel(this, "materialLabel",
                               qText(table.materialName()) + QStringLiteral(", ") +
-                                  qText(plainNumberText(densityGPerCm3)) + QStringLiteral(" g/cm3"),
+                                  qText(plainNumberText(densityGPerCm3)) +
+                                  QStringLiteral(" g/cm3") + folderMark(folder),
                               layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
     addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
     m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);
@@ -153,7 +169,8 @@ void DepthDoseWindow::say(const QString& message)
     // Within the window's width, wrapped onto more lines where needed; a message of two
     // lines stands over the top of the surface rather than past the window's right edge.
     m_readout->setText(message);
-    m_readout->setFixedHeight(m_readout->heightForWidth(m_readout->width()));
+    // An empty label has no height for its width (-1): it takes none.
+    m_readout->setFixedHeight(std::max(0, m_readout->heightForWidth(m_readout->width())));
     m_readout->raise();
 }
 

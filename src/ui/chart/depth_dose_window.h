@@ -34,9 +34,13 @@ class DepthDoseWindow : public QWidget {
 
 public:
     // file: the table's file, for the provenance of a saved curve and for line 1, where a
-    // table Vorn computed states its composition (tables/material_nuclei.h).
+    // table Vorn computed states its composition (tables/material_nuclei.h). folder: the
+    // folder of the lists it came from, named in the window where it is not the bundled one
+    // (a user's "Water, Liquid" then reads differently) and in a saved curve's provenance.
     DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
-                    const std::filesystem::path& file, QWidget* parent = nullptr);
+                    const std::filesystem::path& file,
+                    const std::optional<DataFolder>& folder = std::nullopt,
+                    QWidget* parent = nullptr);
     ~DepthDoseWindow() override;
 
     QLineEdit* energyField() const { return m_energy; }

@@ -254,6 +254,7 @@ void Form1::Form1_Load()
 
     m_userFolder = userDataFolderFromEnvironment();
     m_searchPath = materialSearchPath({}, m_userFolder, m_dataFolderCandidates);
+    m_module.searchFolders = m_searchPath.folders;
     const std::optional<DataFolder> folder = MaterialLibrary(m_searchPath).bundledFolder();
     m_dataFolderFound = folder.has_value();
     m_module.dataFolder = folder ? folder->path : std::filesystem::path();
