@@ -128,5 +128,33 @@ TEST(Program, AFolderThatCannotBeListedIsRefused)
     }
 }
 
+// Under a file-size limit (ulimit -f) a write that passes it fails with "File too large":
+// both programs say so and exit 1 instead of being ended by SIGXFSZ without a word.
+TEST(Program, AFileSizeLimitIsAWriteErrorNotAnEnd)
+{
+    const std::filesystem::path tables = VORN_TABLES_PROGRAM;
+    test::TempFolder out;
+    // The shell sets the limit and runs the program with the signal's default action.
+    const auto limited = [](std::vector<std::string> command) {
+        command.insert(command.begin(), {"-c", "ulimit -f 2 && exec \"$0\" \"$@\""});
+        return command;
+    };
+    const Finished calc = test::runProgram(
+        "/bin/sh", limited({kProgram.string(), "table", "testium", "--format", "csv"}), {},
+        kData.parent_path());
+    EXPECT_EQ(calc.status, 1);
+    EXPECT_NE(calc.err.find("standard output cannot be written (File too large)"),
+              std::string::npos)
+        << calc.err;
+    const Finished made =
+        test::runProgram("/bin/sh",
+                         limited({tables.string(), "--formula", "H2O", "--density", "1", "--name",
+                                  "Wet", "--out", out.path().string()}),
+                         {}, out.path());
+    EXPECT_EQ(made.status, 1);
+    EXPECT_NE(made.err.find("File too large"), std::string::npos) << made.err;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "Wet.kem"));
+}
+
 }  // namespace
 }  // namespace vorn
