@@ -3,6 +3,8 @@
 // the same form.
 #include "cli/run_program.h"
 #include "text/number_text.h"
+#include "ui/chart/depth_dose_window.h"
+#include "ui/chart/form2.h"
 #include "ui/main/form1.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
@@ -208,6 +210,18 @@ void WindowCalcAgreementTest::rowsAndTableAgree()
     QVERIFY2(saved.takeFirst().startsWith(QStringLiteral("# vorn ")), "no program line");
     QVERIFY2(csv.takeFirst().startsWith(QStringLiteral("# vorn-calc ")), "no program line");
     QCOMPARE(saved, csv);
+
+    // The depth-dose window's curve at 150 MeV, saved: vorn-calc bragg's CSV line for line.
+    m_form->chartWindow()->openDepthDoseCurve();
+    DepthDoseWindow* dose = m_form->chartWindow()->depthDoseWindow();
+    QVERIFY(dose != nullptr && dose->curve().has_value());
+    QStringList curve = QString::fromStdString(dose->curveCsv()).split(QLatin1Char('\n'));
+    QStringList bragg = QString::fromStdString(calc({"bragg", material, "150", "--format", "csv"}))
+                            .split(QLatin1Char('\n'));
+    QVERIFY(curve.size() > 100 && bragg.size() > 100);
+    QVERIFY2(curve.takeFirst().startsWith(QStringLiteral("# vorn ")), "no program line");
+    QVERIFY2(bragg.takeFirst().startsWith(QStringLiteral("# vorn-calc ")), "no program line");
+    QCOMPARE(curve, bragg);
     QCOMPARE(closer.boxes().size(), 0);
 }
 
