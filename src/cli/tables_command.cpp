@@ -3,6 +3,7 @@
 
 #include "cli/option_reader.h"
 #include "physics/physics_model.h"
+#include "physics/projectiles.h"
 #include "tables/material_options.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
@@ -33,12 +34,16 @@ constexpr std::string_view kUsage =
     "       vorn-tables --mass-fractions SYMBOL:W,... --density D [same options]\n"
     "                                    write one computed table into DIR (default: here),\n"
     "                                    or with --show print its facts without writing\n"
+    "       --ion X with --out or a composition: the tables of an ion (He, alpha, C, 12C, O-16,\n"
+    "                   3He, ... Z = 2-92; p or H is the proton), energies in MeV/u (kinetic\n"
+    "                   energy per nucleon, u = one nucleon of the mass number A)\n"
     "       vorn-tables --help | --version\n"
     "Options may stand in any order, as --option VALUE or --option=VALUE.\n"
     "Exit status: 0 success; 1 refused data or a file or stream that cannot be read or\n"
     "written; 2 usage error.\n";
 
-constexpr std::array<OptionSpec, 18> kOptions{{
+constexpr std::array<OptionSpec, 19> kOptions{{
+    {"--ion"},
     {"--help", false},
     {"-h", false},
     {"--version", false},
@@ -95,6 +100,10 @@ void writeComputed(const ReadCommandLine& read, const CompositionOptions& option
         err += "vorn-tables: warning: " + warning + "\n";
     }
     if (read.has("--show")) {
+        if (model.projectile.chargeNumber > 1) {
+            out("projectile: " + physics::projectileFactsText(model.projectile) +
+                ", energies in MeV/u (per nucleon)\n");
+        }
         out(materialFactsText(computed, model.dataSet));
         return;
     }
@@ -150,8 +159,19 @@ int compare(const ReadCommandLine& read, const physics::PhysicsModel& model,
 int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& err)
 {
     // The one place of vorn-tables that chooses the physics: the proton in ICRU 49 with our
-    // facts.
-    const physics::PhysicsModel model = physics::protonModel();
+    // facts, or the ion --ion names.
+    physics::PhysicsModel model = physics::protonModel();
+    const std::vector<std::string> ions = read.values("--ion");
+    if (ions.size() > 1) {
+        refuse("--ion is given twice");
+    }
+    if (!ions.empty()) {
+        try {
+            model.projectile = physics::parseProjectile(ions.front());
+        } catch (const physics::ProjectileNameError& error) {
+            refuse(std::string("--ion: ") + error.what());
+        }
+    }
     if (!read.positional.empty()) {
         refuse("'" + read.positional.front() + "' is not an option");
     }
@@ -197,7 +217,7 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
         return 0;
     }
     if (const std::optional<std::string> folder = read.value("--out")) {
-        onlyThese(read, "--out", {});
+        onlyThese(read, "--out", {"--ion"});
         // ICRU 49's tables, and beside them ICRU 90's water, air and graphite.
         const auto paths = writeBundledTables(*folder, model, VORN_VERSION);
         out("wrote " + std::to_string(paths.size()) + " tables into " + *folder + "\n");
