@@ -600,15 +600,39 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
     }
     // A Bragg peak lies within a few sigma of the end of range; a maximum in the first half
     // of the path is the entrance's.
-    const DepthDoseFigures& f = answer.curve.figures;
-    if (f.peakDepth < 0.5 * answer.curve.csdaRangeGPerCm2) {
+    const DepthDoseCurve& curve = answer.curve;
+    const DepthDoseFigures& f = curve.figures;
+    if (f.peakDepth < 0.5 * curve.csdaRangeGPerCm2) {
         answer.hasPeak = false;
-        const std::string_view warning =
-            "no Bragg peak: the dose is highest near the entrance, not near the end of range";
-        answer.warnings.emplace_back(warning);
-        answer.report.notes.push_back(std::string(warning) +
-                                      "; peak_depth, peak_to_entrance and r90 to r20 describe "
-                                      "no peak");
+        // The distal-most maximum of the rows beyond half the range, where the dose rises
+        // to one: the Bragg peak below the entrance's dose.
+        const std::vector<double>& dose = curve.doseMeVCm2PerG;
+        std::size_t top = 0;
+        for (std::size_t i = dose.size() < 3 ? 0 : dose.size() - 1; i-- > 1 && top == 0;) {
+            if (curve.depthGPerCm2[i] < 0.5 * curve.csdaRangeGPerCm2) {
+                break;
+            }
+            if (dose[i] > dose[i - 1] && dose[i] >= dose[i + 1]) {
+                top = i;
+            }
+        }
+        const bool lower = top > 0;
+        std::string warning = "no Bragg peak: the dose is highest near the entrance";
+        std::string note;
+        if (lower) {
+            answer.lowerPeakDepth = ReportFigure{"bragg_peak_depth", std::string(unit.symbol),
+                                                 fromBase(curve.depthGPerCm2[top], unit, density)};
+            answer.lowerPeakToEntrance = curve.doseMeVCm2PerG[top] / f.entranceDose;
+            warning = "the dose is highest near the entrance; the Bragg peak at " +
+                      formatScientific(answer.lowerPeakDepth->value) + " " +
+                      answer.lowerPeakDepth->unit + " reaches " +
+                      significantText(100 * answer.lowerPeakToEntrance, 3) +
+                      " % of the entrance dose";
+        }
+        answer.warnings.push_back(warning);
+        answer.report.notes.push_back(warning +
+                                      "; peak_depth, peak_to_entrance and r90 to r20 are of the "
+                                      "highest dose, not of a Bragg peak");
     }
     if (stepNote) {
         answer.report.notes.push_back(*stepNote);

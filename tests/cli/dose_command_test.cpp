@@ -209,40 +209,49 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     // windows both.
     struct Case {
         const char* energy;
-        const char* lossNote;  // the start of the fluence-loss warning, or nullptr
-        bool peak;
+        const char* lossNote;     // the start of the fluence-loss warning, or nullptr
+        const char* peakWarning;  // where the highest dose is the entrance's, or nullptr
     };
     const Case cases[] = {
-        {"150", nullptr, true},
-        {"450", "beta R0 = 1.191E+00: most protons are lost to nuclear interactions", true},
-        {"1000", "beta R0 = 3.905E+00: most protons are lost to nuclear interactions", false},
-        {"0.0011", nullptr, false},
+        {"150", nullptr, nullptr},
+        {"450", "beta R0 = 1.191E+00: most protons are lost to nuclear interactions", nullptr},
+        {"1000", "beta R0 = 3.905E+00: most protons are lost to nuclear interactions",
+         "the dose is highest near the entrance; the Bragg peak at 3.22"},
+        {"0.0011", nullptr, "no Bragg peak: the dose is highest near the entrance"},
     };
-    const std::string noPeak =
-        "no Bragg peak: the dose is highest near the entrance, not near the end of range";
     const Material material =
         loadMaterialFile(std::filesystem::path(VORN_BUNDLED_DATA_DIR) / "Water, Liquid.kem");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.energy);
-        const CalcOutcome out = run({"bragg", "Water, Liquid", c.energy, "--step", "1 cm"});
+        const CalcOutcome out = run({"bragg", "Water, Liquid", c.energy, "--step", "1 mm"});
         EXPECT_EQ(out.out.find(c.lossNote ? c.lossNote : "beta R0") != std::string::npos,
                   c.lossNote != nullptr)
             << out.out;
-        EXPECT_EQ(out.out.find(noPeak) != std::string::npos, !c.peak) << out.out;
+        EXPECT_EQ(out.out.find("highest near the entrance") != std::string::npos,
+                  c.peakWarning != nullptr)
+            << out.out;
         QueryOptions options;
-        options.depthStep = parseQuantity("1 cm", Quantity::Range);
+        options.depthStep = parseQuantity("1 mm", Quantity::Range);
         const BraggAnswer answer =
             braggQuery(material, {parseQuantity(c.energy, Quantity::Energy), 0}, options);
-        EXPECT_EQ(answer.hasPeak, c.peak);
-        std::vector<std::string> warnings;
+        EXPECT_EQ(answer.hasPeak, c.peakWarning == nullptr);
+        ASSERT_EQ(answer.warnings.size(), (c.lossNote ? 1u : 0u) + (c.peakWarning ? 1u : 0u));
         if (c.lossNote) {
-            warnings.push_back(std::string(c.lossNote) + " before the end of range");
+            EXPECT_EQ(answer.warnings.front(),
+                      std::string(c.lossNote) + " before the end of range");
         }
-        if (!c.peak) {
-            warnings.push_back(noPeak);
+        if (c.peakWarning) {
+            EXPECT_EQ(answer.warnings.back().rfind(c.peakWarning, 0), 0u) << answer.warnings.back();
+            EXPECT_TRUE(hasLine(answer.report.notes, c.peakWarning));
         }
-        EXPECT_EQ(answer.warnings, warnings);
     }
+    // At 1000 MeV the Bragg peak lies a few sigma before the end of range, below the entrance.
+    const BraggAnswer high = braggQuery(material, {parseQuantity("1000", Quantity::Energy), 0}, {});
+    ASSERT_TRUE(high.lowerPeakDepth.has_value());
+    EXPECT_NEAR(high.lowerPeakDepth->value, 322, 2);
+    EXPECT_EQ(high.lowerPeakDepth->unit, "cm");
+    EXPECT_GT(high.lowerPeakToEntrance, 0.5);
+    EXPECT_LT(high.lowerPeakToEntrance, 0.8);
 
     // A beam at the table's first energy has no curve; the refusal says why and the span.
     const CalcOutcome first = run({"bragg", "Water, Liquid", "0.001"});

@@ -189,6 +189,11 @@ void DepthDoseWindow::drawButton_Click()
         m_curveSpreadMeV = answer.model.energySpreadMeV;
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
         m_curveHasPeak = answer.hasPeak;
+        m_lowerPeakCm.reset();
+        if (answer.lowerPeakDepth) {
+            m_lowerPeakCm = answer.lowerPeakDepth->value;  // the query's default unit: cm
+        }
+        m_lowerPeakToEntrance = answer.lowerPeakToEntrance;
         QStringList warnings;
         for (const std::string& warning : answer.warnings) {
             warnings << qText(warning);
@@ -214,12 +219,18 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
     const DepthDoseFigures& f = curve.figures;
     const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
     if (!m_curveHasPeak) {
-        // No peak, no R80 on the entrance slope: what the curve still says.
+        // The highest dose is the entrance's: no peak and no R80 on the entrance slope, but
+        // the Bragg peak below it where there is one.
+        const QString lower =
+            m_lowerPeakCm ? QStringLiteral("Bragg peak at ") + fourDigits(*m_lowerPeakCm) +
+                                QStringLiteral(" cm, ") + fourDigits(100 * m_lowerPeakToEntrance) +
+                                QStringLiteral(" % of the entrance dose")
+                          : QStringLiteral("no Bragg peak");
         m_figures->setText(fourDigits(curve.energyMeV) +
-                           QStringLiteral(" MeV:  no Bragg peak,  CSDA range ") +
-                           fourDigits(cm(curve.csdaRangeGPerCm2)) + QStringLiteral(" cm\nsigma ") +
-                           fourDigits(cm(curve.sigmaGPerCm2)) +
-                           QStringLiteral(" cm,  dose relative to the entrance's"));
+                           QStringLiteral(" MeV:  dose highest at the entrance,  ") + lower +
+                           QStringLiteral("\nCSDA range ") +
+                           fourDigits(cm(curve.csdaRangeGPerCm2)) + QStringLiteral(" cm,  sigma ") +
+                           fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
         m_figures->adjustSize();
         m_line1->setVisible(false);
         m_line2->setVisible(false);
@@ -390,17 +401,23 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
         painter.drawText(QRect(m_material->x(), m_energy->y(), width(), m_energy->height()),
                          Qt::AlignLeft | Qt::AlignVCenter, beam);
     }
-    // The model's warning, where the window shows it.
-    if (m_curve && !m_modelWarning.isEmpty()) {
-        painter.setFont(m_readout->font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(m_readout->geometry(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         m_modelWarning);
-    }
+    painter.save();
     if (m_curve) {
         paintSurface(painter, *m_surface, [this](ChartCanvas& canvas) { paintCurve(canvas); });
     } else {
         paintSurface(painter, *m_surface, {});
+    }
+    painter.restore();
+    // The model's warning where the window shows it, over the top of the surface as there
+    // when it takes more than one line.
+    if (m_curve && !m_modelWarning.isEmpty()) {
+        painter.setFont(m_readout->font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area(m_readout->x(), m_readout->y(), m_readout->width(), height());
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        painter.fillRect(painter.boundingRect(area, flags, m_modelWarning),
+                         palette().color(QPalette::Window));
+        painter.drawText(area, flags, m_modelWarning);
     }
 }
 

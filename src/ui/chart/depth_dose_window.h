@@ -98,6 +98,8 @@ private:
     // Whether the curve drawn last has a Bragg peak (engine/queries.h), and the model's
     // warnings about it, shown in the read-out line while it reads nothing else.
     bool m_curveHasPeak = true;
+    std::optional<double> m_lowerPeakCm;  // a Bragg peak below the entrance's dose
+    double m_lowerPeakToEntrance = 0;
     QString m_modelWarning;
     DepthDoseFrame m_frame;
 

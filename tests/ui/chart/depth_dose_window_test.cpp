@@ -345,7 +345,7 @@ void DepthDoseWindowTest::theModelsWarningsAreShownAndNoPeakIsMarked()
         {"1000", true, false},
     };
     const QString lost = QStringLiteral("most protons are lost to nuclear interactions");
-    const QString noPeak = QStringLiteral("no Bragg peak");
+    const QString noPeak = QStringLiteral("the dose is highest near the entrance");
     for (const Case& c : cases) {
         window.energyField()->setText(QString::fromUtf8(c.energy));
         QTest::mouseClick(window.drawButton(), Qt::LeftButton);
@@ -357,7 +357,9 @@ void DepthDoseWindowTest::theModelsWarningsAreShownAndNoPeakIsMarked()
         // No peak and no R80 marked or named where the curve has none.
         const QString figures = window.figuresLabel()->text();
         QVERIFY2(figures.contains(QStringLiteral("R80")) == c.peak, qPrintable(figures));
-        QVERIFY2(figures.contains(QStringLiteral("peak at")) == c.peak, qPrintable(figures));
+        QVERIFY2(figures.contains(QStringLiteral(" MeV:  peak at")) == c.peak, qPrintable(figures));
+        QVERIFY2(figures.contains(QStringLiteral("Bragg peak at 32")) == !c.peak,
+                 qPrintable(figures));
         const QImage& image = window.surface()->image();
         bool red = false;
         for (int y = 0; y < image.height() && !red; ++y) {
@@ -366,7 +368,7 @@ void DepthDoseWindowTest::theModelsWarningsAreShownAndNoPeakIsMarked()
             }
         }
         QCOMPARE(red, c.peak);
-        // The picture keeps the warning; the crosshair's read-out gives way to it on leaving.
+        // The crosshair's read-out gives way to the warning on leaving.
         if (c.lossWarning) {
             window.surface_MouseMove({5.0f, 5.0f});
             QVERIFY(!window.readoutLabel()->text().contains(lost));
