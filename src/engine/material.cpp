@@ -104,6 +104,7 @@ namespace {
 
 Material materialOfFile(LoadedMaterialFile file)
 {
+    requireProtonTable(file.table, file.fileName);
     Material material;
     material.table = std::move(file.table);
     material.densityGPerCm3 = file.densityGPerCm3;
@@ -169,6 +170,18 @@ Provenance Material::provenance() const
     p.folder = folder;
     p.tableDensityGPerCm3 = tableDensityGPerCm3;
     return p;
+}
+
+void requireProtonTable(const MaterialTable& table, const std::string& fileName)
+{
+    const TableProjectile& projectile = table.projectile();
+    if (projectile.chargeNumber == 1 && projectile.massNumber == 1) {
+        return;
+    }
+    throw MaterialFileError(fileName, 1,
+                            "a table for " + projectile.name +
+                                " (energies in MeV per nucleon); only proton tables are "
+                                "computed with here so far");
 }
 
 Material loadMaterialFile(const std::filesystem::path& path)

@@ -77,6 +77,11 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search);
 // The file at path, loaded: its table, density, name, SHA-256 and line 1.
 Material loadMaterialFile(const std::filesystem::path& path);
 
+// Refuses (MaterialFileError at line 1) a table for another projectile than the proton, such as
+// the tables `vorn-tables --ion` writes: the queries and the windows compute ranges, layers,
+// straggling and dose with a proton's physics and energies in MeV, not MeV per nucleon.
+void requireProtonTable(const MaterialTable& table, const std::string& fileName);
+
 // A table already loaded (a window's copy), with the provenance of the file it came from.
 Material materialOfTable(const MaterialTable& table, const Provenance& provenance);
 

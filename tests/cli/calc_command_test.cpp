@@ -575,7 +575,7 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          2,
          "vorn-calc: --formula gives the material of stopping, range, energy, table, "
-         "straggling, bragg only; a layer takes it in brackets: \"[--formula H2O --density "
+         "straggling, bragg, let, sobp only; a layer takes it in brackets: \"[--formula H2O --density "
          "1]:THICKNESS\""},
         {"bracketed layer with a name and a composition",
          {"slab", "10", "[testium --element Zn]:1mm"},

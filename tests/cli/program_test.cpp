@@ -65,6 +65,25 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
     EXPECT_EQ(bad.err.rfind("vorn-calc: standard input, line 3: ten: not a number", 0), 0u);
 }
 
+TEST(Program, RefusesAnIonTableRatherThanComputingWithItAsAProtons)
+{
+    // vorn-tables --ion writes tables in MeV per nucleon; ranges, layers and dose here are a
+    // proton's, so such a table is refused by name instead of being read in MeV.
+    test::TempFolder here;
+    const Finished written = test::runProgram(
+        VORN_TABLES_PROGRAM,
+        {"--ion", "He", "--formula", "H2O", "--density", "1", "--name", "Ion Water", "--out", "."},
+        {}, here.path());
+    ASSERT_EQ(written.status, 0) << written.err;
+    const Finished refused = runProgram(
+        {"--data", here.path().string(), "range", "ion water", "10MeV"}, "", here.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("line 1: a table for 4He (energies in MeV per nucleon)"),
+              std::string::npos)
+        << refused.err;
+}
+
 TEST(Program, FindsTheDataFolderInTheWorkingDirectoryThenBesideItself)
 {
     test::TempFolder here;

@@ -504,6 +504,7 @@ void Form1::runTableCommand()
             return;
         }
         loadCheckedRowTexts(path, scratch);
+        requireProtonTable(scratch, path.filename().string());
         provenance = fileProvenance(path, scratch, density);
         provenance.folder = folderOf(path);
     } catch (const MaterialFileError& error) {
