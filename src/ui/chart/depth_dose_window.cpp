@@ -194,9 +194,13 @@ void DepthDoseWindow::drawButton_Click()
             m_lowerPeakCm = answer.lowerPeakDepth->value;  // the query's default unit: cm
         }
         m_lowerPeakToEntrance = answer.lowerPeakToEntrance;
+        // The figures' line says where the highest dose is the entrance's; the read-out line
+        // gives the model's other warnings.
         QStringList warnings;
         for (const std::string& warning : answer.warnings) {
-            warnings << qText(warning);
+            if (answer.hasPeak || warning != answer.warnings.back()) {
+                warnings << qText(warning);
+            }
         }
         m_modelWarning = warnings.isEmpty()
                              ? QString()
@@ -308,7 +312,9 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
     canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
     canvas.setFontSize(12);
     canvas.setTextPosition({-1.5f, 19.05f});
-    canvas.drawText(QStringLiteral("Dose,   % of the peak"), TextEnd::LineEnds);
+    canvas.drawText(m_curveHasPeak ? QStringLiteral("Dose,   % of the peak")
+                                   : QStringLiteral("Dose,   % of the entrance dose"),
+                    TextEnd::LineEnds);
 }
 
 void DepthDoseWindow::paintPeakMarks(ChartCanvas& canvas) const

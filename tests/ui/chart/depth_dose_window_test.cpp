@@ -345,7 +345,7 @@ void DepthDoseWindowTest::theModelsWarningsAreShownAndNoPeakIsMarked()
         {"1000", true, false},
     };
     const QString lost = QStringLiteral("most protons are lost to nuclear interactions");
-    const QString noPeak = QStringLiteral("the dose is highest near the entrance");
+    const QString noPeak = QStringLiteral("dose highest at the entrance");
     for (const Case& c : cases) {
         window.energyField()->setText(QString::fromUtf8(c.energy));
         QTest::mouseClick(window.drawButton(), Qt::LeftButton);
@@ -353,9 +353,10 @@ void DepthDoseWindowTest::theModelsWarningsAreShownAndNoPeakIsMarked()
         QCOMPARE(window.curve()->energyMeV, QString::fromUtf8(c.energy).toDouble());
         const QString said = window.readoutLabel()->text();
         QVERIFY2(said.contains(lost) == c.lossWarning, qPrintable(said));
-        QVERIFY2(said.contains(noPeak) == !c.peak, qPrintable(said));
+
         // No peak and no R80 marked or named where the curve has none.
         const QString figures = window.figuresLabel()->text();
+        QVERIFY2(figures.contains(noPeak) == !c.peak, qPrintable(figures));
         QVERIFY2(figures.contains(QStringLiteral("R80")) == c.peak, qPrintable(figures));
         QVERIFY2(figures.contains(QStringLiteral(" MeV:  peak at")) == c.peak, qPrintable(figures));
         QVERIFY2(figures.contains(QStringLiteral("Bragg peak at 32")) == !c.peak,
