@@ -64,6 +64,12 @@ struct MaterialSearch {
 // folder that cannot be listed, or no data folder at all (and no --data).
 MaterialLibrary libraryOf(const MaterialSearch& search);
 
+// What is wrong with a folder of the search path whose files cannot be listed ("the user's
+// folder /x: the folder cannot be listed (Not a directory)"), or nothing; a user's or the
+// bundled folder that does not exist is no fault. folderListingProblems: of every folder.
+std::optional<std::string> folderListingProblem(const DataFolder& folder);
+std::vector<std::string> folderListingProblems(const MaterialSearchPath& searchPath);
+
 // The material ref names, loaded: the one place that turns what a user names into a table.
 // Throws Error: data for an unknown or ambiguous name, a file that cannot be used (naming the
 // file and line), or a composition that makes no material; input/output for a file that cannot
