@@ -15,6 +15,7 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -56,8 +57,21 @@ std::string valueText(const QuantityLine& value)
     return quantityText(value.quantity.value, *value.quantity.unit);
 }
 
-// One row of a report for one value: a result that is not a finite number (a density so
-// small that a length overflows) is refused, naming the value, instead of written.
+// A result that is not a finite number (a density so small that a length overflows) is
+// refused, naming the value and the column, instead of written.
+void requireFinite(double cell, const QuantityLine& value, std::string_view column,
+                   std::string_view unit, double densityGPerCm3)
+{
+    if (!std::isfinite(cell)) {
+        refuseValue(value, valueText(value) + ": " + std::string(column) +
+                               (unit.empty() ? "" : " [" + std::string(unit) + "]") +
+                               " is not a finite number; the material's density (" +
+                               shortestNumberText(densityGPerCm3) +
+                               " g/cm3) or the value is too far out");
+    }
+}
+
+// One row of a report for one value, each cell checked by requireFinite.
 class Row {
 public:
     Row(Report& report, const QuantityLine& value) : m_report(report), m_value(value) {}
@@ -67,14 +81,9 @@ public:
         if (!std::isfinite(cell)) {
             const ReportColumn& column =
                 m_report.columns[m_report.cells.size() % m_report.columns.size()];
-            refuseValue(m_value,
-                        valueText(m_value) + ": " + column.name +
-                            (column.unit.empty() ? "" : " [" + column.unit + "]") +
-                            " is not a finite number; the material's density (" +
-                            shortestNumberText(m_report.materials.empty()
-                                                   ? 0
-                                                   : m_report.materials.back().densityGPerCm3) +
-                            " g/cm3) or the value is too far out");
+            requireFinite(
+                cell, m_value, column.name, column.unit,
+                m_report.materials.empty() ? 0 : m_report.materials.back().densityGPerCm3);
         }
         m_report.cells.push_back(cell);
         return *this;
@@ -103,6 +112,62 @@ double energyIn(const QuantityLine& value, const Material& material)
                                             table.energy(1), table.energy(kTableRows), "MeV"));
     }
     return energy;
+}
+
+// The range and stopping questions, one value each: what a query's row and an array's element
+// are computed with.
+
+constexpr std::string_view rangeColumnName(RangeKind kind)
+{
+    return kind == RangeKind::Projected ? "projected_range" : "csda_range";
+}
+
+// The material's path-length table: its prepared one, or one made in own after the checks a
+// range query makes.
+const PathLengthTable& rangeTableOf(const Material& m, std::optional<PathLengthTable>& own)
+{
+    if (m.ranges) {
+        return *m.ranges;
+    }
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    return own.emplace(m.table);
+}
+
+// The range of kind at energyMeV (in the table), in unit.
+double rangeCell(const PathLengthTable& ranges, RangeKind kind, double energyMeV, const Unit& unit,
+                 double densityGPerCm3)
+{
+    return fromBase(ranges.rangeInSpan(kind, energyMeV), unit, densityGPerCm3);
+}
+
+// The value in g/cm2, refused outside the table's ranges of kind.
+double rangeIn(const QuantityLine& value, const Material& m, const PathLengthTable& ranges,
+               RangeKind kind)
+{
+    const Unit& valueUnit = *value.quantity.unit;
+    const double density = m.densityGPerCm3;
+    const double range = toBase(value.quantity.value, valueUnit, density);
+    if (!ranges.spansRange(kind, range)) {
+        refuseValue(value, outOfSpanMessage(valueText(value), rangeKindText(kind), m.name(),
+                                            fromBase(ranges.firstRange(kind), valueUnit, density),
+                                            fromBase(ranges.lastRange(kind), valueUnit, density),
+                                            valueUnit.symbol));
+    }
+    return range;
+}
+
+// Each value of an array through compute(line), into out; the spans must be as long.
+template <typename Compute>
+void eachValue(std::span<const double> values, const Unit& valueUnit, std::span<double> out,
+               const Compute& compute)
+{
+    if (out.size() != values.size()) {
+        throw std::invalid_argument("an array query's output must be as long as its values");
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out[i] = compute(QuantityLine{QuantityText{values[i], &valueUnit}, 0});
+    }
 }
 
 // A beam at the table's first energy has no depth-dose curve: said with the table's span.
@@ -295,22 +360,17 @@ Report stoppingQuery(const Material& m, ValueBatch& energies, const QueryOptions
 Report rangeQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
 {
     std::optional<PathLengthTable> own;
-    if (!m.ranges) {
-        checkRangeColumn(m.table, RangeKind::Csda, m.label());
-        checkRangeColumn(m.table, RangeKind::Projected, m.label());
-        own.emplace(m.table);
-    }
-    const PathLengthTable& ranges = m.ranges ? *m.ranges : *own;
+    const PathLengthTable& ranges = rangeTableOf(m, own);
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
-    Report report = started({&m}, {{"energy", "MeV"}, {"csda_range", u}, {"projected_range", u}});
+    Report report = started({&m}, {{"energy", "MeV"},
+                                   {std::string(rangeColumnName(RangeKind::Csda)), u},
+                                   {std::string(rangeColumnName(RangeKind::Projected)), u}});
     const double density = m.densityGPerCm3;
     while (const std::optional<QuantityLine> value = energies.next()) {
         const double energy = energyIn(*value, m);
-        Row(report, *value) << energy
-                            << fromBase(ranges.rangeInSpan(RangeKind::Csda, energy), unit, density)
-                            << fromBase(ranges.rangeInSpan(RangeKind::Projected, energy), unit,
-                                        density);
+        Row(report, *value) << energy << rangeCell(ranges, RangeKind::Csda, energy, unit, density)
+                            << rangeCell(ranges, RangeKind::Projected, energy, unit, density);
     }
     return report;
 }
@@ -319,25 +379,58 @@ Report energyQuery(const Material& m, ValueBatch& given, const QueryOptions& opt
 {
     const RangeKind kind = options.rangeKind;
     checkRangeColumn(m.table, kind, m.label());
-    const PathLengthTable ranges(m.table);
+    std::optional<PathLengthTable> own;
+    const PathLengthTable& ranges = m.ranges ? *m.ranges : own.emplace(m.table);
     const Unit& unit = unitOr(options, Quantity::Range);
     const double density = m.densityGPerCm3;
-    Report report = started({&m}, {{kind == RangeKind::Projected ? "projected_range" : "csda_range",
-                                    std::string(unit.symbol)},
-                                   {"energy", "MeV"}});
+    Report report = started(
+        {&m}, {{std::string(rangeColumnName(kind)), std::string(unit.symbol)}, {"energy", "MeV"}});
     while (const std::optional<QuantityLine> value = given.next()) {
-        const Unit& valueUnit = *value->quantity.unit;
-        const double range = toBase(value->quantity.value, valueUnit, density);
-        if (!ranges.spansRange(kind, range)) {
-            refuseValue(*value,
-                        outOfSpanMessage(valueText(*value), rangeKindText(kind), m.name(),
-                                         fromBase(ranges.firstRange(kind), valueUnit, density),
-                                         fromBase(ranges.lastRange(kind), valueUnit, density),
-                                         valueUnit.symbol));
-        }
+        const double range = rangeIn(*value, m, ranges, kind);
         Row(report, *value) << fromBase(range, unit, density) << ranges.energyInSpan(kind, range);
     }
     return report;
+}
+
+void stoppingsOf(const Material& m, std::span<const double> values, const Unit& valueUnit,
+                 StoppingKind kind, const QueryOptions& options, std::span<double> out)
+{
+    static constexpr std::array<std::string_view, 3> kColumns{"electronic", "nuclear", "total"};
+    const auto column = static_cast<std::size_t>(kind) - 1;  // of the stopping powers
+    const Unit& unit = unitOr(options, Quantity::Stopping);
+    const double density = m.densityGPerCm3;
+    eachValue(values, valueUnit, out, [&](const QuantityLine& value) {
+        const double energy = energyIn(value, m);
+        const double cell = fromBase(interpolateStopping(m.table, energy)[column], unit, density);
+        requireFinite(cell, value, kColumns[column], unit.symbol, density);
+        return cell;
+    });
+}
+
+void rangesOf(const Material& m, std::span<const double> values, const Unit& valueUnit,
+              RangeKind kind, const QueryOptions& options, std::span<double> out)
+{
+    std::optional<PathLengthTable> own;
+    const PathLengthTable& ranges = rangeTableOf(m, own);
+    const Unit& unit = unitOr(options, Quantity::Range);
+    const double density = m.densityGPerCm3;
+    eachValue(values, valueUnit, out, [&](const QuantityLine& value) {
+        const double cell = rangeCell(ranges, kind, energyIn(value, m), unit, density);
+        requireFinite(cell, value, rangeColumnName(kind), unit.symbol, density);
+        return cell;
+    });
+}
+
+void energiesOf(const Material& m, std::span<const double> values, const Unit& valueUnit,
+                const QueryOptions& options, std::span<double> out)
+{
+    const RangeKind kind = options.rangeKind;
+    checkRangeColumn(m.table, kind, m.label());
+    std::optional<PathLengthTable> own;
+    const PathLengthTable& ranges = m.ranges ? *m.ranges : own.emplace(m.table);
+    eachValue(values, valueUnit, out, [&](const QuantityLine& value) {
+        return ranges.energyInSpan(kind, rangeIn(value, m, ranges, kind));
+    });
 }
 
 Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,

@@ -11,6 +11,7 @@
 #include "engine/material.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,19 @@ Report stoppingQuery(const Material& material, ValueBatch& energies, const Query
 Report rangeQuery(const Material& material, ValueBatch& energies, const QueryOptions& options);
 // The energy at each range (options.rangeKind: CSDA or projected).
 Report energyQuery(const Material& material, ValueBatch& ranges, const QueryOptions& options);
+
+// The same questions for an array of values, written into out (as long as values): the one
+// quantity asked, in the unit the report's column would have (options.unit). The values are in
+// valueUnit; the first one the query would refuse (outside the table, a result that is not a
+// finite number) is refused with the query's message. The queries compute their rows with the
+// same code, value by value; a Material with prepared ranges (prepareRanges) builds no table.
+void stoppingsOf(const Material& material, std::span<const double> values, const Unit& valueUnit,
+                 StoppingKind kind, const QueryOptions& options, std::span<double> out);
+void rangesOf(const Material& material, std::span<const double> values, const Unit& valueUnit,
+              RangeKind kind, const QueryOptions& options, std::span<double> out);
+// Energies in MeV at ranges in valueUnit (options.rangeKind).
+void energiesOf(const Material& material, std::span<const double> values, const Unit& valueUnit,
+                const QueryOptions& options, std::span<double> out);
 // The energy after each layer, in the continuous-slowing-down approximation, and with an
 // energy spread its growth through the layers.
 Report slabQuery(const std::vector<LayerSpec>& layers, ValueBatch& energies,

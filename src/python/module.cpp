@@ -120,7 +120,15 @@ void refuseNonFinite(double value, Quantity quantity)
 // Values as given: a scalar, a text with its unit ("150 MeV", "10 cm"), or anything NumPy makes
 // an array of doubles from, in valueUnit. The shape comes back with the results.
 struct Values {
-    std::vector<double> numbers;
+    Values() = default;
+    Values(const Values&) = delete;  // numbers may point into text
+    Values(Values&&) = default;
+    Values& operator=(const Values&) = delete;
+    Values& operator=(Values&&) = default;
+
+    std::span<const double> numbers;  // into array, or into text for a text
+    py::array_t<double> array;
+    std::vector<double> text;
     const Unit* unit = nullptr;
     std::vector<py::ssize_t> shape;
     bool scalar = false;
@@ -137,13 +145,15 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
         } catch (const QuantityError& error) {
             throw Error(ErrorKind::Usage, error.what());
         }
-        values.numbers.push_back(text.value);
+        values.text.push_back(text.value);
+        values.numbers = values.text;
         values.unit = text.unit;
         values.scalar = true;
         return values;
     }
-    // A copy in C order of whatever was given (strided, another type, a list): the query reads
-    // it without the interpreter.
+    // The buffer of a C-ordered array of doubles as it is, or a copy in C order of whatever
+    // else was given (strided, another type, a list): the query reads it without the
+    // interpreter.
     auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
     if (!array) {
         throw py::type_error("expected a number, a text with a unit or an array of numbers, got " +
@@ -151,8 +161,8 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
     }
     values.scalar = array.ndim() == 0;
     values.shape.assign(array.shape(), array.shape() + array.ndim());
-    const double* data = array.data();
-    values.numbers.assign(data, data + array.size());
+    values.numbers = std::span<const double>(array.data(), static_cast<std::size_t>(array.size()));
+    values.array = std::move(array);
     for (const double value : values.numbers) {
         refuseNonFinite(value, quantity);
     }
@@ -200,6 +210,29 @@ py::object askEach(const Values& values, std::size_t columnCount, std::size_t co
     }
     py::array_t<double> out(values.shape);
     std::copy(results.begin(), results.end(), out.mutable_data());
+    return out;
+}
+
+// Computes every value through an array query of the engine, compute(values, out), straight
+// from the values' buffer into the result's: a float for a scalar, else an array of the
+// values' shape. The interpreter is released while the engine computes.
+template <typename Compute>
+py::object askArray(const Values& values, const Compute& compute)
+{
+    if (values.scalar) {
+        double result = 0;
+        {
+            py::gil_scoped_release released;
+            compute(values.numbers, std::span<double>(&result, 1));
+        }
+        return py::float_(result);
+    }
+    py::array_t<double> out(values.shape);
+    const std::span<double> cells(out.mutable_data(), static_cast<std::size_t>(out.size()));
+    {
+        py::gil_scoped_release released;
+        compute(values.numbers, cells);
+    }
     return out;
 }
 
@@ -458,8 +491,10 @@ public:
     py::object stopping(const py::object& energies, const std::string& kind,
                         const std::optional<std::string>& unit) const
     {
-        static const std::map<std::string, std::size_t> columns{
-            {"electronic", 1}, {"nuclear", 2}, {"total", 3}};
+        static const std::map<std::string, StoppingKind> columns{
+            {"electronic", StoppingKind::Electronic},
+            {"nuclear", StoppingKind::Nuclear},
+            {"total", StoppingKind::Total}};
         const auto column = columns.find(kind);
         if (column == columns.end()) {
             throw Error(ErrorKind::Usage,
@@ -468,8 +503,8 @@ public:
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Stopping, unit, "stopping");
         const Values values = valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy));
-        return askEach(values, 4, column->second, [&](ValueBatch& batch) {
-            return stoppingQuery(*m_material, batch, options);
+        return askArray(values, [&](std::span<const double> in, std::span<double> out) {
+            stoppingsOf(*m_material, in, *values.unit, column->second, options, out);
         });
     }
 
@@ -480,8 +515,9 @@ public:
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Range, unit, "range");
         const Values values = valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy));
-        return askEach(values, 3, rangeKind == RangeKind::Csda ? 1 : 2,
-                       [&](ValueBatch& batch) { return rangeQuery(*m_material, batch, options); });
+        return askArray(values, [&](std::span<const double> in, std::span<double> out) {
+            rangesOf(*m_material, in, *values.unit, rangeKind, options, out);
+        });
     }
 
     py::object energy(const py::object& ranges, const std::string& kind,
@@ -492,8 +528,9 @@ public:
         const Unit& rangeUnit =
             unit ? unitOf(Quantity::Range, *unit, "energy") : baseUnit(Quantity::Range);
         const Values values = valuesOf(ranges, Quantity::Range, rangeUnit);
-        return askEach(values, 2, 1,
-                       [&](ValueBatch& batch) { return energyQuery(*m_material, batch, options); });
+        return askArray(values, [&](std::span<const double> in, std::span<double> out) {
+            energiesOf(*m_material, in, *values.unit, options, out);
+        });
     }
 
     py::object straggling(const py::object& energies, const std::optional<std::string>& unit,
@@ -588,6 +625,13 @@ PyMaterial resolve(MaterialRef ref, const py::object& data)
             }
         }
         material = std::make_shared<Material>(resolveMaterial(ref, search));
+        // The path-length table once per material object, not per call. A table whose range
+        // columns cannot be used still gives its stopping powers; a range asked of it is
+        // refused by the query with the same message.
+        try {
+            prepareRanges(*material);
+        } catch (const InputError&) {
+        }
     }
     if (!material->warnings.empty()) {
         const py::object warn = py::module_::import("warnings").attr("warn");
