@@ -7,6 +7,7 @@ VORN_CALC at the vorn-calc of the same build.
 import json
 import os
 import subprocess
+import tempfile
 import threading
 import unittest
 import warnings
@@ -216,6 +217,30 @@ class Refusals(unittest.TestCase):
         self.assert_refused_as_calc(
             ValueError, lambda: vorn.material("short", data=FIXTURES + "/broken"),
             ["range", "short", "1", "--data", FIXTURES + "/broken"])
+
+    def test_a_range_column_that_cannot_be_used(self):
+        # The material loads and gives its stopping powers and the energies of its other range
+        # kind; its ranges and the energies of the broken kind are refused as vorn-calc refuses
+        # them, at every call.
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(FIXTURES, "vorn-data", "Testium.ke"), encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            cells = lines[10].split()
+            cells[5] = "0.000E+00"  # the projected range of the table's fourth row
+            lines[10] = " ".join(cells)
+            with open(os.path.join(folder, "Testium.ke"), "w", encoding="utf-8") as f:
+                f.write("\n".join(lines))
+            testium = vorn.material("Testium", data=folder)
+            self.assertGreater(testium.stopping(1.0), 0)
+            theirs = calc_json("energy", "Testium", "1e-3", "--data", folder)
+            self.assertEqual(testium.energy(1e-3), column(theirs, "energy")[0])
+            for _ in range(2):
+                for kind in ("csda", "projected"):
+                    self.assert_refused_as_calc(ValueError, lambda: testium.range(1.0, kind=kind),
+                                                ["range", "Testium", "1", "--data", folder])
+                self.assert_refused_as_calc(
+                    ValueError, lambda: testium.energy(1e-3, kind="projected"),
+                    ["energy", "Testium", "1e-3", "--projected", "--data", folder])
 
     def test_unknown_and_ambiguous_materials(self):
         self.assert_refused_as_calc(LookupError, lambda: vorn.material("unobtainium"),
