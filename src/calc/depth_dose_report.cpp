@@ -40,10 +40,9 @@ Report depthDoseReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
     const DepthDoseFigures& f = curve.figures;
     const double density = provenance.densityGPerCm3;
     const auto length = [&](double gPerCm2) { return fromBase(gPerCm2, lengthUnit, density); };
-    report.reserveRows(curve.depthGPerCm2.size());
     for (std::size_t i = 0; i < curve.depthGPerCm2.size(); ++i) {
         const double dose = curve.doseMeVCm2PerG[i];
-        report.cells.insert(report.cells.end(), {length(curve.depthGPerCm2[i]), dose,
+        report.cells.insert({length(curve.depthGPerCm2[i]), dose,
                                                  dose * kGrayCm2PerMeVCm2PerG, dose / f.peakDose});
     }
     report.notes.emplace_back(kModelNote);

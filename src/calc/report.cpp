@@ -8,9 +8,17 @@
 #include "text/number_text.h"
 #include "text/utf8_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace vorn {
 
@@ -48,7 +56,11 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
     lines.push_back(report.program + " " + std::string(version));
     for (const Provenance& p : report.materials) {
         lines.push_back("material: " + p.materialName);
-        lines.push_back("density: " + shortestNumberText(p.densityGPerCm3) + " g/cm3");
+        lines.push_back(
+            "density: " + shortestNumberText(p.densityGPerCm3) + " g/cm3" +
+            (p.tableDensityGPerCm3
+                 ? " (given; the table's: " + shortestNumberText(*p.tableDensityGPerCm3) + " g/cm3)"
+                 : ""));
         if (!p.fileName.empty()) {
             lines.push_back("file: " + p.fileName);
         }
@@ -78,41 +90,81 @@ std::vector<std::string> provenanceLines(const Report& report, std::string_view 
     return lines;
 }
 
-void appendRows(std::string& out, const Report& report, char separator)
+// Output made in pieces: what is made is handed on whenever about 64 KiB have gathered.
+class Out {
+public:
+    explicit Out(const ReportWriter& write) : m_write(write) { text.reserve(kPiece + 4096); }
+    ~Out() = default;
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+
+    // Hands on what has gathered once it is a piece.
+    void pass()
+    {
+        if (text.size() >= kPiece) {
+            m_write(text);
+            text.clear();
+        }
+    }
+    void finish()
+    {
+        if (!text.empty()) {
+            m_write(text);
+            text.clear();
+        }
+    }
+
+    std::string text;
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{64} << 10;
+    const ReportWriter& m_write;
+};
+
+// Calls visit(column, cell) for every cell of the report in order.
+template <typename Visit>
+void forEachCell(const Report& report, Visit&& visit)
+{
+    const std::size_t width = report.columns.size();
+    std::size_t column = 0;
+    report.cells.forEachBlock([&](std::span<const double> block) {
+        for (const double cell : block) {
+            visit(column, cell);
+            column = column + 1 == width ? 0 : column + 1;
+        }
+    });
+}
+
+void appendRows(Out& out, const Report& report, char separator)
 {
     std::vector<std::string> header;
     for (const ReportColumn& column : report.columns) {
         header.push_back(headerText(column));
     }
-    appendCsvRow(out, header, separator);
+    appendCsvRow(out.text, header, separator);
     const std::size_t width = report.columns.size();
-    // About 20 bytes a number.
-    out.reserve(out.size() + report.cells.size() * 20);
-    for (std::size_t i = 0; i < report.cells.size(); ++i) {
-        const std::size_t c = i % width;
-        const double cell = report.cells[i];
+    forEachCell(report, [&](std::size_t c, double cell) {
         if (c > 0) {
-            out += separator;
+            out.text += separator;
         }
         if (report.columns[c].text) {
-            appendCsvField(out, report.texts[static_cast<std::size_t>(cell)], separator);
+            appendCsvField(out.text, report.texts[static_cast<std::size_t>(cell)], separator);
         } else if (!std::isnan(cell)) {
-            appendNumber(out, report.columns[c], cell, true);
+            appendNumber(out.text, report.columns[c], cell, true);
         }
         if (c + 1 == width) {
-            out += '\n';
+            out.text += '\n';
+            out.pass();
         }
-    }
+    });
 }
 
-std::string separated(const Report& report, char separator, std::string_view version)
+void separated(Out& out, const Report& report, char separator, std::string_view version)
 {
-    std::string out;
     for (const std::string& line : provenanceLines(report, version)) {
-        appendCsvComment(out, line);
+        appendCsvComment(out.text, line);
     }
     appendRows(out, report, separator);
-    return out;
 }
 
 void appendJsonString(std::string& out, std::string_view text)
@@ -148,9 +200,10 @@ void appendNameAndUnit(std::string& out, std::string_view name, std::string_view
     }
 }
 
-std::string json(const Report& report, std::string_view version)
+void json(Out& o, const Report& report, std::string_view version)
 {
-    std::string out = "{\n  \"vorn_version\": ";
+    std::string& out = o.text;
+    out += "{\n  \"vorn_version\": ";
     appendJsonString(out, version);
     out += ",\n  \"materials\": [";
     for (std::size_t i = 0; i < report.materials.size(); ++i) {
@@ -159,6 +212,10 @@ std::string json(const Report& report, std::string_view version)
         appendJsonString(out, p.materialName);
         out += ", \"density_g_per_cm3\": ";
         appendShortestNumber(out, p.densityGPerCm3);
+        if (p.tableDensityGPerCm3) {
+            out += ", \"table_density_g_per_cm3\": ";
+            appendShortestNumber(out, *p.tableDensityGPerCm3);
+        }
         if (!p.fileName.empty()) {
             out += ", \"file\": ";
             appendJsonString(out, p.fileName);
@@ -215,12 +272,10 @@ std::string json(const Report& report, std::string_view version)
     }
     out += "],\n  \"rows\": [";
     const std::size_t width = report.columns.size();
-    // About 22 bytes a number with its separator.
-    out.reserve(out.size() + report.cells.size() * 22);
-    for (std::size_t i = 0; i < report.cells.size(); ++i) {
-        const std::size_t c = i % width;
-        const double cell = report.cells[i];
-        out += c > 0 ? ", " : (i == 0 ? "\n    [" : ",\n    [");
+    bool first = true;
+    forEachCell(report, [&](std::size_t c, double cell) {
+        out += c > 0 ? ", " : (first ? "\n    [" : ",\n    [");
+        first = false;
         if (report.columns[c].text) {
             appendJsonString(out, report.texts[static_cast<std::size_t>(cell)]);
         } else if (std::isnan(cell)) {
@@ -230,10 +285,10 @@ std::string json(const Report& report, std::string_view version)
         }
         if (c + 1 == width) {
             out += ']';
+            o.pass();
         }
-    }
+    });
     out += report.cells.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
 }
 
 // Characters (code points) of UTF-8 text, for aligning columns.
@@ -246,11 +301,39 @@ std::size_t displayWidth(std::string_view text)
     return width;
 }
 
-std::string text(const Report& report)
+// The text of a cell as the text output shows it (empty for an empty cell).
+void appendShownCell(std::string& out, const Report& report, std::size_t c, double cell)
 {
-    std::string out;
+    const ReportColumn& column = report.columns[c];
+    if (column.text) {
+        out += report.texts[static_cast<std::size_t>(cell)];
+    } else if (!std::isnan(cell)) {
+        appendNumber(out, column, cell, false);
+    }
+}
+
+// The width of a cell's text. Four significant digits of a positive number with a
+// two-digit exponent are always nine characters, which spares writing the most of them twice.
+std::size_t shownWidth(const Report& report, std::size_t c, double cell, std::string& scratch)
+{
+    const ReportColumn& column = report.columns[c];
+    if (!column.text && !column.integer && (cell == 0 || (cell >= 1e-98 && cell <= 9e98))) {
+        return 9;
+    }
+    scratch.clear();
+    appendShownCell(scratch, report, c, cell);
+    return displayWidth(scratch);
+}
+
+void text(Out& o, const Report& report)
+{
+    std::string& out = o.text;
     for (const Provenance& p : report.materials) {
         out += p.materialName + ", " + plainNumberText(p.densityGPerCm3) + " g/cm3";
+        if (p.tableDensityGPerCm3) {
+            out += " (density given; the table's is " + plainNumberText(*p.tableDensityGPerCm3) +
+                   " g/cm3)";
+        }
         if (p.computed) {
             // I to four digits, as line 1 of a computed table gives it.
             out += " (computed from " + p.computed->composition + ", I " +
@@ -267,42 +350,16 @@ std::string text(const Report& report)
         }
     }
     const std::size_t width = report.columns.size();
-    // Every cell's text, the header's first, in one buffer: cell k is shown[ends[k - 1],
-    // ends[k]). A million rows of strings each would cost more than the numbers.
-    std::string shown;
-    std::vector<std::size_t> ends;
-    shown.reserve((report.cells.size() + width) * 10);
-    ends.reserve(report.cells.size() + width);
-    for (const ReportColumn& column : report.columns) {
-        shown += headerText(column);
-        ends.push_back(shown.size());
-    }
-    for (std::size_t i = 0; i < report.cells.size(); ++i) {
-        const ReportColumn& column = report.columns[i % width];
-        const double cell = report.cells[i];
-        if (column.text) {
-            shown += report.texts[static_cast<std::size_t>(cell)];
-        } else if (!std::isnan(cell)) {
-            appendNumber(shown, column, cell, false);
-        }
-        ends.push_back(shown.size());
-    }
-    const auto cellText = [&](std::size_t k) {
-        const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-        return std::string_view(shown).substr(begin, ends[k] - begin);
-    };
+    // Two passes over the cells: their widths, then the aligned lines.
     std::vector<std::size_t> widths(width, 0);
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        widths[k % width] = std::max(widths[k % width], displayWidth(cellText(k)));
+    for (std::size_t c = 0; c < width; ++c) {
+        widths[c] = displayWidth(headerText(report.columns[c]));
     }
-    std::size_t lineLength = 0;
-    for (const std::size_t w : widths) {
-        lineLength += w + 2;
-    }
-    out.reserve(out.size() + lineLength * (ends.size() / width));
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        const std::size_t c = k % width;
-        const std::string_view cell = cellText(k);
+    std::string scratch;
+    forEachCell(report, [&](std::size_t c, double cell) {
+        widths[c] = std::max(widths[c], shownWidth(report, c, cell, scratch));
+    });
+    const auto appendAligned = [&](std::size_t c, std::string_view cell) {
         const std::size_t pad = widths[c] - displayWidth(cell);
         const bool last = c + 1 == width;
         if (c > 0) {
@@ -324,8 +381,17 @@ std::string text(const Report& report)
                 out.pop_back();
             }
             out += '\n';
+            o.pass();
         }
+    };
+    for (std::size_t c = 0; c < width; ++c) {
+        appendAligned(c, headerText(report.columns[c]));
     }
+    forEachCell(report, [&](std::size_t c, double cell) {
+        scratch.clear();
+        appendShownCell(scratch, report, c, cell);
+        appendAligned(c, scratch);
+    });
     for (const std::string& note : report.notes) {
         out += note + "\n";
     }
@@ -333,31 +399,177 @@ std::string text(const Report& report)
         out += figure.name + ": " + formatScientific(figure.value);
         out += figure.unit.empty() ? "\n" : " " + figure.unit + "\n";
     }
-    return out;
+}
+
+// The folder of temporary files: TMPDIR, else /tmp.
+std::string temporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+[[noreturn]] void refuseSpool(const std::string& what, int error)
+{
+    throw Error(ErrorKind::InputOutput, "the temporary file of the results in " +
+                                            temporaryFolder() + " " + what + " (" +
+                                            std::generic_category().message(error) + ")");
+}
+
+// A file no one else can open and that goes when it is closed: O_TMPFILE, or a unique name
+// removed at once where the file system has no O_TMPFILE.
+int unnamedTemporaryFile()
+{
+    const std::string folder = temporaryFolder();
+    int file = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        return file;
+    }
+    std::string name = folder + "/vorn-results-XXXXXX";
+    file = ::mkostemp(name.data(), O_CLOEXEC);
+    if (file < 0) {
+        refuseSpool("cannot be made", errno);
+    }
+    ::unlink(name.c_str());
+    return file;
 }
 
 }  // namespace
 
-std::string formatReport(const Report& report, OutputFormat format, std::string_view version)
+ReportCells::ReportCells(ReportCells&& other) noexcept
+    : m_memory(std::move(other.m_memory)),
+      m_spilled(std::exchange(other.m_spilled, 0)),
+      m_file(std::exchange(other.m_file, -1))
 {
+}
+
+ReportCells& ReportCells::operator=(ReportCells&& other) noexcept
+{
+    if (this != &other) {
+        if (m_file >= 0) {
+            ::close(m_file);
+        }
+        m_memory = std::move(other.m_memory);
+        m_spilled = std::exchange(other.m_spilled, 0);
+        m_file = std::exchange(other.m_file, -1);
+    }
+    return *this;
+}
+
+ReportCells::ReportCells(const ReportCells& other)
+{
+    other.forEachBlock([this](std::span<const double> block) {
+        for (const double cell : block) {
+            push_back(cell);
+        }
+    });
+}
+
+ReportCells& ReportCells::operator=(const ReportCells& other)
+{
+    if (this != &other) {
+        ReportCells copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ReportCells::~ReportCells()
+{
+    if (m_file >= 0) {
+        ::close(m_file);
+    }
+}
+
+void ReportCells::spill()
+{
+    if (m_file < 0) {
+        m_file = unnamedTemporaryFile();
+    }
+    const auto* bytes = reinterpret_cast<const char*>(m_memory.data());
+    std::size_t left = m_memory.size() * sizeof(double);
+    auto offset = static_cast<off_t>(m_spilled * sizeof(double));
+    while (left > 0) {
+        const ssize_t count = ::pwrite(m_file, bytes, left, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            refuseSpool("cannot be written", count < 0 ? errno : ENOSPC);
+        }
+        bytes += count;
+        left -= static_cast<std::size_t>(count);
+        offset += count;
+    }
+    m_spilled += m_memory.size();
+    m_memory.clear();
+}
+
+void ReportCells::forEachBlock(const std::function<void(std::span<const double>)>& visit) const
+{
+    if (m_spilled > 0) {
+        std::vector<double> block(kMemoryCells);
+        for (std::size_t done = 0; done < m_spilled;) {
+            const std::size_t cells = std::min(kMemoryCells, m_spilled - done);
+            auto* bytes = reinterpret_cast<char*>(block.data());
+            std::size_t got = 0;
+            while (got < cells * sizeof(double)) {
+                const ssize_t count = ::pread(m_file, bytes + got, cells * sizeof(double) - got,
+                                              static_cast<off_t>(done * sizeof(double) + got));
+                if (count < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (count <= 0) {
+                    refuseSpool("cannot be read back", count < 0 ? errno : EIO);
+                }
+                got += static_cast<std::size_t>(count);
+            }
+            visit(std::span<const double>(block.data(), cells));
+            done += cells;
+        }
+    }
+    if (!m_memory.empty()) {
+        visit(std::span<const double>(m_memory));
+    }
+}
+
+void writeReport(const Report& report, OutputFormat format, std::string_view version,
+                 const ReportWriter& write)
+{
+    Out out(write);
     switch (format) {
         case OutputFormat::Text:
-            return text(report);
+            text(out, report);
+            break;
         case OutputFormat::Csv:
-            return separated(report, ',', version);
+            separated(out, report, ',', version);
+            break;
         case OutputFormat::Tsv:
-            return separated(report, '\t', version);
+            separated(out, report, '\t', version);
+            break;
         case OutputFormat::Json:
-            return json(report, version);
+            json(out, report, version);
+            break;
     }
-    return {};
+    out.finish();
+}
+
+std::string formatReport(const Report& report, OutputFormat format, std::string_view version)
+{
+    std::string all;
+    writeReport(report, format, version, [&all](std::string_view piece) { all += piece; });
+    return all;
 }
 
 std::string formatRows(const Report& report, char separator)
 {
-    std::string out;
-    appendRows(out, report, separator);
-    return out;
+    std::string all;
+    {
+        const ReportWriter write = [&all](std::string_view piece) { all += piece; };
+        Out out(write);
+        appendRows(out, report, separator);
+        out.finish();
+    }
+    return all;
 }
 
 Provenance fileProvenance(const std::filesystem::path& path, const MaterialTable& table,
@@ -401,11 +613,9 @@ Report tableReport(const MaterialTable& table, const Provenance& provenance,
                       {"total", u},         {"csda_range", "g/cm2"}, {"projected_range", "g/cm2"},
                       {"detour_factor", ""}};
     report.interpolated = false;
-    report.reserveRows(rows.size());
     const double density = provenance.densityGPerCm3;
     for (const int row : rows) {
         report.cells.insert(
-            report.cells.end(),
             {table.energy(row),
              fromBase(table.stopping(StoppingKind::Electronic, row), stoppingUnit, density),
              fromBase(table.stopping(StoppingKind::Nuclear, row), stoppingUnit, density),

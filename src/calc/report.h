@@ -2,16 +2,19 @@
 // CSV, TSV or JSON: what vorn-calc prints and what the windows copy and save.
 #pragma once
 
+#include "calc/units.h"
 #include "data/material_library.h"
 #include "data/material_table.h"
 
+#include <cstddef>
 #include <filesystem>
-
-#include "calc/units.h"
-
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -37,6 +40,9 @@ struct Provenance {
     // The folder of the search path the file was found in; a user's table of a bundled name is
     // told apart from the bundled one by it.
     std::optional<DataFolder> folder = std::nullopt;
+    // The density of the table's file, where another was given for the material (densityGPerCm3
+    // then being the one given): stated beside it.
+    std::optional<double> tableDensityGPerCm3 = std::nullopt;
 };
 
 struct ReportColumn {
@@ -56,6 +62,51 @@ struct ReportFigure {
     double value = 0;
 };
 
+// The cells of a report, row after row. The first kMemoryCells are kept in memory, the rest in
+// an unlinked temporary file, so that a batch of any length needs the same memory; nothing of
+// it is written anywhere a user sees. A copy has a file of its own.
+class ReportCells {
+public:
+    static constexpr std::size_t kMemoryCells = std::size_t{1} << 16;
+
+    ReportCells() = default;
+    ReportCells(std::initializer_list<double> cells) { insert(cells); }
+    ReportCells(ReportCells&& other) noexcept;
+    ReportCells& operator=(ReportCells&& other) noexcept;
+    ReportCells(const ReportCells& other);
+    ReportCells& operator=(const ReportCells& other);
+    ~ReportCells();
+
+    void push_back(double cell)
+    {
+        if (m_memory.size() == kMemoryCells) {
+            spill();
+        }
+        m_memory.push_back(cell);
+    }
+    void insert(std::initializer_list<double> cells)
+    {
+        for (const double cell : cells) {
+            push_back(cell);
+        }
+    }
+    std::size_t size() const { return m_spilled + m_memory.size(); }
+    bool empty() const { return size() == 0; }
+
+    // Calls visit with every cell in order, a block at a time. Throws Error (input/output)
+    // when the temporary file cannot be read back.
+    void forEachBlock(const std::function<void(std::span<const double>)>& visit) const;
+
+private:
+    // Moves the cells in memory to the end of the temporary file, made on first use. Throws
+    // Error (input/output) when it cannot be made or written (a full disk).
+    void spill();
+
+    std::vector<double> m_memory;
+    std::size_t m_spilled = 0;  // cells in the file
+    int m_file = -1;
+};
+
 struct Report {
     std::string program = "vorn-calc";  // the program that made it, named in the provenance
     std::vector<Provenance> materials;
@@ -65,10 +116,8 @@ struct Report {
     std::vector<ReportColumn> columns;
     // Row after row, one cell per column: a number, kEmptyCell, or for a text column the index
     // of its text in texts.
-    std::vector<double> cells;
+    ReportCells cells;
     std::vector<std::string> texts;
-
-    void reserveRows(std::size_t rows) { cells.reserve(rows * columns.size()); }
 };
 
 // The report in format. text: a line naming the materials, aligned columns with four
@@ -77,6 +126,12 @@ struct Report {
 // read each double back. json: one object with the provenance, the columns with their units,
 // the rows and the notes.
 std::string formatReport(const Report& report, OutputFormat format, std::string_view version);
+
+// The same text handed to write in pieces of about 64 KiB as it is made, so that a report of
+// any length is written with the same memory. What write throws goes through.
+using ReportWriter = std::function<void(std::string_view)>;
+void writeReport(const Report& report, OutputFormat format, std::string_view version,
+                 const ReportWriter& write);
 
 // The header row and the rows of the report as csv (separator ',') or tsv ('\t') writes them,
 // without the "#" lines: rows to paste into a spreadsheet.

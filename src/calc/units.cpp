@@ -35,7 +35,6 @@ constexpr std::array<Unit, 7> kRangeUnits{{
 }};
 
 // Characters of a refused text quoted in a message; longer texts are cut.
-constexpr std::size_t kQuotedLength = 40;
 
 constexpr std::string_view kMicroSign = "\xC2\xB5";  // U+00B5, as the symbols write it
 constexpr std::string_view kGreekMu = "\xCE\xBC";    // U+03BC, looks the same
@@ -95,11 +94,7 @@ bool namesSymbol(std::string_view text, std::string_view symbol)
 
 std::string quotedText(std::string_view text)
 {
-    std::string quoted = repairedUtf8(text.substr(0, kQuotedLength));
-    if (text.size() > kQuotedLength) {
-        quoted += "...";
-    }
-    return quoted;
+    return quotedInput(text);
 }
 
 const char* quantityName(Quantity quantity)

@@ -5,124 +5,188 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
-#include <string_view>
 
 namespace vorn {
 
 namespace {
 
-struct SubcommandShape {
-    std::string_view name;
-    bool materialFirst;  // the first value is a MATERIAL (or a computed material stands for it)
-    std::size_t minimumValues;    // besides the MATERIAL
-    std::size_t maximumValues;    // besides the MATERIAL
-    std::string_view valuesText;  // those values, for the message when the count is wrong
-};
-
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<SubcommandShape, 9> kSubcommands{{
-    {"materials", false, 0, 0, "no values"},
-    {"stopping", true, 1, kAny, "one or more energies"},
-    {"range", true, 1, kAny, "one or more energies"},
-    {"energy", true, 1, kAny, "one or more ranges"},
-    {"slab", false, 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
-    {"table", true, 0, 0, "no values"},
-    {"wet", false, 2, kAny, "an energy and one or more layers MATERIAL:THICKNESS"},
-    {"straggling", true, 1, kAny, "one or more energies"},
-    {"bragg", true, 1, 1, "one energy"},
+constexpr std::array<SubcommandSpec, 9> kSubcommands{{
+    {"materials", CalcQuery::Materials, "", "the materials: file, name, density", false, 0, 0,
+     "no values", 0, Quantity::Range},
+    {"stopping", CalcQuery::Stopping, "MATERIAL ENERGY...",
+     "electronic, nuclear, total stopping power", true, 1, kAny, "one or more energies",
+     kUnitOption | kMaterialOptions, Quantity::Stopping},
+    {"range", CalcQuery::Range, "MATERIAL ENERGY...", "CSDA and projected range", true, 1, kAny,
+     "one or more energies", kUnitOption | kMaterialOptions, Quantity::Range},
+    {"energy", CalcQuery::Energy, "MATERIAL RANGE... [--projected]",
+     "the energy with this CSDA (or projected) range", true, 1, kAny, "one or more ranges",
+     kUnitOption | kProjectedOption | kMaterialOptions, Quantity::Range},
+    {"slab", CalcQuery::Slab, "ENERGY MATERIAL:THICKNESS... [--energy-spread S]",
+     "the energy after each layer (and its spread)", false, 2, kAny,
+     "an energy and one or more layers MATERIAL:THICKNESS",
+     kUnitOption | kZOverAOption | kEnergySpreadOption, Quantity::Range},
+    {"table", CalcQuery::Table, "MATERIAL", "the whole table, all seven columns", true, 0, 0,
+     "no values", kUnitOption | kMaterialOptions, Quantity::Stopping},
+    {"wet", CalcQuery::Wet, "ENERGY MATERIAL:THICKNESS... [--water MATERIAL]",
+     "WET of each layer, their sum (WEPL), thin-layer WET", false, 2, kAny,
+     "an energy and one or more layers MATERIAL:THICKNESS", kUnitOption | kWaterOption,
+     Quantity::Range},
+    {"straggling", CalcQuery::Straggling, "MATERIAL ENERGY... [--z-over-a X]",
+     "range straggling sigma_R, sigma_R/R, range", true, 1, kAny, "one or more energies",
+     kUnitOption | kZOverAOption | kMaterialOptions, Quantity::Range},
+    {"bragg", CalcQuery::Bragg, "MATERIAL ENERGY [--energy-spread S] [--step 0.1mm]",
+     "depth-dose curve, then its figures", true, 1, 1, "one energy",
+     kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions,
+     Quantity::Range},
 }};
 
-// Which subcommands take an option; every other one refuses it.
-void checkApplies(bool given, std::string_view option, const std::string& subcommand,
-                  std::initializer_list<std::string_view> subcommands)
+// The options only some subcommands take, and the bit that says which.
+struct OptionApplies {
+    std::string_view name;
+    unsigned bit;
+};
+constexpr std::array<OptionApplies, 13> kSubcommandOptions{{
+    {"--unit", kUnitOption},
+    {"--projected", kProjectedOption},
+    {"--water", kWaterOption},
+    {"--z-over-a", kZOverAOption},
+    {"--energy-spread", kEnergySpreadOption},
+    {"--step", kStepOption},
+    {"--element", kMaterialOptions},
+    {"--formula", kMaterialOptions},
+    {"--mass-fractions", kMaterialOptions},
+    {"--density", kMaterialOptions},
+    {"--phase", kMaterialOptions},
+    {"--I", kMaterialOptions},
+    {"--name", kMaterialOptions},
+}};
+
+constexpr std::array<std::string_view, 7> kMaterialOptionNames{
+    "--element", "--formula", "--mass-fractions", "--density", "--phase", "--I", "--name"};
+
+constexpr std::array<OptionSpec, 18> kOptions{{
+    {"--help", false},
+    {"-h", false},
+    {"--version", false},
+    {"--data", true, true},
+    {"--unit"},
+    {"--format"},
+    {"--projected", false},
+    {"--water"},
+    {"--z-over-a"},
+    {"--energy-spread"},
+    {"--step"},
+    {"--element"},
+    {"--formula"},
+    {"--mass-fractions"},
+    {"--density"},
+    {"--phase"},
+    {"--I"},
+    {"--name"},
+}};
+
+constexpr std::string_view kUsageTail = R"(
+Options may stand anywhere, as --option VALUE or --option=VALUE; -- ends them (for a value
+that begins with '-').
+  --data DIR        a folder of material table files, searched before your own folder
+                    ($XDG_DATA_HOME/vorn/vorn-data) and the data folder (vorn-data in the
+                    working directory, beside the program, or in ../share/vorn relative to
+                    it); may be given several times, searched in that order
+  --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
+                    keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
+                    straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
+                    unless told); lengths use the material's density. It sets the unit
+                    of the output: a value without a unit is still MeV or g/cm2
+  --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
+  --projected       energy: the range given is the projected range
+  --water MATERIAL  wet: the reference material (default: Water, Liquid)
+  --z-over-a X      straggling, bragg, slab: Z/A in mol/g of materials whose composition is
+                    not known (that of the bundled tables and of tables Vorn computed is)
+  --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
+                    ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
+  --step S          bragg: the depth step (default 0.1 mm)
+  --help, --version
+
+MATERIAL is a material's name or its file name, with or without extension, letter case
+ignored, or a unique beginning of either. --density D gives it another density than its
+table's (g/cm3: PMMA at 1.18 instead of 1.19); lengths are converted with it.
+A material computed in memory from its composition stands in place of MATERIAL in stopping,
+range, energy, table, straggling and bragg:
+  --element SYMBOL|Z               an element, by symbol, Z or name (its own density and phase)
+  --formula F --density D          a chemical formula: "C12H18O7", "Ca10(PO4)6(OH)2"
+  --mass-fractions LIST --density D
+                                   "H:0.111894,O:0.888106", normalised with a warning when the
+                                   sum is off by more than 1e-4
+  --density D                      g/cm3 (an element: its own unless given)
+  --phase gas|condensed            default: an element's own, else gas below 0.01 g/cm3
+  --I EV                           the mean excitation energy (default: the published one of
+                                   an element, else ICRU Report 37's rule from the constituents)
+  --name N                         the material's name in the output (default: the formula)
+
+A layer of slab and wet is MATERIAL:THICKNESS ("polymethyl:2mm"), or a material given by the
+same options in brackets, then its thickness (quoted for the shell):
+  "[--formula C8H8 --density 1.05]:2cm"   "[--element Pb]:1mm"   "[PMMA --density 1.18]:1cm"
+
+ENERGY is a number with an optional unit: eV, keV, MeV, GeV (plain number: MeV).
+RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/cm2).
+"150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
+line from standard input (blank lines and lines starting with # are skipped), as it arrives.
+
+Stopping powers are interpolated log-log between the table's rows; ranges pass through the
+rows' ranges, shaped between them by the integral of 1/S, one relation for every command;
+never beyond the first and last rows. slab, wet and bragg use the continuous-slowing-down
+approximation: mean energies, the same after the same layer. Straggling and energy spreads
+are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24 (1997) 2024) on the
+material's own table; wet and bragg give lengths in cm unless --unit says otherwise.
+
+Exit status: 0 success; 1 refused data (material, file or value) or a file or stream that
+cannot be read or written; 2 usage error (an option, a value or a count that cannot be read).
+)";
+
+[[noreturn]] void refuse(const std::string& message)
 {
-    if (!given) {
-        return;
-    }
-    for (const std::string_view name : subcommands) {
-        if (name == subcommand) {
-            return;
-        }
-    }
-    std::string list;
-    for (const std::string_view name : subcommands) {
-        list += list.empty() ? "" : ", ";
-        list += name;
-    }
-    throw UsageError(std::string(option) + " applies to " + list + " only");
+    throw Error(ErrorKind::Usage, message);
 }
 
-const SubcommandShape* findSubcommand(std::string_view name)
+const SubcommandSpec* findSubcommand(std::string_view name)
 {
-    for (const SubcommandShape& shape : kSubcommands) {
-        if (shape.name == name) {
-            return &shape;
+    for (const SubcommandSpec& spec : kSubcommands) {
+        if (spec.name == name) {
+            return &spec;
         }
     }
     return nullptr;
 }
 
-std::string knownSubcommands(bool materialFirstOnly = false)
+std::string knownSubcommands(unsigned withOptions = 0)
 {
     std::string list;
-    for (const SubcommandShape& shape : kSubcommands) {
-        if (materialFirstOnly && !shape.materialFirst) {
+    for (const SubcommandSpec& spec : kSubcommands) {
+        if ((spec.options & withOptions) != withOptions) {
             continue;
         }
-        if (!list.empty()) {
-            list += ", ";
-        }
-        list += shape.name;
+        list += list.empty() ? "" : ", ";
+        list += spec.name;
     }
     return list;
 }
 
 // The values a subcommand takes, for the message when their count is wrong.
-std::string valuesWanted(const SubcommandShape& shape, const CalcOptions& options)
+std::string valuesWanted(const SubcommandSpec& spec, const std::optional<MaterialRef>& material)
 {
-    if (!shape.materialFirst) {
-        return std::string(shape.valuesText);
+    if (!spec.materialFirst) {
+        return std::string(spec.valuesText);
     }
-    if (options.composition) {
-        return std::string(shape.valuesText) + " (its material is the one " +
-               compositionOptionName(*options.composition) + " gives)";
+    if (material && material->composition) {
+        return std::string(spec.valuesText) + " (its material is the one " +
+               material->text().substr(0, material->text().find(' ')) + " gives)";
     }
-    if (shape.maximumValues == 0) {
+    if (spec.maximumValues == 0) {
         return "one material";
     }
-    return "a material and " + std::string(shape.valuesText);
-}
-
-bool asksForHelpOrVersion(const std::vector<std::string>& arguments)
-{
-    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        return argument == "--help" || argument == "-h" || argument == "--version";
-    });
-}
-
-// Takes the options of a computed material out of the arguments before "--"; a fault in them is
-// a usage error unless --help or --version is asked for, which then wins.
-std::optional<CompositionOptions> takeComputedMaterial(std::vector<std::string>& arguments)
-{
-    const auto end = std::find(arguments.begin(), arguments.end(), "--");
-    std::vector<std::string> options(arguments.begin(), end);
-    std::optional<CompositionOptions> composition;
-    try {
-        composition = takeCompositionOptions(options);
-    } catch (const MaterialOptionError& error) {
-        if (!asksForHelpOrVersion(options)) {
-            throw UsageError(error.what());
-        }
-        std::erase_if(arguments, [](const std::string& argument) {
-            return argument != "--help" && argument != "-h" && argument != "--version";
-        });
-        return std::nullopt;
-    }
-    options.insert(options.end(), end, arguments.end());
-    arguments = std::move(options);
-    return composition;
+    return "a material and " + std::string(spec.valuesText);
 }
 
 OutputFormat formatNamed(const std::string& name)
@@ -139,163 +203,222 @@ OutputFormat formatNamed(const std::string& name)
     if (name == "json") {
         return OutputFormat::Json;
     }
-    throw UsageError("unknown format '" + name + "'; known: text, csv, tsv, json");
+    refuse("unknown format '" + name + "'; known: text, csv, tsv, json");
 }
 
-}  // namespace
-
-std::optional<Quantity> unitQuantity(const std::string& subcommand)
+// The material that --element, --formula, --mass-fractions (with --density, --phase, --I and
+// --name), or --density alone for a named material, give; nothing when none is there.
+std::optional<MaterialRef> materialOptions(const ReadCommandLine& read)
 {
-    if (subcommand == "stopping" || subcommand == "table") {
-        return Quantity::Stopping;
+    const bool composition =
+        read.has("--element") || read.has("--formula") || read.has("--mass-fractions");
+    std::vector<std::string> words;
+    for (const std::string_view name : kMaterialOptionNames) {
+        for (const std::string& value : read.values(name)) {
+            words.push_back(std::string(name) + "=" + value);
+        }
     }
-    if (subcommand == "range" || subcommand == "energy" || subcommand == "slab" ||
-        subcommand == "wet" || subcommand == "straggling" || subcommand == "bragg") {
-        return Quantity::Range;
+    if (words.empty()) {
+        return std::nullopt;
+    }
+    MaterialRef ref;
+    try {
+        if (composition) {
+            ref.composition = takeCompositionOptions(words);
+            return ref;
+        }
+        if (const std::optional<std::string> density = read.value("--density")) {
+            std::erase(words, "--density=" + *density);
+            // Any of --phase, --I, --name alone is refused here, as a composition's would be.
+            takeCompositionOptions(words);
+            // The density is checked as a composition's is.
+            std::vector<std::string> check{"--formula=H", "--density=" + *density};
+            ref.densityGPerCm3 = takeCompositionOptions(check)->densityGPerCm3;
+            return ref;
+        }
+        takeCompositionOptions(words);
+    } catch (const MaterialOptionError& error) {
+        refuse(error.what());
     }
     return std::nullopt;
 }
 
-std::string compositionOptionName(const CompositionOptions& composition)
+// Which options the subcommand does not take: the first is refused.
+void checkApplies(const SubcommandSpec& spec, const ReadCommandLine& read,
+                  const std::optional<MaterialRef>& material)
 {
-    switch (composition.kind) {
-        case CompositionOptions::Kind::Element:
-            return "--element";
-        case CompositionOptions::Kind::Formula:
-            return "--formula";
-        case CompositionOptions::Kind::MassFractions:
-            break;
+    for (const OptionApplies& option : kSubcommandOptions) {
+        if (!read.has(option.name) || (spec.options & option.bit) != 0) {
+            continue;
+        }
+        const std::string name(option.name);
+        if (option.bit == kUnitOption) {
+            refuse("--unit does not apply to " + std::string(spec.name));
+        }
+        if (option.bit != kMaterialOptions) {
+            refuse(name + " applies to " + knownSubcommands(option.bit) + " only");
+        }
+        std::string given = name;
+        for (const std::string_view first : kMaterialOptionNames) {
+            if (read.has(first)) {
+                given = first;
+                break;
+            }
+        }
+        const bool computed = material && material->composition;
+        refuse(given + " gives the material of " + knownSubcommands(kMaterialOptions) + " only" +
+               (spec.minimumValues > 0
+                    ? "; a layer takes it in brackets: \"[" +
+                          (computed ? material->text() : std::string("MATERIAL --density D")) +
+                          "]:THICKNESS\""
+                    : std::string()));
     }
-    return "--mass-fractions";
 }
 
-CalcOptions parseCalcOptions(const std::vector<std::string>& commandLine)
+}  // namespace
+
+std::span<const SubcommandSpec> calcSubcommands()
+{
+    return kSubcommands;
+}
+
+std::string calcUsage()
+{
+    std::string usage = "usage: vorn-calc [OPTIONS] SUBCOMMAND ARGUMENTS...\n\n";
+    constexpr std::size_t kSummaryColumn = 55;
+    for (const SubcommandSpec& spec : kSubcommands) {
+        std::string line = "  vorn-calc ";
+        line += spec.name;
+        if (!spec.synopsis.empty()) {
+            line += ' ';
+            line += spec.synopsis;
+        }
+        if (line.size() + 1 > kSummaryColumn) {
+            usage += line + "\n";
+            line.clear();
+        }
+        line.append(kSummaryColumn - line.size(), ' ');
+        usage += line + std::string(spec.summary) + "\n";
+    }
+    usage += kUsageTail;
+    return usage;
+}
+
+MaterialRef bracketedMaterial(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t begin = text.find_first_not_of(" \t", position);
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \t", begin), text.size());
+        words.emplace_back(text.substr(begin, end - begin));
+        position = end;
+    }
+    std::vector<OptionSpec> known;
+    for (const std::string_view name : kMaterialOptionNames) {
+        known.push_back({name});
+    }
+    const ReadCommandLine read = readCommandLine(words, known);
+    std::optional<MaterialRef> ref = materialOptions(read);
+    std::string name;
+    for (const std::string& word : read.positional) {
+        name += (name.empty() ? "" : " ") + word;
+    }
+    if (ref && ref->composition) {
+        if (!name.empty()) {
+            refuse("the layer [" + std::string(text) + "] names a material and gives one (" + name +
+                   ")");
+        }
+        return *ref;
+    }
+    if (name.empty()) {
+        refuse("the layer [" + std::string(text) + "] names no material");
+    }
+    MaterialRef named = ref.value_or(MaterialRef{});
+    named.name = name;
+    return named;
+}
+
+CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
 {
     CalcOptions options;
-    std::vector<std::string> arguments = commandLine;
-    options.composition = takeComputedMaterial(arguments);
-    std::optional<std::string> unitText;
-    std::optional<std::string> formatText;
-    std::optional<std::string> zOverAText;
-    std::vector<std::string> positional;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument == "-" || argument.empty() || argument.front() != '-') {
-            positional.push_back(argument);
-            continue;
+    ReadCommandLine read;
+    try {
+        read = readCommandLine(arguments, kOptions);
+    } catch (const Error&) {
+        // --help or --version win over what else is wrong.
+        const bool asks = std::any_of(arguments.begin(), arguments.end(), [](const auto& a) {
+            return a == "--help" || a == "-h" || a == "--version";
+        });
+        if (!asks) {
+            throw;
         }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (argument == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (argument == "--projected") {
-            options.projected = true;
-            continue;
-        }
-        // Options with a value: "--name value" or "--name=value".
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        std::optional<std::string>* target = nullptr;
-        if (name == "--data") {
-            target = &options.dataFolder;
-        } else if (name == "--unit") {
-            target = &unitText;
-        } else if (name == "--format") {
-            target = &formatText;
-        } else if (name == "--water") {
-            target = &options.water;
-        } else if (name == "--z-over-a") {
-            target = &zOverAText;
-        } else if (name == "--energy-spread") {
-            target = &options.energySpread;
-        } else if (name == "--step") {
-            target = &options.step;
-        } else {
-            throw UsageError("unknown option '" + argument + "'");
-        }
-        if (equals != std::string::npos) {
-            *target = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            *target = arguments[++i];
-        } else {
-            throw UsageError("the option " + name + " needs a value");
-        }
-        if (target == &options.dataFolder) {
-            options.dataFolders.push_back(*options.dataFolder);
-        }
+        options.help =
+            std::find(arguments.begin(), arguments.end(), "--version") == arguments.end();
+        options.version = !options.help;
+        return options;
     }
-    if (formatText) {
-        options.format = formatNamed(*formatText);
+    options.help = read.has("--help") || read.has("-h");
+    options.version = read.has("--version");
+    if (const std::optional<std::string> format = read.value("--format")) {
+        options.format = formatNamed(*format);
     }
     if (options.help || options.version) {
         return options;
     }
-    if (positional.empty()) {
-        throw UsageError("no subcommand; one of " + knownSubcommands() + " is expected");
+    if (read.positional.empty()) {
+        refuse("no subcommand; one of " + knownSubcommands() + " is expected");
     }
-    options.subcommand = positional.front();
-    options.values.assign(positional.begin() + 1, positional.end());
-    const SubcommandShape* shape = findSubcommand(options.subcommand);
-    if (shape == nullptr) {
-        throw UsageError("unknown subcommand '" + options.subcommand +
-                         "'; known: " + knownSubcommands());
+    const std::string& name = read.positional.front();
+    options.subcommand = findSubcommand(name);
+    if (options.subcommand == nullptr) {
+        refuse("unknown subcommand '" + name + "'; known: " + knownSubcommands());
     }
-    if (options.composition && !shape->materialFirst) {
-        const std::string option = compositionOptionName(*options.composition);
-        throw UsageError(option + " gives the material of " + knownSubcommands(true) + " only" +
-                         (shape->minimumValues > 0
-                              ? "; a layer names a table of the data folder, which vorn-tables " +
-                                    option + " ... --out DIR writes"
-                              : ""));
-    }
-    const std::size_t materials = shape->materialFirst && !options.composition ? 1 : 0;
+    const SubcommandSpec& spec = *options.subcommand;
+    options.values.assign(read.positional.begin() + 1, read.positional.end());
+    options.material = materialOptions(read);
+    checkApplies(spec, read, options.material);
+    const bool computed = options.material && options.material->composition;
+    const std::size_t materials = spec.materialFirst && !computed ? 1 : 0;
     const std::size_t count = options.values.size();
-    if (count < materials + shape->minimumValues || count - materials > shape->maximumValues) {
-        throw UsageError(options.subcommand + " takes " + valuesWanted(*shape, options));
+    if (count < materials + spec.minimumValues || count - materials > spec.maximumValues) {
+        refuse(std::string(spec.name) + " takes " + valuesWanted(spec, options.material));
     }
-    if (options.projected && options.subcommand != "energy") {
-        throw UsageError("--projected applies to the energy subcommand only");
-    }
-    const std::string& command = options.subcommand;
-    checkApplies(options.water.has_value(), "--water", command, {"wet"});
-    checkApplies(zOverAText.has_value(), "--z-over-a", command, {"straggling", "bragg", "slab"});
-    checkApplies(options.energySpread.has_value(), "--energy-spread", command, {"slab", "bragg"});
-    checkApplies(options.step.has_value(), "--step", command, {"bragg"});
-    if (zOverAText) {
+    options.dataFolders = read.values("--data");
+    options.projected = read.has("--projected");
+    options.water = read.value("--water");
+    options.energySpread = read.value("--energy-spread");
+    if (const std::optional<std::string> text = read.value("--z-over-a")) {
         double value = 0;
-        if (readDecimal(*zOverAText, value) != DecimalRead::Number || !(value > 0) || value > 1) {
-            throw UsageError("--z-over-a '" + *zOverAText +
-                             "': electrons per unit mass in mol/g, above 0 and at most 1 "
-                             "(hydrogen's 0.992)");
+        if (readDecimal(*text, value) != DecimalRead::Number || !(value > 0) || value > 1) {
+            refuse("--z-over-a '" + *text +
+                   "': electrons per unit mass in mol/g, above 0 and at most 1 "
+                   "(hydrogen's 0.992)");
         }
         options.zOverA = value;
     }
-    if (unitText) {
-        const std::optional<Quantity> quantity = unitQuantity(options.subcommand);
-        if (!quantity) {
-            throw UsageError("--unit does not apply to " + options.subcommand);
+    if (const std::optional<std::string> text = read.value("--step")) {
+        try {
+            options.step = parseQuantity(*text, Quantity::Range);
+        } catch (const QuantityError& error) {
+            refuse("--step: " + std::string(error.what()));
         }
-        options.unit = findUnit(*quantity, *unitText);
+        if (!(options.step->value > 0)) {
+            refuse("--step '" + *text + "' must be above zero");
+        }
+    }
+    if (const std::optional<std::string> text = read.value("--unit")) {
+        options.unit = findUnit(spec.unitQuantity, *text);
         if (options.unit == nullptr) {
-            throw UsageError("unknown unit '" + *unitText + "' for " + options.subcommand +
-                             "; known: " + unitSymbolList(*quantity));
+            refuse("unknown unit '" + *text + "' for " + std::string(spec.name) +
+                   "; known: " + unitSymbolList(spec.unitQuantity));
         }
     }
-    std::size_t stdinValues = 0;
-    for (const std::string& value : options.values) {
-        stdinValues += value == "-" ? 1 : 0;
-    }
-    if (stdinValues > 1) {
-        throw UsageError("standard input ('-') can be read only once");
+    if (std::count(options.values.begin(), options.values.end(), "-") > 1) {
+        refuse("standard input ('-') can be read only once");
     }
     return options;
 }

@@ -1,52 +1,82 @@
-// The command line of vorn-calc: a subcommand, its values, and options anywhere among them.
+// The command line of vorn-calc: a subcommand, its values, and options anywhere among them. One
+// table of subcommands drives the reading, the usage text and which options apply to which.
 #pragma once
 
 #include "calc/report.h"
 #include "calc/units.h"
+#include "cli/option_reader.h"
+#include "engine/material.h"
 #include "tables/material_options.h"
+#include "text/input_error.h"
 
 #include <optional>
-#include <stdexcept>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
 
+enum class CalcQuery { Materials, Stopping, Range, Energy, Slab, Table, Wet, Straggling, Bragg };
+
+// Bits of the options that only some subcommands take.
+enum CalcOptionBit : unsigned {
+    kUnitOption = 1,  // --unit
+    kProjectedOption = 2,
+    kWaterOption = 4,
+    kZOverAOption = 8,
+    kEnergySpreadOption = 16,
+    kStepOption = 32,
+    kMaterialOptions = 64,  // --element, --formula, --mass-fractions, --density, ... in place of
+                            // MATERIAL
+};
+
+struct SubcommandSpec {
+    std::string_view name;
+    CalcQuery query;
+    std::string_view synopsis;  // after "vorn-calc NAME", for the usage text
+    std::string_view summary;
+    bool materialFirst;           // the first value is a MATERIAL (or options stand for it)
+    std::size_t minimumValues;    // besides the MATERIAL
+    std::size_t maximumValues;    // besides the MATERIAL
+    std::string_view valuesText;  // those values, for the message when the count is wrong
+    unsigned options;             // CalcOptionBit: the options it takes besides the common ones
+    Quantity unitQuantity;        // what --unit sets (with kUnitOption)
+};
+
+// The subcommands in the order the usage text lists them.
+std::span<const SubcommandSpec> calcSubcommands();
+
+// The usage text (--help).
+std::string calcUsage();
+
 struct CalcOptions {
-    std::string subcommand;                 // empty with --help or --version alone
-    std::vector<std::string> values;        // everything after the subcommand that is not an option
-    std::optional<std::string> dataFolder;  // --data DIR, the last one given
-    std::vector<std::string> dataFolders;   // every --data DIR, in order: searched first
-    const Unit* unit = nullptr;             // --unit U, checked against the subcommand
+    const SubcommandSpec* subcommand = nullptr;  // none with --help or --version alone
+    std::vector<std::string> values;       // everything after the subcommand that is not an option
+    std::vector<std::string> dataFolders;  // --data DIR, repeatable
+    const Unit* unit = nullptr;            // --unit U, checked against the subcommand
     OutputFormat format = OutputFormat::Text;
     bool projected = false;                   // --projected
     std::optional<std::string> water;         // --water MATERIAL (wet)
     std::optional<double> zOverA;             // --z-over-a X, mol/g (straggling, bragg, slab)
     std::optional<std::string> energySpread;  // --energy-spread S: "1.5 MeV" or "1%"
-    std::optional<std::string> step;          // --step S (bragg): a depth
-    // --element, --formula or --mass-fractions with --density, --phase, --I and --name: the
-    // material of the subcommand, computed on the spot, in place of its MATERIAL value.
-    std::optional<CompositionOptions> composition;
+    std::optional<QuantityText> step;         // --step S (bragg): a depth
+    // The material of a subcommand that takes one, when options give it: computed from
+    // --element, --formula or --mass-fractions, or MATERIAL with --density. Its name is
+    // empty when the first value names it.
+    std::optional<MaterialRef> material;
     bool help = false;
     bool version = false;
 };
 
-// A command line that does not say what to do: exit status 2.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Options may stand before or after the subcommand and its values; "--" ends them, so that a
-// value may begin with '-'. "-" alone is a value (standard input). "--opt=value" and
-// "--opt value" both work. Checks the number of values and which options the subcommand takes;
-// with a computed material the values do not begin with a MATERIAL.
+// Reads the command line: options stand before or after the subcommand and its values; "--"
+// ends them, so that a value may begin with '-'; "-" alone is a value (standard input).
+// Checks the number of values and which options the subcommand takes; with a computed
+// material the values do not begin with a MATERIAL. Throws Error (usage).
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments);
 
-// The option that gave a computed material: "--element", "--formula" or "--mass-fractions".
-std::string compositionOptionName(const CompositionOptions& composition);
-
-// The quantity whose unit --unit sets for a subcommand (none for "materials").
-std::optional<Quantity> unitQuantity(const std::string& subcommand);
+// A material as a layer writes it in brackets, "[--formula C8H8 --density 1.05]" or
+// "[PMMA --density 1.18]", with the same options as the command line. Throws Error (usage).
+MaterialRef bracketedMaterial(std::string_view words);
 
 }  // namespace vorn

@@ -631,7 +631,7 @@ private:
 
     std::string queryText() const
     {
-        return m_qualifier.empty() ? m_text : m_qualifier + ":" + m_text;
+        return quotedInput(m_qualifier.empty() ? m_text : m_qualifier + ":" + m_text);
     }
 
     std::string foldersText() const

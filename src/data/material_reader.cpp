@@ -1,6 +1,7 @@
 // Reading material table files line by line, all or nothing: every value is parsed into
 // scratch storage and reaches the table only when the whole pass has succeeded.
 #include "data/material_table.h"
+#include "physics/projectiles.h"
 #include "text/decimal_text.h"
 #include "text/number_text.h"
 #include "text/utf8_text.h"
@@ -307,12 +308,35 @@ double readDensity(const std::string& text, std::string_view file)
     return density[0];
 }
 
-// Line 1 skipped, line 2 the name, line 3 the density.
+// An ion's table opens line 1 with "Projectile NAME (": the name is read as users type it.
+constexpr std::string_view kProjectileMark = "Projectile ";
+
+TableProjectile readProjectile(std::string_view line, std::string_view file)
+{
+    TableProjectile projectile;
+    if (line.substr(0, kProjectileMark.size()) != kProjectileMark) {
+        return projectile;
+    }
+    const std::string_view rest = line.substr(kProjectileMark.size());
+    const std::string_view name = rest.substr(0, rest.find_first_of(" (;"));
+    try {
+        const physics::Projectile parsed = physics::parseProjectile(name);
+        projectile.name = parsed.name;
+        projectile.chargeNumber = parsed.chargeNumber;
+        projectile.massNumber = parsed.massNumber;
+    } catch (const physics::ProjectileNameError& error) {
+        fail(file, 1, std::string("line 1 names the table's projectile, but ") + error.what());
+    }
+    return projectile;
+}
+
+// Line 1 the projectile if it names one, line 2 the name, line 3 the density.
 MaterialHeader readHeader(LineReader& reader)
 {
     MaterialHeader header{};
     std::string line;
-    reader.require(nullptr, "but the name is on line 2");
+    reader.require(&line, "but the name is on line 2");
+    header.projectile = readProjectile(line, reader.file());
     reader.require(&line, "but the name is on line 2");
     header.name = repairedUtf8(line);
     reader.require(&line, "but the density is on line 3");
@@ -388,6 +412,7 @@ double valuesPass(ChunkSource& source, std::string_view file, MaterialTable& tab
     }
     // Nothing below throws: the table changes only now that the whole pass has succeeded.
     table.setMaterialName(std::move(header.name));
+    table.setProjectile(std::move(header.projectile));
     for (int row = 1; row <= kTableRows; ++row) {
         const RowValues& values = rows[static_cast<std::size_t>(row - 1)];
         table.setEnergy(row, values[0]);

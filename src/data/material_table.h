@@ -22,6 +22,14 @@ inline constexpr int kRowTextLength = 59;
 enum class StoppingKind { Electronic = 1, Nuclear = 2, Total = 3 };
 enum class RangeKind { Csda = 1, Projected = 2 };
 
+// The particle a table is for, as its line 1 names it: a file that names none is a proton
+// table. An ion's energies are per nucleon (MeV/u, u one nucleon of the mass number A).
+struct TableProjectile {
+    std::string name = "proton";
+    int chargeNumber = 1;
+    int massNumber = 1;
+    bool energyPerNucleon() const { return chargeNumber > 1; }
+};
 // The energies (MeV) of every bundled table's rows, row 1 first: the grid on which the tables
 // are computed. Tables on it find an energy's row interval by a direct index (calc/).
 inline constexpr std::array<double, kTableRows> kStandardEnergiesMeV{
@@ -44,6 +52,7 @@ inline constexpr std::array<double, kTableRows> kStandardEnergiesMeV{
 class MaterialTable {
 public:
     const std::string& materialName() const { return m_materialName; }
+    const TableProjectile& projectile() const { return m_projectile; }
     double energy(int row) const { return m_energy.at(index(row)); }
     double stopping(StoppingKind kind, int row) const
     {
@@ -77,6 +86,7 @@ public:
     bool energiesRise() const { return m_risingSteps == kTableRows - 1; }
 
     void setMaterialName(std::string name) { m_materialName = std::move(name); }
+    void setProjectile(TableProjectile projectile) { m_projectile = std::move(projectile); }
     void setEnergy(int row, double energyMeV)
     {
         const std::size_t i = index(row);
@@ -122,6 +132,7 @@ private:
     }
 
     std::string m_materialName;
+    TableProjectile m_projectile;
     std::array<double, kTableRows> m_energy{};
     std::array<std::array<double, kTableRows>, 3> m_stopping{};
     std::array<LogRow, kTableRows> m_logRows = zeroLogRows();
@@ -136,8 +147,9 @@ private:
 
 // Name and density of a material file, read without loading its table.
 struct MaterialHeader {
-    std::string name;  // line 2, the whole line
-    double density;    // g/cm3
+    std::string name;              // line 2, the whole line
+    double density;                // g/cm3
+    TableProjectile projectile{};  // from line 1 ("Projectile 12C (...)"); the proton if none
 };
 
 // A material file that cannot be used. what() reads "<file>, line <n>: <problem>".

@@ -7,6 +7,7 @@
 
 #include "text/decimal_text.h"
 #include "text/number_text.h"
+#include "text/utf8_text.h"
 
 namespace vorn::physics {
 namespace {
@@ -126,7 +127,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& problem) const
     {
-        throw CompositionError(std::string(m_formula) + ": " + problem);
+        throw CompositionError(quotedInput(m_formula) + ": " + problem);
     }
 
     // Elements and groups up to the end or a closing bracket.
@@ -217,14 +218,16 @@ private:
 int elementNumber(std::string_view element, const PhysicsData& data)
 {
     const std::string_view text = trimmed(element);
-    if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
-        text.size() <= 3) {
+    if (text.empty()) {
+        throw CompositionError("an element is missing: give its symbol, Z or name");
+    }
+    if (text.find_first_not_of("0123456789") == std::string_view::npos && text.size() <= 3) {
         int z = 0;
         std::from_chars(text.data(), text.data() + text.size(), z);
         if (z >= 1 && z <= static_cast<int>(data.elements.size())) {
             return z;
         }
-        throw CompositionError(std::string(text) + " is not an element: Z runs from 1 to " +
+        throw CompositionError(quotedInput(text) + " is not an element: Z runs from 1 to " +
                                std::to_string(data.elements.size()));
     }
     for (const ElementFacts& facts : data.elements) {
@@ -232,7 +235,7 @@ int elementNumber(std::string_view element, const PhysicsData& data)
             return facts.z;
         }
     }
-    throw CompositionError(std::string(text) + " is not an element");
+    throw CompositionError(quotedInput(text) + " is not an element");
 }
 
 std::vector<ElementCount> parseFormula(std::string_view formula, const PhysicsData& data)
@@ -286,17 +289,20 @@ MassFractionList parseMassFractions(std::string_view list, const PhysicsData& da
         }
         const std::size_t colon = item.find(':');
         if (colon == std::string_view::npos) {
-            throw CompositionError("'" + std::string(item) + "' is not element:fraction");
+            throw CompositionError("'" + quotedInput(item) + "' is not element:fraction");
+        }
+        if (trimmed(item.substr(0, colon)).empty()) {
+            throw CompositionError("'" + quotedInput(item) + "': no element before ':'");
         }
         const int z = elementNumber(item.substr(0, colon), data);
         const std::string_view fractionText = trimmed(item.substr(colon + 1));
         double fraction = 0;
         if (readDecimal(fractionText, fraction) != DecimalRead::Number) {
-            throw CompositionError("'" + std::string(item) + "': " + std::string(fractionText) +
+            throw CompositionError("'" + quotedInput(item) + "': " + quotedInput(fractionText) +
                                    " is not a number");
         }
         if (fraction < 0) {
-            throw CompositionError("'" + std::string(item) +
+            throw CompositionError("'" + quotedInput(item) +
                                    "': a mass fraction cannot be negative");
         }
         for (const ElementShare& share : result.shares) {

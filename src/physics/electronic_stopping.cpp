@@ -126,7 +126,7 @@ double andersenZieglerCrossSection(const LowEnergyCoefficients& a, double tKeVPe
                             std::log(branch(bridgeHigh)), logSlope(branch, bridgeHigh)));
 }
 
-double blochL2(double beta2, int chargeNumber)
+double blochL2(double beta2, double chargeNumber)
 {
     // Bloch's correction (F. Bloch, Ann. Phys. 16 (1933) 285):
     // L2 = -y^2 sum 1/(n (n^2 + y^2)), y = z alpha/beta: 64 terms exactly, the tail as its

@@ -14,7 +14,7 @@ double andersenZieglerCrossSection(const LowEnergyCoefficients& a, double tKeVPe
 
 // Bloch term L2 of the stopping number for a projectile of charge number z and speed beta
 // (given as beta^2).
-double blochL2(double beta2, int chargeNumber);
+double blochL2(double beta2, double chargeNumber);
 
 // Sternheimer's density-effect correction delta at betaGamma.
 double densityEffectDelta(const DensityEffectParameters& p, double betaGamma);

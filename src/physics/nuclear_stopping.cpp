@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-#include <string>
 
 #include "physics/constants.h"
 
@@ -16,8 +14,9 @@ namespace {
 // eps = kReducedEnergyPerKeV M2 T / (Z1 Z2 (M1 + M2) (Z1^0.23 + Z2^0.23)) with T in keV and masses
 // in u, and S_n = kNuclearCrossSectionEv Z1 Z2 M1 s_n(eps) / ((M1 + M2)(Z1^0.23 + Z2^0.23)) in
 // eV/(1e15 atoms/cm2). For hydrogen ions the screening sum Z1^0.23 + Z2^0.23 is taken as
-// Z2^(1/3), as in every bundled table; a heavier projectile's screening is for its own model.
+// Z2^(1/3), as in every bundled table; heavier ions take the universal screening sum.
 constexpr double kReducedEnergyPerKeV = 32.536;
+constexpr double kScreeningPower = 0.23;
 constexpr double kNuclearCrossSectionEv = 8.462;
 
 double reducedStopping(const PointTable& table, double eps)
@@ -42,10 +41,6 @@ double reducedStopping(const PointTable& table, double eps)
 NuclearStopping::NuclearStopping(const Material& material, const PhysicsModel& model)
     : m_material(material), m_model(model), m_data(m_model.dataSet.facts())
 {
-    if (m_model.projectile.chargeNumber != 1) {
-        throw std::invalid_argument("the nuclear stopping of a " + m_model.projectile.name +
-                                    " is not built: only hydrogen ions' screening is known");
-    }
 }
 
 double NuclearStopping::atomCrossSection(int z, double targetMassU, double tMeV) const
@@ -54,7 +49,9 @@ double NuclearStopping::atomCrossSection(int z, double targetMassU, double tMeV)
     // (M1 + M2) times the screening sum, reduced energy with T in keV.
     const int z1 = m_model.projectile.chargeNumber;
     const double m1 = m_model.projectile.massU;
-    const double screening = (m1 + targetMassU) * std::cbrt(static_cast<double>(z));
+    const double screening = (m1 + targetMassU) * (z1 == 1 ? std::cbrt(static_cast<double>(z))
+                                                           : std::pow(z1, kScreeningPower) +
+                                                                 std::pow(z, kScreeningPower));
     const double eps =
         kReducedEnergyPerKeV * targetMassU * tMeV * kKeVPerMeV / ((z1 * z) * screening);
     return kNuclearCrossSectionEv * (z1 * z) * m1 * reducedStopping(m_data.nuclearReduced, eps) /

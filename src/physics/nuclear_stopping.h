@@ -9,8 +9,7 @@ namespace vorn::physics {
 
 class NuclearStopping {
 public:
-    // Throws std::invalid_argument for a projectile of charge other than 1: the screening of
-    // the potential is a hydrogen ion's.
+    // Hydrogen ions screen as Z2^(1/3), heavier ions by the universal Z1^0.23 + Z2^0.23.
     NuclearStopping(const Material& material, const PhysicsModel& model);
 
     // Mass nuclear stopping power in MeV cm2/g at the projectile's kinetic energy tMeV.

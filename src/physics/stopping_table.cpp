@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "physics/electronic_stopping.h"
+#include "physics/ion_stopping.h"
 #include "physics/nuclear_stopping.h"
 
 namespace vorn::physics {
@@ -52,7 +54,18 @@ std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
                                                    const PhysicsModel& model,
                                                    const std::vector<double>& energiesMeV)
 {
-    const ElectronicStopping electronic(material, model);
+    // Hydrogen ions take the fits of their own; heavier ions an effective charge on the
+    // proton's stopping (ion_stopping.h).
+    const std::optional<ElectronicStopping> protonLike =
+        model.projectile.chargeNumber == 1
+            ? std::optional<ElectronicStopping>(std::in_place, material, model)
+            : std::nullopt;
+    const std::optional<IonElectronicStopping> ion =
+        protonLike ? std::nullopt
+                   : std::optional<IonElectronicStopping>(std::in_place, material, model);
+    const auto electronicStopping = [&](double tMeV) {
+        return protonLike ? protonLike->stoppingMeVCm2PerG(tMeV) : ion->stoppingMeVCm2PerG(tMeV);
+    };
     const NuclearStopping nuclear(material, model);
 
     std::vector<StoppingTableRow> rows;
@@ -63,7 +76,7 @@ std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
         const double nuclearStopping = tMeV < kNuclearHeldBelowMeV
                                            ? std::max(n.stoppingMeVCm2PerG, heldNuclear)
                                            : n.stoppingMeVCm2PerG;
-        const double total = electronic.stoppingMeVCm2PerG(tMeV) + nuclearStopping;
+        const double total = electronicStopping(tMeV) + nuclearStopping;
         return Integrands{tMeV / total, tMeV * n.transportCm2PerG / total};
     };
 
@@ -99,7 +112,7 @@ std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
 
         StoppingTableRow row;
         row.energyMeV = target;
-        row.electronicMeVCm2PerG = electronic.stoppingMeVCm2PerG(target);
+        row.electronicMeVCm2PerG = electronicStopping(target);
         row.nuclearMeVCm2PerG = nuclear.stoppingMeVCm2PerG(target);
         row.totalMeVCm2PerG = row.electronicMeVCm2PerG + row.nuclearMeVCm2PerG;
         row.csdaRangeGPerCm2 = csda;
@@ -113,7 +126,12 @@ std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
 std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
                                                    const PhysicsModel& model)
 {
-    return computeStoppingTable(material, model, model.dataSet.facts().energyGridMeV);
+    // The grid is of energies per nucleon: an ion of mass number A has A times each.
+    std::vector<double> energiesMeV = model.dataSet.facts().energyGridMeV;
+    for (double& energy : energiesMeV) {
+        energy *= model.projectile.massNumber;
+    }
+    return computeStoppingTable(material, model, energiesMeV);
 }
 
 }  // namespace vorn::physics

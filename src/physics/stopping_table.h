@@ -27,7 +27,9 @@ std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
                                                    const PhysicsModel& model,
                                                    const std::vector<double>& energiesMeV);
 
-// The bundled table of a material: the energies of the data set's energy grid (132 rows).
+// The bundled table of a material: the energies of the data set's energy grid (132 rows), read
+// as kinetic energies per nucleon (MeV/u, u one nucleon of the mass number A): the rows hold
+// A times each, the ion's whole energy.
 std::vector<StoppingTableRow> computeStoppingTable(const Material& material,
                                                    const PhysicsModel& model);
 

@@ -344,7 +344,7 @@ ComputedMaterial computeMaterial(const CompositionOptions& options,
     ComputedMaterial computed;
     const physics::MaterialFacts facts = materialFacts(options, data, &computed.warnings);
     computed.material = physics::makeMaterial(facts, data);
-    computed.fileName = tableFileName(computed.material);
+    computed.fileName = tableFileName(computed.material, model.projectile);
     computed.content = tableFileContent(computed.material, model, version);
     computed.zOverAMolPerG = computed.material.zOverAMolPerG;
     checkComputedTable(computed);

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "physics/ion_stopping.h"
+#include "physics/projectiles.h"
 #include "physics/stopping_table.h"
 #include "text/number_text.h"
 
@@ -32,6 +34,31 @@ std::string tableFileName(const physics::Material& material)
         }
     }
     return name + (material.facts.isElement ? ".ke" : ".kem");
+}
+
+std::string tableFileName(const physics::Material& material, const physics::Projectile& projectile)
+{
+    std::string name = tableFileName(material);
+    if (projectile.chargeNumber == 1) {
+        return name;
+    }
+    const std::size_t dot = name.rfind('.');
+    return name.substr(0, dot) + " - " + projectile.name + name.substr(dot);
+}
+
+std::string projectileDescription(const physics::Material& material,
+                                  const physics::PhysicsModel& model)
+{
+    const physics::Projectile& projectile = model.projectile;
+    if (projectile.chargeNumber == 1) {
+        return {};
+    }
+    const physics::IonElectronicStopping electronic(material, model);
+    return "Projectile " + physics::projectileFactsText(projectile) +
+           "; energies in MeV/u: kinetic energy per nucleon, u = one nucleon of the mass number "
+           "A (as ICRU Report 73), total = A times it; " +
+           electronic.methodText() +
+           "; nuclear stopping: universal potential with the ion's charge and mass. ";
 }
 
 std::string excitationSourceText(physics::ExcitationSource source)
@@ -90,13 +117,18 @@ MaterialFileContent tableFileContent(const physics::Material& material,
                                      const physics::PhysicsModel& model, const std::string& version)
 {
     MaterialFileContent content;
-    content.description = tableDescription(material, model, version);
+    content.description =
+        projectileDescription(material, model) + tableDescription(material, model, version);
+    const double nucleons = model.projectile.massNumber;
     content.name = material.facts.nistName;
     content.densityGPerCm3 = material.facts.densityGPerCm3;
     content.headings = {kHeadings[0], kHeadings[1], kHeadings[2]};
+    if (model.projectile.chargeNumber > 1) {
+        content.headings[2].replace(0, 9, "    MeV/u");  // the energy column is per nucleon
+    }
     for (const physics::StoppingTableRow& row : physics::computeStoppingTable(material, model)) {
-        content.rows.push_back({row.energyMeV, row.electronicMeVCm2PerG, row.nuclearMeVCm2PerG,
-                                row.totalMeVCm2PerG, row.csdaRangeGPerCm2,
+        content.rows.push_back({row.energyMeV / nucleons, row.electronicMeVCm2PerG,
+                                row.nuclearMeVCm2PerG, row.totalMeVCm2PerG, row.csdaRangeGPerCm2,
                                 row.projectedRangeGPerCm2, row.detourFactor});
     }
     return content;
@@ -126,7 +158,8 @@ std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::pat
     }
     std::vector<std::filesystem::path> paths;
     for (const auto& [material, materialModel] : materials) {
-        const std::filesystem::path path = folder / tableFileName(*material);
+        const std::filesystem::path path =
+            folder / tableFileName(*material, materialModel->projectile);
         try {
             writeMaterialFile(path, tableFileContent(*material, *materialModel, version));
         } catch (const FileWriteError& failure) {

@@ -14,6 +14,15 @@ namespace vorn {
 // The material's file name: its name with / \ : * ? " < > | and control characters replaced
 // by '-', then ".ke" for an element material or ".kem" for a compound or mixture.
 std::string tableFileName(const physics::Material& material);
+// An ion's table names the ion after the material ("Water, Liquid - 12C.kem"); the proton's is
+// the material's alone.
+std::string tableFileName(const physics::Material& material, const physics::Projectile& projectile);
+
+// The start of line 1 of an ion's table: the projectile, the energy convention (MeV/u, u one
+// nucleon of the mass number A) and the method of each energy band; empty for the proton, whose
+// tables say nothing of it.
+std::string projectileDescription(const physics::Material& material,
+                                  const physics::PhysicsModel& model);
 
 // Where the material's I came from, as line 1 says it.
 std::string excitationSourceText(physics::ExcitationSource source);

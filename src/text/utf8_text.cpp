@@ -90,4 +90,13 @@ std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters)
     return text;
 }
 
+std::string quotedInput(std::string_view text)
+{
+    std::string shown = repairedUtf8(text, kQuotedInputCharacters);
+    if (repairedUtf8(text, kQuotedInputCharacters + 1).size() > shown.size()) {
+        shown += "...";
+    }
+    return shown;
+}
+
 }  // namespace vorn

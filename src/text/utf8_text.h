@@ -14,4 +14,10 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+
 // as one character. NUL is replaced because windows and C strings would end the text there.
 std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters = std::string::npos);
 
+// What a message quotes of a user's input: its first kQuotedInputCharacters characters,
+// repaired as above, and "..." where there is more. A refused 100 kB formula is named, not
+// repeated.
+inline constexpr std::size_t kQuotedInputCharacters = 80;
+std::string quotedInput(std::string_view text);
+
 }  // namespace vorn

@@ -4,9 +4,11 @@
 #include "data/material_fixture.h"
 #include "data/sha256.h"
 #include "data/test_files.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -58,6 +60,33 @@ TEST(Report, TableRowsInTheOrderGivenWithEveryDigit)
                   table.ranges(RangeKind::Projected, row));
     }
     EXPECT_TRUE(rows.comments.empty());
+}
+
+// A report longer than the cells kept in memory is written the same, row for row, from its
+// temporary file, in every format; a copy of it too.
+TEST(Report, RowsBeyondMemoryAreWrittenAsThoseInMemory)
+{
+    Report report;
+    report.columns = {{"n", "", false, true}, {"half", "MeV"}};
+    const std::size_t rows = ReportCells::kMemoryCells + 12345;
+    std::string expected = "n,half [MeV]\n";
+    for (std::size_t n = 0; n < rows; ++n) {
+        report.cells.insert({static_cast<double>(n), static_cast<double>(n) / 2});
+        expected += std::to_string(n) + "," + shortestNumberText(static_cast<double>(n) / 2) + "\n";
+    }
+    EXPECT_EQ(report.cells.size(), 2 * rows);
+    EXPECT_EQ(formatRows(report, ','), expected);
+    const Report copy = report;
+    EXPECT_EQ(formatRows(copy, ','), expected);
+    const std::string text = formatReport(report, OutputFormat::Text, "test");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(rows) + 1);
+    EXPECT_NE(text.find("\n" + std::to_string(rows - 1) + "   " +
+                        formatScientific(static_cast<double>(rows - 1) / 2) + "\n"),
+              std::string::npos);
+    const std::string json = formatReport(report, OutputFormat::Json, "test");
+    EXPECT_NE(json.find("[" + std::to_string(rows - 1) + ", " +
+                        shortestNumberText(static_cast<double>(rows - 1) / 2) + "]\n  ]\n}\n"),
+              std::string::npos);
 }
 
 // An infinite result (a range in cm at a density of 1e-320) was written as 6.187E+00 in text,

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
 #include <clocale>
 #include <locale>
 
@@ -191,6 +195,54 @@ TEST(QuantityLines, SkipsBlankAndCommentLinesAndNamesTheBadLine)
         EXPECT_STREQ(error.what(),
                      "standard input, line 4: 12 furlongs: unknown unit 'furlongs'; known: MeV, "
                      "eV, keV, GeV");
+    }
+}
+
+// A stream read as it arrives: the same lines and numbers whatever pieces the reads return
+// (a CR LF split between two reads is one line end), a byte-order mark skipped, and a failed
+// read an error with its reason, never an end.
+TEST(QuantityLines, AStreamReadInAnyPiecesGivesTheSameLines)
+{
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "150\r\n\r\n# c\r2 GeV\r\n7keV";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, text.size()}) {
+        SCOPED_TRACE(piece);
+        std::size_t position = 0;
+        QuantityLineReader reader(
+            [&](char* buffer, std::size_t size) {
+                const std::size_t count = std::min({size, piece, text.size() - position});
+                text.copy(buffer, count, position);
+                position += count;
+                return static_cast<long>(count);
+            },
+            Quantity::Energy, "in");
+        std::vector<int> lines;
+        while (const std::optional<QuantityLine> value = reader.next()) {
+            lines.push_back(value->line);
+        }
+        EXPECT_EQ(lines, (std::vector<int>{1, 4, 5}));
+    }
+
+    int calls = 0;
+    QuantityLineReader failing(
+        [&](char* buffer, std::size_t) {
+            if (calls++ == 0) {
+                buffer[0] = '1';
+                buffer[1] = '\n';
+                return 2L;
+            }
+            return -static_cast<long>(EIO);
+        },
+        Quantity::Energy, "standard input");
+    EXPECT_TRUE(failing.next().has_value());
+    try {
+        failing.next();
+        ADD_FAILURE() << "a failed read taken for the end";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::InputOutput);
+        EXPECT_STREQ(error.what(),
+                     "standard input: cannot be read after line 1 (Input/output error)");
     }
 }
 

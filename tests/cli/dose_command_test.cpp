@@ -1,10 +1,12 @@
 // vorn-calc wet, straggling, bragg and slab --energy-spread: the core's numbers in every digit,
 // the model stated with them, and refusals that write nothing.
 #include "cli/calc_command.h"
+#include "engine/queries.h"
 
 #include "calc/depth_dose.h"
 #include "calc/layer_stack.h"
 #include "calc/path_length.h"
+#include "calc/range_table.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
 #include "data/csv.h"
@@ -29,7 +31,7 @@ CalcOutcome runIn(const std::filesystem::path& folder, std::vector<std::string> 
 {
     CalcEnvironment environment;
     environment.dataFolderCandidates = {folder};
-    environment.readStandardInput = [input] { return input; };
+    environment.readStandardInput = textReader(input);
     return runCalc(arguments, environment);
 }
 
@@ -211,6 +213,101 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
     EXPECT_TRUE(
         hasLine(lead.comments, "primary fluence falling linearly with depth: beta = 0.004"));
+}
+
+// A material given by its composition works in the layers of slab and wet, and a bundled
+// material takes another density, which every length and the provenance use.
+TEST_F(BundledCommand, LayersTakeComputedMaterialsAndNamedOnesAnotherDensity)
+{
+    double rho = 0;
+    const MaterialTable pmma = table("Polymethyl Methacralate (Lucite, Perspex).kem", rho);
+    const PathLengthTable ranges(pmma);
+    // The same table at 1.18 g/cm3: 1 cm is 1.18 g/cm2.
+    const CsvContent slab =
+        csvOf(run({"slab", "150", "[polymethyl --density 1.18]:1cm", "--format=csv"}));
+    ASSERT_EQ(slab.rows.size(), 2u);
+    EXPECT_EQ(number(slab.rows[1][4]), passLayers(150, {{&ranges, 1.18}})[0].energyOutMeV);
+    EXPECT_TRUE(hasLine(slab.comments, "density: 1.18 g/cm3 (given; the table's: 1.19 g/cm3)"))
+        << testing::PrintToString(slab.comments);
+    const CalcOutcome text =
+        run({"range", "polymethyl", "--density", "1.18", "150", "--unit", "cm"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("Polymethyl Methacralate (Lucite, Perspex), 1.18 g/cm3 (density "
+                             "given; the table's is 1.19 g/cm3)",
+                             0),
+              0u)
+        << text.out;
+    EXPECT_NE(text.out.find(formatScientific(ranges.rangeGPerCm2(RangeKind::Csda, 150) / 1.18)),
+              std::string::npos)
+        << text.out;
+
+    // Polystyrene by its formula in a layer: the table vorn-calc computes for --formula.
+    const CsvContent computed = csvOf(
+        run({"wet", "150", "[--formula C8H8 --density 1.05 --name Styrene]:2cm", "--format=csv"}));
+    const CsvContent direct =
+        csvOf(run({"range", "--formula", "C8H8", "--density", "1.05", "150", "--format=csv"}));
+    EXPECT_EQ(computed.rows[1][1], "Styrene");
+    EXPECT_TRUE(hasLine(computed.comments, "computed from: C8H8"));
+    EXPECT_TRUE(hasLine(computed.comments, "material: Water, Liquid"));
+    EXPECT_TRUE(hasLine(direct.comments, "computed from: C8H8"));
+    const CsvContent mixed =
+        csvOf(run({"slab", "100", "[--mass-fractions H:0.111894,O:0.888106 --density 1]:1cm",
+                   "--format=csv"}));
+    const CsvContent water = csvOf(run({"slab", "100", "Water,:1cm", "--format=csv"}));
+    // Water by its mass fractions loses about what the bundled water does (its I and its
+    // low-energy rule differ).
+    EXPECT_NEAR(number(mixed.rows[1][5]) / number(water.rows[1][5]), 1, 0.01);
+}
+
+// --data adds folders before the data folder: a layer of one's own still finds water.
+TEST_F(BundledCommand, DataFoldersAddToTheDataFolder)
+{
+    const CalcOutcome outcome = run({"wet", "150", "testium:1mm", "--data",
+                                     (kFixtures / "vorn-data").string(), "--format=csv"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const CsvContent csv = readCsv(outcome.out, ',', "out");
+    EXPECT_TRUE(hasLine(csv.comments, "material: TESTIUM"));
+    EXPECT_TRUE(hasLine(csv.comments, "material: Water, Liquid"));
+}
+
+// A result that is not a finite number is refused with the value that gave it, in every
+// format; nothing is written.
+TEST_F(BundledCommand, ANonFiniteResultIsRefusedNamingTheValue)
+{
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const CalcOutcome outcome = run({"range", "--formula", "H2O", "--density", "1e-320", "150",
+                                         "--unit", "cm", "--format", format});
+        EXPECT_NE(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.rfind("vorn-calc: ", 0), 0u);
+        EXPECT_NE(outcome.err.find("1e-320"), std::string::npos) << outcome.err;
+    }
+    // The options refuse such a density where it enters; the query refuses what still comes out
+    // of range, naming the line of standard input.
+    double rho = 0;
+    Provenance provenance;
+    provenance.materialName = "Water, Liquid";
+    provenance.densityGPerCm3 = 1e-320;
+    const Material thin = materialOfTable(table("Water, Liquid.kem", rho), provenance);
+    QuantityLineReader lines(textReader("# two values\n10\n150\n"), Quantity::Energy,
+                             "standard input");
+    ValueBatch batch;
+    batch.addStream(lines);
+    QueryOptions options;
+    options.unit = findUnit(Quantity::Range, "cm");
+    try {
+        rangeQuery(thin, batch, options);
+        ADD_FAILURE() << "an infinite range written";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Data);
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("standard input, line 2: 10 MeV: csda_range [cm] is not a finite "
+                             "number",
+                             0),
+                  0u)
+            << error.what();
+    }
 }
 #endif
 

@@ -27,7 +27,7 @@ TEST(MaterialSearch, DataFoldersAddToTheSearchPathAndNamesakesAreNamed)
     CalcEnvironment environment;
     environment.dataFolderCandidates = {kData};
     environment.userFolder = user;
-    environment.readStandardInput = [] { return std::string(); };
+    environment.readStandardInput = textReader("");
 
     // The user's Testium hides the bundled one, and both outputs and a warning say so.
     const CalcOutcome mine = runCalc({"range", "testium", "10"}, environment);

@@ -1,5 +1,6 @@
 // The real vorn-calc as a process: standard input through a pipe, exit statuses, nothing on
 // standard output from a refused run, and the data folder found from where it runs.
+#include "cli/run_program.h"
 #include "data/test_files.h"
 
 #include <gtest/gtest.h>
@@ -21,54 +22,12 @@ namespace {
 const std::filesystem::path kProgram = VORN_CALC_PROGRAM;
 const std::filesystem::path kData = std::filesystem::path(VORN_FIXTURES_DIR) / "vorn-data";
 
-struct Finished {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::Finished;
 
-std::string contentOf(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the program with arguments in folder, input on standard input.
 Finished runProgram(const std::vector<std::string>& arguments, const std::string& input,
                     const std::filesystem::path& folder)
 {
-    test::TempFolder scratch;
-    const std::filesystem::path in = scratch.path() / "in";
-    const std::filesystem::path out = scratch.path() / "out";
-    const std::filesystem::path err = scratch.path() / "err";
-    test::writeBytes(in, input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int inFd = open(in.c_str(), O_RDONLY);
-        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (inFd < 0 || outFd < 0 || errFd < 0 || chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        dup2(inFd, STDIN_FILENO);
-        dup2(outFd, STDOUT_FILENO);
-        dup2(errFd, STDERR_FILENO);
-        std::vector<char*> argv;
-        std::string program = kProgram.string();
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentOf(out), contentOf(err)};
+    return test::runProgram(kProgram, arguments, {input, {}, {}}, folder);
 }
 
 TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
@@ -89,7 +48,8 @@ TEST(Program, RunsABatchFromAPipeAndRefusesABadOneWithoutWritingAnything)
         int status;
     };
     const Case cases[] = {
-        {"bad third line", {"--data", data, "range", "testium", "-"}, "1\n10\nten\n", 1},
+        // A value that cannot be read is a usage error, from standard input as from an argument.
+        {"bad third line", {"--data", data, "range", "testium", "-"}, "1\n10\nten\n", 2},
         // --data adds to the data folder: a bundled name would be found.
         {"unknown material", {"--data", data, "range", "unobtainium", "10"}, "", 1},
         {"usage error", {"--data", data, "range"}, "", 2},

@@ -478,3 +478,33 @@ TEST(MaterialReader, RefusesALineBeyondTheLimitInsteadOfHoldingIt)
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Line 1 names an ion's projectile; a file without that line is a proton table, and a line 1
+// that names no projectile the reader knows is refused there, not read as a proton's.
+TEST(MaterialReader, LearnsTheProjectileFromLine1)
+{
+    const std::string proton = validText();
+    EXPECT_EQ(fullyLoaded(proton).projectile().chargeNumber, 1);
+    const std::string body = proton.substr(proton.find('\n'));
+    const MaterialTable helium = fullyLoaded("Projectile 4He (z 2, A 4); energies in MeV/u" + body);
+    EXPECT_EQ(helium.projectile().name, "4He");
+    EXPECT_EQ(helium.projectile().massNumber, 4);
+    EXPECT_EQ(readMaterialHeader("Projectile O-16; x" + body, "t.ke").projectile.chargeNumber, 8);
+    // "Projectile" within the text, or as a word of its own, names nothing.
+    EXPECT_EQ(fullyLoaded("Computed for Projectile C" + body).projectile().chargeNumber, 1);
+    MaterialTable table;
+    try {
+        loadTableValues("Projectile Xq (z 9)" + body, "t.ke", table);
+        ADD_FAILURE() << "accepted";
+    } catch (const MaterialFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("line 1"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("'Xq'"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(table.materialName(), "");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,6 +1,6 @@
 // vorn-tables under faults: writing all tables or one computed table on a full disc, over good
 // files, through planted links and killed; and vorn-calc refusing an over-large table unread.
-#include "cli/material_source.h"
+#include "engine/material.h"
 #include "data/atomic_file.h"
 #include "data/material_table.h"
 #include "data/test_files.h"

@@ -144,9 +144,27 @@ TEST(MassFractionsTest, EveryRefusal)
         {"H:inf", "inf is not a number"},
         {"H:0.5,h:0.5", "H is given twice"},
         {"H:0,O:0", "the mass fractions add up to 0"},
+        {":1", "':1': no element before ':'"},
     };
     for (const Case& c : cases) {
         expectRefusal([&] { parseMassFractions(c.list, icru49().facts()); }, c.list, c.message);
+    }
+}
+
+TEST(CompositionRefusalTest, ALongInputIsQuotedByItsBeginningOnly)
+{
+    // A refused 120 kB formula used to be repeated whole in its message.
+    const std::string deep = std::string(60000, '(') + "H" + std::string(60000, ')');
+    const std::string longName = std::string(5000, 'H') + "x";
+    for (const std::string& formula : {deep, longName}) {
+        try {
+            parseFormula(formula, icru49().facts());
+            ADD_FAILURE() << "accepted";
+        } catch (const CompositionError& error) {
+            const std::string message = error.what();
+            EXPECT_LT(message.size(), 200u) << message.substr(0, 200);
+            EXPECT_EQ(message.substr(0, 83), formula.substr(0, 80) + "...");
+        }
     }
 }
 

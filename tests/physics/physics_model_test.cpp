@@ -103,9 +103,9 @@ TEST(ProjectileTest, BetheTakesZSquaredBarkasZCubedAndBlochAtZ)
     EXPECT_NEAR(bethe(alpha(), 1000.0) / bethe(proton(), 1000.0), 4, 4 * 1e-3);
 }
 
-// Below the Bethe region an ion needs an effective charge, and its nuclear collisions their own
-// screening; neither is built, so the physics refuses rather than scaling a proton's numbers.
-TEST(ProjectileTest, ChargeOtherThanOneIsRefusedWhereThePhysicsIsAHydrogenIons)
+// The hydrogen ions' fits are a proton's: for another charge they refuse rather than scale a
+// proton's numbers (ions take the effective charge of ion_stopping.h instead).
+TEST(ProjectileTest, ChargeOtherThanOneIsRefusedByTheHydrogenFits)
 {
     const Material& water = bundled("water_liquid");
     const PhysicsModel alphas{alpha(), icru49()};
@@ -113,8 +113,6 @@ TEST(ProjectileTest, ChargeOtherThanOneIsRefusedWhereThePhysicsIsAHydrogenIons)
     EXPECT_GT(electronic.betheMeVCm2PerG(400), 0);
     EXPECT_THROW(electronic.stoppingMeVCm2PerG(400), std::invalid_argument);
     EXPECT_THROW(electronic.lowEnergyMeVCm2PerG(0.1), std::invalid_argument);
-    EXPECT_THROW(NuclearStopping(water, alphas), std::invalid_argument);
-    EXPECT_THROW(computeStoppingTable(water, alphas), std::invalid_argument);
 }
 
 // The kinematic limit: a projectile as heavy as the electron can give it all its energy; a

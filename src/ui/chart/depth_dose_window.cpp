@@ -1,8 +1,8 @@
 // The depth-dose window: its fields, the drawing of the curve and the crosshair read-out.
 #include "ui/chart/depth_dose_window.h"
 
-#include "calc/depth_dose_report.h"
 #include "calc/units.h"
+#include "engine/queries.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
 #include "ui/chart/chart_colours.h"
@@ -31,8 +31,6 @@ namespace vorn {
 
 namespace {
 
-// The curve's depth step: 0.1 mm of the material.
-constexpr double kStepCm = 0.01;
 // Room between a text and a mark or an edge, in chart units.
 constexpr float kGap = 0.2f;
 
@@ -64,11 +62,8 @@ Provenance provenanceOf(const std::filesystem::path& file, const MaterialTable& 
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
                                  const std::filesystem::path& file, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      m_table(table),
-      m_density(densityGPerCm3),
-      m_provenance(provenanceOf(file, table, densityGPerCm3)),
-      m_nuclei(materialNuclei(table.materialName(), m_provenance.source)),
-      m_ranges(table)
+      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3))),
+      m_density(densityGPerCm3)
 {
     registerFontSubstitutes();
     setObjectName(QStringLiteral("DepthDoseWindow"));
@@ -139,14 +134,14 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
         say(QString::fromStdString(error.what()));
         return;
     }
-    if (!m_nuclei) {
+    if (!knownNuclei(m_subject)) {
         m_draw->setEnabled(false);
         say(QStringLiteral("The composition of ") + qText(table.materialName()) +
             QStringLiteral(" is not known, so neither is its Z/A: no straggling, no curve."));
         return;
     }
-    m_straggling = std::make_unique<StragglingTable>(table, m_nuclei->zOverAMolPerG);
-    if (m_ranges.spansEnergy(150)) {
+    m_drawable = true;
+    if (table.energy(1) <= 150 && 150 <= table.energy(kTableRows)) {
         drawButton_Click();
     }
 }
@@ -164,30 +159,22 @@ void DepthDoseWindow::say(const QString& message)
 
 void DepthDoseWindow::drawButton_Click()
 {
-    if (!m_straggling) {
+    if (!m_drawable) {
         return;
     }
-    double energy = 0;
-    DepthDoseModel model;
     try {
-        const QuantityText q = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
-        energy = toBase(q.value, *q.unit, 0);
-        if (!m_ranges.spansEnergy(energy) || !(energy > m_ranges.firstEnergyMeV())) {
-            throw OutOfSpanError(outOfSpanMessage(
-                m_energy->text().trimmed().toStdString(), "the table", m_table.materialName(),
-                m_ranges.firstEnergyMeV(), m_ranges.lastEnergyMeV(), "MeV"));
-        }
-        model.energySpreadMeV = parseEnergySpread(m_spread->text().toStdString(), energy);
-        if (const auto problem = energySpreadProblem(model.energySpreadMeV, energy)) {
-            throw QuantityError(*problem);
-        }
+        const QuantityText energy = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
+        QueryOptions options;
+        options.energySpread = m_spread->text().toStdString();
+        BraggAnswer answer = braggQuery(m_subject, {energy, 0}, options);
+        answer.report.program = "vorn";
+        m_curve = std::move(answer.curve);
+        m_curveSpreadMeV = answer.model.energySpreadMeV;
+        m_curveReport = std::make_unique<Report>(std::move(answer.report));
     } catch (const std::exception& error) {
         say(QString::fromStdString(error.what()));
         return;
     }
-    model.fluenceLossCm2PerG = fluenceLossOf(m_nuclei);
-    m_curve = computeDepthDose(m_ranges, *m_straggling, energy, kStepCm * m_density, model);
-    m_curveSpreadMeV = model.energySpreadMeV;
     drawCurve(*m_curve);
     say(QString());
 }
@@ -371,26 +358,17 @@ std::optional<QString> DepthDoseWindow::saveChartImage(const QString& path, int 
 
 std::optional<QString> DepthDoseWindow::saveChartSvg(const QString& path) const
 {
-    return saveSvg(path, *this, *m_surface, qText(m_table.materialName()),
+    return saveSvg(path, *this, *m_surface, qText(m_subject.name()),
                    QStringLiteral("Proton depth-dose curve, drawn by Vorn"),
                    [this](QPainter& painter) { paintPicture(painter); });
 }
 
 std::string DepthDoseWindow::curveCsv() const
 {
-    if (!m_curve) {
+    if (!m_curveReport) {
         return {};
     }
-    DepthDoseModel model;
-    model.energySpreadMeV = m_curveSpreadMeV;
-    model.fluenceLossCm2PerG = fluenceLossOf(m_nuclei);
-    Report report = depthDoseReport(*m_curve, model, m_provenance, *findUnit(Quantity::Range, "cm"),
-                                    fluenceLossSourceOf(m_nuclei),
-                                    "Z/A of " + m_table.materialName() + ": " +
-                                        shortestNumberText(m_nuclei->zOverAMolPerG) +
-                                        " mol/g (from its composition)");
-    report.program = "vorn";
-    return formatReport(report, OutputFormat::Csv, VORN_VERSION);
+    return formatReport(*m_curveReport, OutputFormat::Csv, VORN_VERSION);
 }
 
 std::optional<QString> DepthDoseWindow::saveCurveCsv(const QString& path) const
@@ -411,7 +389,7 @@ void DepthDoseWindow::saveChartAs()
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
     const std::optional<QString> failure = askAndSaveChart(
-        this, qText(m_table.materialName()) + QStringLiteral(" depth dose"),
+        this, qText(m_subject.name()) + QStringLiteral(" depth dose"),
         [this](int scale) { return chartImage(scale); },
         [this](const QString& path) { return saveChartSvg(path); }, m_discarded);
     if (failure) {
@@ -427,7 +405,7 @@ void DepthDoseWindow::saveCurveAs()
     const NestedLoop busy(*this, m_busy, m_discarded);
     const std::optional<SaveTarget> target =
         askSaveTarget(this, QStringLiteral("Save Curve As"), QStringLiteral("folders/table"),
-                      qText(m_table.materialName()) + QStringLiteral(" depth dose"),
+                      qText(m_subject.name()) + QStringLiteral(" depth dose"),
                       {{QStringLiteral("CSV file"), QStringLiteral(".csv")}});
     if (!target || m_discarded) {
         return;

@@ -4,11 +4,9 @@
 
 #include "calc/depth_dose.h"
 #include "calc/depth_dose_chart.h"
-#include "calc/path_length.h"
 #include "calc/report.h"
-#include "calc/straggling.h"
 #include "data/material_table.h"
-#include "tables/material_nuclei.h"
+#include "engine/material.h"
 
 #include <QWidget>
 
@@ -85,14 +83,13 @@ private:
     void paintCurve(ChartCanvas& canvas) const;
     void say(const QString& message);
 
-    MaterialTable m_table;
+    // The engine's bragg query draws the curve: the window shows and saves its answer.
+    Material m_subject;
     double m_density;
-    Provenance m_provenance;
-    std::optional<MaterialNuclei> m_nuclei;
-    PathLengthTable m_ranges;
-    std::unique_ptr<StragglingTable> m_straggling;  // none when Z/A is not known
+    bool m_drawable = false;  // the range columns can be used and Z/A is known
     std::optional<DepthDoseCurve> m_curve;
-    double m_curveSpreadMeV = 0;  // the energy spread the curve was drawn with
+    std::unique_ptr<Report> m_curveReport;  // the report of the curve drawn last
+    double m_curveSpreadMeV = 0;            // the energy spread the curve was drawn with
     DepthDoseFrame m_frame;
 
     QLineEdit* m_energy = nullptr;

@@ -8,6 +8,7 @@
 #include "data/data_folder.h"
 #include "data/material_library.h"
 #include "data/material_writer.h"
+#include "engine/queries.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
@@ -636,8 +637,8 @@ QString Form1::copyRowsText() const
     // The material named as the CSV of the whole table names it, then the rows.
     return QStringLiteral("# material: ") + QString::fromStdString(m_loaded->materialName) +
            QLatin1Char('\n') +
-           QString::fromStdString(formatRows(
-               tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping), rows), '\t'));
+           QString::fromStdString(
+               formatRows(tableQuery(materialOfTable(m_module.table, *m_loaded), {}, rows), '\t'));
 }
 
 QString Form1::tableCsvText() const
@@ -645,7 +646,7 @@ QString Form1::tableCsvText() const
     if (!m_loaded) {
         return {};
     }
-    Report report = tableReport(m_module.table, *m_loaded, baseUnit(Quantity::Stopping));
+    Report report = tableQuery(materialOfTable(m_module.table, *m_loaded), {});
     report.program = "vorn";
     return QString::fromStdString(formatReport(report, OutputFormat::Csv, VORN_VERSION));
 }

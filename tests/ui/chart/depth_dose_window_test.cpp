@@ -127,10 +127,12 @@ void DepthDoseWindowTest::fieldsRedrawOrSayWhyNot()
         const char* message;
     };
     const Case cases[] = {
-        {"20000", "0", "20000 is outside the table of Water, Liquid: 0.001 to 10000 MeV"},
+        // The refusals of vorn-calc bragg, word for word.
+        {"20000", "0", "20000 MeV is outside the table of Water, Liquid: 0.001 to 10000 MeV"},
         {"12 furlongs", "0", "12 furlongs: unknown unit 'furlongs'"},
-        {"100", "3 x", "3 x: unknown unit 'x'"},
-        {"100", "-1%", "-1%: below zero"},
+        {"100", "3 x", "energy spread 3 x: unknown unit 'x'"},
+        {"100", "-1%", "energy spread -1%: below zero"},
+        {"10", "120%", "an energy spread of 12 MeV is more than 10 % of the beam's energy"},
     };
     const QString figures = window.figuresLabel()->text();
     for (const Case& c : cases) {

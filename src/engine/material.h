@@ -1,0 +1,77 @@
+// The materials of the engine's queries: what a user names (a material of the data folders, or
+// a composition) and the loaded table with everything an output states about it.
+#pragma once
+
+#include "calc/report.h"
+#include "data/material_library.h"
+#include "data/material_table.h"
+#include "tables/material_nuclei.h"
+#include "tables/material_options.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// A material as a user names it: a material of the search path by what a user types
+// (MaterialLibrary::find), or one computed from its composition; a named material may take
+// another density than its table's.
+struct MaterialRef {
+    std::string name;                               // empty for a composition
+    std::optional<CompositionOptions> composition;  // --element, --formula, --mass-fractions
+    std::optional<double> densityGPerCm3;           // of a named material: replaces its table's
+
+    // The material as the user wrote it, for messages and to load each material once.
+    std::string text() const;
+};
+
+// A loaded table with what an output states about where its numbers come from.
+struct Material {
+    MaterialTable table;
+    double densityGPerCm3 = 0;                  // the density lengths are converted with
+    std::optional<double> tableDensityGPerCm3;  // the table's own, where another was given
+    std::string fileName;                       // empty for a table computed on the spot
+    std::string sha256;                         // of the file's bytes; empty for a computed table
+    std::string source;                         // line 1 of the file: where its numbers come from
+    std::optional<DataFolder> folder;           // the folder of the search path it was found in
+    std::optional<ComputedOrigin> computed;     // set for a table computed on the spot
+    // Z/A and A of a table computed on the spot; for a file see knownNuclei (queries.h).
+    std::optional<MaterialNuclei> nuclei;
+    // From computing it (mass fractions normalised), or a namesake in a later folder that the
+    // one found hides.
+    std::vector<std::string> warnings;
+
+    std::string name() const { return table.materialName(); }
+    // The file's name, or the material's name where there is no file, for messages.
+    std::string label() const { return fileName.empty() ? name() : fileName; }
+    Provenance provenance() const;
+};
+
+// Where the materials are looked for: every --data folder given, in order, then the user's
+// folder, then the first existing candidate folder (data/material_library.h).
+struct MaterialSearch {
+    std::vector<std::filesystem::path> dataFolders;  // --data, repeatable
+    std::optional<std::filesystem::path> userFolder;
+    std::vector<std::filesystem::path> candidates;  // where the bundled folder is looked for
+};
+
+// The library over search. Throws InputError for a --data folder that is not a folder, a
+// folder that cannot be listed, or no data folder at all (and no --data).
+MaterialLibrary libraryOf(const MaterialSearch& search);
+
+// The material ref names, loaded: the one place that turns what a user names into a table.
+// Throws Error: data for an unknown or ambiguous name, a file that cannot be used (naming the
+// file and line), or a composition that makes no material; input/output for a file that cannot
+// be read.
+Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search);
+
+// The file at path, loaded: its table, density, name, SHA-256 and line 1.
+Material loadMaterialFile(const std::filesystem::path& path);
+
+// A table already loaded (a window's copy), with the provenance of the file it came from.
+Material materialOfTable(const MaterialTable& table, const Provenance& provenance);
+
+}  // namespace vorn

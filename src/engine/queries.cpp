@@ -1,0 +1,603 @@
+// The queries: each reads and checks its values as they come, computes, and fills one report.
+// Every refusal names the value it refuses, with the line of standard input it came from.
+#include "engine/queries.h"
+
+#include "calc/depth_dose_report.h"
+#include "calc/interpolation.h"
+#include "calc/layer_stack.h"
+#include "calc/path_length.h"
+#include "calc/straggling.h"
+#include "calc/water_equivalent.h"
+#include "data/material_library.h"
+#include "text/input_error.h"
+#include "text/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view kCsdaNote =
+    "continuous-slowing-down approximation (CSDA): mean energies, no straggling";
+constexpr std::string_view kCsdaSpreadNote =
+    "continuous-slowing-down approximation (CSDA): mean energies, their straggling only in "
+    "energy_spread";
+constexpr std::string_view kEnergySpreadNote =
+    "energy spread: Bohr straggling, thick-absorber form, the incoming spread carried through "
+    "each layer and added in quadrature; Gaussian";
+constexpr std::string_view kStragglingNote =
+    "range straggling: Bohr's rate K m_e c^2 Z/A (K = 0.307075 MeV cm2/mol) times "
+    "(1 - beta^2/2) / (1 - beta^2), over S^3 of the table's stopping power, integrated from the "
+    "table's first energy; Gaussian";
+
+// A refusal of a value: with the line of standard input it came from, if it did.
+[[noreturn]] void refuseValue(const QuantityLine& value, const std::string& problem)
+{
+    if (value.line > 0) {
+        throw InputError(std::string(kStandardInputLabel), value.line, problem);
+    }
+    throw Error(ErrorKind::Data, problem);
+}
+
+std::string valueText(const QuantityLine& value)
+{
+    return quantityText(value.quantity.value, *value.quantity.unit);
+}
+
+// One row of a report for one value: a result that is not a finite number (a density so
+// small that a length overflows) is refused, naming the value, instead of written.
+class Row {
+public:
+    Row(Report& report, const QuantityLine& value) : m_report(report), m_value(value) {}
+
+    Row& operator<<(double cell)
+    {
+        if (!std::isfinite(cell)) {
+            const ReportColumn& column =
+                m_report.columns[m_report.cells.size() % m_report.columns.size()];
+            refuseValue(m_value,
+                        valueText(m_value) + ": " + column.name +
+                            (column.unit.empty() ? "" : " [" + column.unit + "]") +
+                            " is not a finite number; the material's density (" +
+                            shortestNumberText(m_report.materials.empty()
+                                                   ? 0
+                                                   : m_report.materials.back().densityGPerCm3) +
+                            " g/cm3) or the value is too far out");
+        }
+        m_report.cells.push_back(cell);
+        return *this;
+    }
+    // A cell left empty: a layer the proton does not reach.
+    Row& empty()
+    {
+        m_report.cells.push_back(kEmptyCell);
+        return *this;
+    }
+    // A cell that is a value or, when there is none, empty.
+    Row& maybe(bool has, double cell) { return has ? *this << cell : empty(); }
+
+private:
+    Report& m_report;
+    const QuantityLine& m_value;
+};
+
+// The value in MeV, refused outside the table's energies.
+double energyIn(const QuantityLine& value, const Material& material)
+{
+    const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
+    const MaterialTable& table = material.table;
+    if (!tableSpans(table, energy)) {
+        refuseValue(value, outOfSpanMessage(valueText(value), "the table", table.materialName(),
+                                            table.energy(1), table.energy(kTableRows), "MeV"));
+    }
+    return energy;
+}
+
+// The provenance of each material once, however many layers use it.
+std::vector<Provenance> provenanceOf(const std::vector<const Material*>& materials)
+{
+    std::vector<Provenance> result;
+    std::vector<const Material*> seen;
+    for (const Material* m : materials) {
+        const bool same = std::any_of(seen.begin(), seen.end(), [&](const Material* s) {
+            return s == m || (!m->fileName.empty() && s->fileName == m->fileName &&
+                              s->sha256 == m->sha256 && s->densityGPerCm3 == m->densityGPerCm3);
+        });
+        if (!same) {
+            seen.push_back(m);
+            result.push_back(m->provenance());
+        }
+    }
+    return result;
+}
+
+Report started(std::vector<const Material*> materials, std::vector<ReportColumn> columns)
+{
+    Report report;
+    report.materials = provenanceOf(materials);
+    report.columns = std::move(columns);
+    return report;
+}
+
+const Unit& unitOr(const QueryOptions& options, Quantity quantity)
+{
+    return options.unit != nullptr ? *options.unit : baseUnit(quantity);
+}
+
+// Water thicknesses and depths are in cm unless the query is told otherwise.
+const Unit& lengthUnitOr(const QueryOptions& options)
+{
+    return options.unit != nullptr ? *options.unit : *findUnit(Quantity::Range, "cm");
+}
+
+double zOverA(const Material& m, const QueryOptions& options)
+{
+    if (const std::optional<MaterialNuclei> nuclei = knownNuclei(m)) {
+        return nuclei->zOverAMolPerG;
+    }
+    if (options.zOverAMolPerG) {
+        return *options.zOverAMolPerG;
+    }
+    throw InputError(m.label(), 0,
+                     "the composition of " + m.name() +
+                         " is not known, so neither is its Z/A; give it with --z-over-a "
+                         "(electrons per unit mass in mol/g, e.g. 0.5551 for water)");
+}
+
+std::string zOverANote(const Material& m, const QueryOptions& options)
+{
+    return "Z/A of " + m.name() + ": " + shortestNumberText(zOverA(m, options)) + " mol/g" +
+           (knownNuclei(m) ? " (from its composition)" : " (given with --z-over-a)");
+}
+
+// The beam's initial energy spread in MeV for a beam of energyMeV.
+double energySpreadMeV(const QueryOptions& options, const QuantityLine& value, double energyMeV)
+{
+    if (!options.energySpread) {
+        return 0;
+    }
+    double spread = 0;
+    try {
+        spread = parseEnergySpread(*options.energySpread, energyMeV);
+    } catch (const QuantityError& error) {
+        throw Error(ErrorKind::Usage, "energy spread " + std::string(error.what()));
+    }
+    if (const std::optional<std::string> problem = energySpreadProblem(spread, energyMeV)) {
+        refuseValue(value, *problem);
+    }
+    return spread;
+}
+
+// The layers' thicknesses in g/cm2, each converted with its own material's density.
+std::vector<double> thicknessesOf(const std::vector<LayerSpec>& layers)
+{
+    std::vector<double> result;
+    for (const LayerSpec& layer : layers) {
+        checkRangeColumn(layer.material->table, RangeKind::Csda, layer.material->label());
+        result.push_back(
+            toBase(layer.thickness.value, *layer.thickness.unit, layer.material->densityGPerCm3));
+    }
+    return result;
+}
+
+std::vector<const Material*> materialsOf(const std::vector<LayerSpec>& layers)
+{
+    std::vector<const Material*> materials;
+    for (const LayerSpec& layer : layers) {
+        materials.push_back(layer.material);
+    }
+    return materials;
+}
+
+}  // namespace
+
+void ValueBatch::add(QuantityText value)
+{
+    m_items.push_back({value, nullptr});
+}
+
+void ValueBatch::addStream(QuantityLineReader& reader)
+{
+    m_items.push_back({std::nullopt, &reader});
+}
+
+std::optional<QuantityLine> ValueBatch::next()
+{
+    while (m_next < m_items.size()) {
+        const Item& item = m_items[m_next];
+        if (item.value) {
+            ++m_next;
+            return QuantityLine{*item.value, 0};
+        }
+        if (std::optional<QuantityLine> line = item.stream->next()) {
+            return line;
+        }
+        ++m_next;
+    }
+    return std::nullopt;
+}
+
+std::optional<MaterialNuclei> knownNuclei(const Material& material)
+{
+    return material.nuclei ? material.nuclei
+                           : materialNuclei(material.table.materialName(), material.source);
+}
+
+Report materialsQuery(const MaterialSearch& search, std::vector<std::string>& warnings)
+{
+    // Every folder of the search path, as the windows list them: a namesake of a bundled table
+    // is marked with its folder.
+    const MaterialLibrary library = libraryOf(search);
+    std::vector<LibraryFile> files;
+    for (const std::string_view extension : {kElementExtension, kCompoundExtension}) {
+        std::vector<LibraryFile> some = library.listFiles(extension);
+        files.insert(files.end(), some.begin(), some.end());
+    }
+    Report report;
+    report.interpolated = false;
+    report.columns = {{"file", "", true}, {"name", "", true}, {"density", "g/cm3"}};
+    for (const LibraryFile& file : files) {
+        try {
+            const MaterialHeader header = readMaterialHeader(file.path);
+            const auto index = static_cast<double>(report.texts.size());
+            report.texts.push_back(listEntryText(file));
+            report.texts.push_back(header.name);
+            report.cells.insert({index, index + 1, header.density});
+        } catch (const MaterialFileError& error) {
+            warnings.push_back("not listed: " + std::string(error.what()));
+        }
+    }
+    return report;
+}
+
+Report stoppingQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
+{
+    const Unit& unit = unitOr(options, Quantity::Stopping);
+    const std::string u(unit.symbol);
+    Report report =
+        started({&m}, {{"energy", "MeV"}, {"electronic", u}, {"nuclear", u}, {"total", u}});
+    while (const std::optional<QuantityLine> value = energies.next()) {
+        const double energy = energyIn(*value, m);
+        const std::array<double, 3> s = interpolateStopping(m.table, energy);
+        Row row(report, *value);
+        row << energy;
+        for (const double stopping : s) {
+            row << fromBase(stopping, unit, m.densityGPerCm3);
+        }
+    }
+    return report;
+}
+
+Report rangeQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
+{
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    const PathLengthTable ranges(m.table);
+    const Unit& unit = unitOr(options, Quantity::Range);
+    const std::string u(unit.symbol);
+    Report report = started({&m}, {{"energy", "MeV"}, {"csda_range", u}, {"projected_range", u}});
+    const double density = m.densityGPerCm3;
+    while (const std::optional<QuantityLine> value = energies.next()) {
+        const double energy = energyIn(*value, m);
+        Row(report, *value) << energy
+                            << fromBase(ranges.rangeInSpan(RangeKind::Csda, energy), unit, density)
+                            << fromBase(ranges.rangeInSpan(RangeKind::Projected, energy), unit,
+                                        density);
+    }
+    return report;
+}
+
+Report energyQuery(const Material& m, ValueBatch& given, const QueryOptions& options)
+{
+    const RangeKind kind = options.rangeKind;
+    checkRangeColumn(m.table, kind, m.label());
+    const PathLengthTable ranges(m.table);
+    const Unit& unit = unitOr(options, Quantity::Range);
+    const double density = m.densityGPerCm3;
+    Report report = started({&m}, {{kind == RangeKind::Projected ? "projected_range" : "csda_range",
+                                    std::string(unit.symbol)},
+                                   {"energy", "MeV"}});
+    while (const std::optional<QuantityLine> value = given.next()) {
+        const Unit& valueUnit = *value->quantity.unit;
+        const double range = toBase(value->quantity.value, valueUnit, density);
+        if (!ranges.spansRange(kind, range)) {
+            refuseValue(*value,
+                        outOfSpanMessage(valueText(*value), rangeKindText(kind), m.name(),
+                                         fromBase(ranges.firstRange(kind), valueUnit, density),
+                                         fromBase(ranges.lastRange(kind), valueUnit, density),
+                                         valueUnit.symbol));
+        }
+        Row(report, *value) << fromBase(range, unit, density) << ranges.energyInSpan(kind, range);
+    }
+    return report;
+}
+
+Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,
+                 const QueryOptions& options)
+{
+    const std::vector<double> thicknesses = thicknessesOf(inputs);
+    std::map<const Material*, PathLengthTable> tables;
+    std::vector<Layer> layers;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Material* m = inputs[i].material;
+        auto found = tables.try_emplace(m, m->table).first;
+        layers.push_back({&found->second, thicknesses[i]});
+    }
+    const bool spread = options.energySpread.has_value();
+    std::map<const Material*, StragglingTable> stragglingTables;
+    std::vector<const StragglingTable*> straggling;
+    if (spread) {
+        for (const LayerSpec& input : inputs) {
+            const Material* m = input.material;
+            auto found = stragglingTables.find(m);
+            if (found == stragglingTables.end()) {
+                found = stragglingTables.try_emplace(m, m->table, zOverA(*m, options)).first;
+            }
+            straggling.push_back(&found->second);
+        }
+    }
+    const Unit& unit = unitOr(options, Quantity::Range);
+    const std::string u(unit.symbol);
+    std::vector<ReportColumn> columns{
+        {"layer", "", false, true}, {"material", "", true}, {"thickness", u}, {"energy_in", "MeV"},
+        {"energy_out", "MeV"},      {"deposited", "MeV"},   {"stop_depth", u}};
+    if (spread) {
+        columns.push_back({"energy_spread", "MeV"});
+    }
+    Report report = started(materialsOf(inputs), std::move(columns));
+    for (const LayerSpec& input : inputs) {
+        report.texts.push_back(input.material->name());
+    }
+    report.notes.emplace_back(spread ? kCsdaSpreadNote : kCsdaNote);
+    if (spread) {
+        report.notes.emplace_back(kEnergySpreadNote);
+        std::vector<const Material*> seen;
+        for (const LayerSpec& input : inputs) {
+            if (std::find(seen.begin(), seen.end(), input.material) == seen.end()) {
+                seen.push_back(input.material);
+                report.notes.push_back(zOverANote(*input.material, options));
+            }
+        }
+    }
+    // Where the proton stops is said only for a single energy: a batch has it in its rows.
+    std::vector<std::string> stops;
+    std::size_t count = 0;
+    while (const std::optional<QuantityLine> value = energies.next()) {
+        ++count;
+        const double energy = toBase(value->quantity.value, *value->quantity.unit, 0);
+        std::vector<LayerPassage> passages;
+        try {
+            passages = passLayers(energy, layers);
+        } catch (const OutOfSpanError& error) {
+            refuseValue(*value, error.what());
+        }
+        const std::vector<double> spreads =
+            spread ? energySpreadsAfterLayers(passages, straggling,
+                                              energySpreadMeV(options, *value, energy))
+                   : std::vector<double>();
+        for (std::size_t i = 0; i < passages.size(); ++i) {
+            const LayerPassage& p = passages[i];
+            const double density = inputs[i].material->densityGPerCm3;
+            Row row(report, *value);
+            row << static_cast<double>(i + 1) << static_cast<double>(i)
+                << fromBase(thicknesses[i], unit, density);
+            row.maybe(p.reached, p.energyInMeV)
+                .maybe(p.reached, p.energyOutMeV)
+                .maybe(p.reached, p.depositedMeV)
+                .maybe(p.stopped, fromBase(p.stopDepthGPerCm2, unit, density));
+            if (spread) {
+                // NaN: the layer stops the proton or is not reached.
+                row.maybe(!std::isnan(spreads[i]), spreads[i]);
+            }
+            if (p.stopped && count == 1) {
+                stops.push_back("the proton stops in layer " + std::to_string(i + 1) + " (" +
+                                report.texts[i] + ") at a depth of " +
+                                formatScientific(fromBase(p.stopDepthGPerCm2, unit, density)) +
+                                " " + u);
+            }
+        }
+    }
+    if (count == 1) {
+        report.notes.insert(report.notes.end(), stops.begin(), stops.end());
+    }
+    return report;
+}
+
+Report wetQuery(const std::vector<LayerSpec>& inputs, const Material& water, ValueBatch& energies,
+                const QueryOptions& options)
+{
+    const std::vector<double> thicknesses = thicknessesOf(inputs);
+    checkRangeColumn(water.table, RangeKind::Csda, water.label());
+    std::map<const Material*, PathLengthTable> paths;
+    std::map<const Material*, WetMaterial> materials;
+    const auto wetMaterial = [&](const Material& m) {
+        const PathLengthTable& p = paths.try_emplace(&m, m.table).first->second;
+        return &materials.try_emplace(&m, WetMaterial{&p, m.densityGPerCm3}).first->second;
+    };
+    std::vector<WetLayer> layers;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        layers.push_back({wetMaterial(*inputs[i].material), thicknesses[i]});
+    }
+    const WetMaterial& reference = *wetMaterial(water);
+    const Unit& unit = lengthUnitOr(options);
+    const std::string u(unit.symbol);
+    const double rhoWater = water.densityGPerCm3;
+    std::vector<const Material*> used = materialsOf(inputs);
+    used.push_back(&water);
+    Report report = started(used, {{"layer", "", false, true},
+                                   {"material", "", true},
+                                   {"thickness", u},
+                                   {"energy_in", "MeV"},
+                                   {"energy_out", "MeV"},
+                                   {"wet", u},
+                                   {"thin_layer_wet", u},
+                                   {"relative_stopping_power", ""}});
+    for (const LayerSpec& input : inputs) {
+        report.texts.push_back(input.material->name());
+    }
+    report.texts.emplace_back("WEPL (sum)");
+    const auto sumText = static_cast<double>(report.texts.size() - 1);
+    report.notes.emplace_back(kCsdaNote);
+    report.notes.push_back(
+        "water-equivalent thickness in " + water.name() +
+        ": WET = (R_w(E_in) - R_w(E_out)) / rho_w, R the CSDA range as everywhere (the "
+        "range column at the rows, shaped by 1/S between them); thin-layer WET = "
+        "t (rho / rho_w) S(E_in) / S_w(E_in)");
+    const auto waterLength = [&](double cm) { return fromBase(cm * rhoWater, unit, rhoWater); };
+    std::vector<std::string> stops;
+    std::size_t count = 0;
+    while (const std::optional<QuantityLine> value = energies.next()) {
+        ++count;
+        const double energy = toBase(value->quantity.value, *value->quantity.unit, 0);
+        WaterEquivalentPath path;
+        try {
+            path = waterEquivalent(energy, layers, reference);
+        } catch (const OutOfSpanError& error) {
+            refuseValue(*value, error.what());
+        }
+        double thicknessCm = 0;
+        double thicknessGPerCm2 = 0;
+        double thin = 0;
+        double lastOut = energy;
+        bool lastStopped = false;
+        for (std::size_t i = 0; i < path.layers.size(); ++i) {
+            const LayerWaterEquivalent& l = path.layers[i];
+            const LayerPassage& p = l.passage;
+            const double density = inputs[i].material->densityGPerCm3;
+            Row row(report, *value);
+            row << static_cast<double>(i + 1) << static_cast<double>(i)
+                << fromBase(thicknesses[i], unit, density);
+            row.maybe(p.reached, p.energyInMeV)
+                .maybe(p.reached && !p.stopped, p.energyOutMeV)
+                .maybe(p.reached, waterLength(l.wetCm))
+                .maybe(p.reached, waterLength(l.thinLayerWetCm))
+                .maybe(p.reached, l.relativeStoppingPower);
+            if (p.reached) {
+                thicknessCm += thicknesses[i] / density;
+                thicknessGPerCm2 += thicknesses[i];
+                thin += l.thinLayerWetCm;
+                lastOut = p.energyOutMeV;
+                lastStopped = p.stopped;
+            }
+            if (p.stopped && count == 1) {
+                stops.push_back("the proton stops in layer " + std::to_string(i + 1) + " (" +
+                                report.texts[i] + "): its WET is the water range it had left");
+            }
+        }
+        Row row(report, *value);
+        // A length of mixed materials adds their lengths, else masses.
+        row.empty() << sumText << fromBase(unit.linear ? thicknessCm : thicknessGPerCm2, unit, 1)
+                    << energy;
+        row.maybe(!lastStopped, lastOut) << waterLength(path.weplCm) << waterLength(thin);
+        row.empty();
+    }
+    if (count == 1) {
+        report.notes.insert(report.notes.end(), stops.begin(), stops.end());
+    }
+    return report;
+}
+
+Report stragglingQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
+{
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    const PathLengthTable ranges(m.table);
+    const StragglingTable table(m.table, zOverA(m, options));
+    const Unit& unit = unitOr(options, Quantity::Range);
+    const std::string u(unit.symbol);
+    const double density = m.densityGPerCm3;
+    Report report = started(
+        {&m}, {{"energy", "MeV"}, {"csda_range", u}, {"sigma_r", u}, {"sigma_r_over_r", ""}});
+    report.notes.emplace_back(kStragglingNote);
+    report.notes.push_back(zOverANote(m, options));
+    while (const std::optional<QuantityLine> value = energies.next()) {
+        const double energy = energyIn(*value, m);
+        const double range = ranges.rangeInSpan(RangeKind::Csda, energy);
+        const double sigma = std::sqrt(table.rangeVariance(energy));
+        Row(report, *value) << energy << fromBase(range, unit, density)
+                            << fromBase(sigma, unit, density) << sigma / range;
+    }
+    return report;
+}
+
+BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const QueryOptions& options)
+{
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    const double density = m.densityGPerCm3;
+    const Unit& unit = lengthUnitOr(options);
+    QuantityText stepText = options.depthStep.value_or(
+        QuantityText{kDefaultDepthStepMm, findUnit(Quantity::Range, "mm")});
+    if (!(stepText.value > 0)) {
+        throw Error(ErrorKind::Usage, "--step '" + quantityText(stepText.value, *stepText.unit) +
+                                          "' must be above zero");
+    }
+    const StragglingTable table(m.table, zOverA(m, options));
+    const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
+    const double energy = energyIn(given, m);
+    if (!(energy > m.table.energy(1))) {
+        refuseValue(given, "a beam at the table's first energy has no depth-dose curve");
+    }
+    const PathLengthTable ranges(m.table);
+    const double curveGPerCm2 =
+        ranges.rangeInSpan(RangeKind::Csda, energy) + 6 * std::sqrt(table.rangeVariance(energy));
+    const auto depthsAt = [&](const QuantityText& s) {
+        return curveGPerCm2 / toBase(s.value, *s.unit, density);
+    };
+    std::optional<std::string> stepNote;
+    if (!options.depthStep && !(depthsAt(stepText) <= kMaxDepths)) {
+        // The default step is not a wish: in a gas the curve is metres long, and takes the
+        // finest step of 1, 2 or 5 times a power of ten that keeps it within the bound.
+        // 0.2, 0.5, 1, 2, 5, 10 ... mm; a curve too long for any of them is refused below.
+        for (double decade = kDefaultDepthStepMm;
+             decade < 1e30 && !(depthsAt(stepText) <= kMaxDepths); decade *= 10) {
+            for (const double factor : {2.0, 5.0, 10.0}) {
+                stepText.value = decade * factor;
+                if (depthsAt(stepText) <= kMaxDepths) {
+                    break;
+                }
+            }
+        }
+        stepNote = "depth step " + quantityText(stepText.value, *stepText.unit) + " instead of " +
+                   quantityText(kDefaultDepthStepMm, *stepText.unit) +
+                   ": the finest of 1, 2 or 5 times a power of ten that gives the curve at most " +
+                   shortestNumberText(kMaxDepths) + " depths";
+    }
+    const double step = toBase(stepText.value, *stepText.unit, density);
+    const double depths = depthsAt(stepText);
+    if (!(depths <= kMaxDepths)) {
+        throw Error(ErrorKind::Usage,
+                    "--step " + quantityText(stepText.value, *stepText.unit) + " would give " +
+                        (std::isfinite(depths) ? shortestNumberText(std::ceil(depths))
+                                               : std::string("too many")) +
+                        " depths; at most " + shortestNumberText(kMaxDepths) + " are written");
+    }
+
+    DepthDoseModel model;
+    model.energySpreadMeV = energySpreadMeV(options, given, energy);
+    model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
+    BraggAnswer answer;
+    answer.curve = computeDepthDose(ranges, table, energy, step, model);
+    answer.model = model;
+    answer.report = depthDoseReport(answer.curve, model, m.provenance(), unit,
+                                    fluenceLossSourceOf(nuclei), zOverANote(m, options));
+    if (stepNote) {
+        answer.report.notes.push_back(*stepNote);
+    }
+    return answer;
+}
+
+Report tableQuery(const Material& m, const QueryOptions& options)
+{
+    return tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping));
+}
+
+Report tableQuery(const Material& m, const QueryOptions& options, const std::vector<int>& rows)
+{
+    return tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping), rows);
+}
+
+}  // namespace vorn

@@ -1,0 +1,104 @@
+// The questions Vorn answers, one function each: typed inputs in, one report out. vorn-calc
+// prints these reports; the windows draw, copy and save them.
+#pragma once
+
+#include "calc/depth_dose.h"
+#include "calc/range_table.h"
+#include "calc/report.h"
+#include "calc/units.h"
+#include "calc/value_lines.h"
+#include "engine/material.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// The depth step of a depth-dose curve unless one is given: 0.1 mm of the material.
+inline constexpr double kDefaultDepthStepMm = 0.1;
+// A curve of more depths than this is a mistyped step rather than a wish.
+inline constexpr double kMaxDepths = 1e6;
+
+// The values of a batch query in their order: values typed on the command line, and in the
+// place of one the lines of a stream, read only when the batch reaches them. A batch is read
+// once, value by value, and never held whole.
+class ValueBatch {
+public:
+    void add(QuantityText value);
+    void addStream(QuantityLineReader& reader);
+    // The next value (line 0 for a typed value), or nothing after the last.
+    std::optional<QuantityLine> next();
+
+private:
+    struct Item {
+        std::optional<QuantityText> value;
+        QuantityLineReader* stream = nullptr;
+    };
+    std::vector<Item> m_items;
+    std::size_t m_next = 0;
+};
+
+// What a query takes besides its material and values.
+struct QueryOptions {
+    // The unit of the output's stopping powers (stopping, table) or lengths (the others);
+    // nullptr: the base unit, or cm for wet and bragg.
+    const Unit* unit = nullptr;
+    RangeKind rangeKind = RangeKind::Csda;  // energy: which range the values are
+    // Z/A in mol/g for a material whose composition is not known (straggling, bragg, slab).
+    std::optional<double> zOverAMolPerG;
+    // The beam's energy spread (slab, bragg): "1.5 MeV" or "1%" (calc/depth_dose.h).
+    std::optional<std::string> energySpread;
+    std::optional<QuantityText> depthStep;  // bragg; kDefaultDepthStepMm unless given
+};
+
+// One layer of slab and wet: its material and its thickness as given (a mass per area, or a
+// length of the material).
+struct LayerSpec {
+    const Material* material = nullptr;
+    QuantityText thickness{};
+};
+
+// Z/A and A of a material: of the composition it was computed from, or of a bundled material
+// or a table Vorn computed (tables/material_nuclei.h); none when not known.
+std::optional<MaterialNuclei> knownNuclei(const Material& material);
+
+// Every material file of the folders with its name and density; a file whose header cannot be
+// read is left out, with the reader's message added to warnings.
+Report materialsQuery(const MaterialSearch& search, std::vector<std::string>& warnings);
+
+// Electronic, nuclear and total stopping power at each energy.
+Report stoppingQuery(const Material& material, ValueBatch& energies, const QueryOptions& options);
+// CSDA and projected range at each energy.
+Report rangeQuery(const Material& material, ValueBatch& energies, const QueryOptions& options);
+// The energy at each range (options.rangeKind: CSDA or projected).
+Report energyQuery(const Material& material, ValueBatch& ranges, const QueryOptions& options);
+// The energy after each layer, in the continuous-slowing-down approximation, and with an
+// energy spread its growth through the layers.
+Report slabQuery(const std::vector<LayerSpec>& layers, ValueBatch& energies,
+                 const QueryOptions& options);
+// The water-equivalent thickness of each layer in water (the reference material) and their sum.
+Report wetQuery(const std::vector<LayerSpec>& layers, const Material& water, ValueBatch& energies,
+                const QueryOptions& options);
+// Range straggling sigma_R, sigma_R / R and the CSDA range at each energy.
+Report stragglingQuery(const Material& material, ValueBatch& energies, const QueryOptions& options);
+
+// A depth-dose curve and its report (rows on the depth step, the model, the figures).
+struct BraggAnswer {
+    DepthDoseCurve curve;
+    DepthDoseModel model;  // as the curve was computed: the energy spread in MeV among it
+    Report report;
+};
+BraggAnswer braggQuery(const Material& material, const QuantityLine& energy,
+                       const QueryOptions& options);
+
+// The whole table, all seven columns; or the rows given (numbered 1 to 132), in their order.
+Report tableQuery(const Material& material, const QueryOptions& options);
+Report tableQuery(const Material& material, const QueryOptions& options,
+                  const std::vector<int>& rows);
+
+// The label of the lines of standard input in messages.
+inline constexpr std::string_view kStandardInputLabel = "standard input";
+
+}  // namespace vorn

@@ -1,0 +1,213 @@
+// Electronic stopping of ions: effective charge at low energy, Bethe with z at high energy.
+#include "physics/ion_stopping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "physics/constants.h"
+#include "physics/effective_charge.h"
+#include "physics/lindhard_sorensen.h"
+#include "text/number_text.h"
+
+namespace vorn::physics {
+namespace {
+
+// The join, in the ion's reduced speed v / (v0 z^(2/3)) (v0 the Bohr speed; Bohr's measure of
+// how far an ion is stripped): below the low end the effective charge times the proton's
+// stopping, above the high end Bethe's formula with z; between, a weight rising as a smooth
+// step in ln T.
+// Helium: 4.0 to 5.62 (1.0 and 2.0 MeV/u): its fitted effective charge holds up to about 1 MeV/u
+// and carries the z^3 effect as a bump, and from 2 MeV/u the perturbative terms of Bethe's
+// formula describe it, as for protons.
+// Heavier ions: 8 to 12, where Pierce and Blann's charge is within 5e-4 of bare. Below, their
+// charge times the proton's stopping stays closer to measured stopping than Bethe's formula with
+// the perturbative z^3 and z^4 terms, whose Bloch term at z alpha/beta near 1 outweighs the
+// Barkas term (docs/physics-notes.md).
+constexpr double kHeliumJoinLowReducedSpeed = 4.0;
+constexpr double kHeliumJoinHighReducedSpeed = 5.62;
+constexpr double kHeavyJoinLowReducedSpeed = 8.0;
+constexpr double kHeavyJoinHighReducedSpeed = 12.0;
+
+// The proton's kinetic energy at reduced speed reducedSpeed of an ion of charge z.
+// The heaviest ions never reach a reduced speed of 8 (uranium: 6.7 at beta = 1); their join ends
+// at beta = kJoinMaxBeta at the latest, where their charge is bare within 2e-3.
+constexpr double kJoinMaxBeta = 0.9;
+constexpr double kJoinMinWidth = 0.9;  // the low end at most this fraction of the high end
+
+double protonEnergyAtReducedSpeed(double reducedSpeed, int z, double maxBeta)
+{
+    const double beta =
+        std::min(reducedSpeed * kFineStructure * std::cbrt(static_cast<double>(z * z)), maxBeta);
+    return kProtonRestEnergyMeV * (1 / std::sqrt(1 - beta * beta) - 1);
+}
+
+// The Lindhard-Sorensen correction is tabulated against ln(beta gamma) once per ion, from the
+// join up, and read linearly between points.
+constexpr int kLsPoints = 160;
+constexpr double kLsTopBetaGamma = 1e3;
+
+double smoothStep(double x)
+{
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    return x * x * (3 - 2 * x);
+}
+
+}  // namespace
+
+IonElectronicStopping::IonElectronicStopping(const Material& material, const PhysicsModel& model)
+    : m_material(material),
+      m_model(model),
+      m_protonModel{proton(), model.dataSet},
+      m_proton(material, m_protonModel)
+{
+    if (m_model.projectile.chargeNumber < 2) {
+        throw std::invalid_argument("the ion stopping is for charges of 2 and more");
+    }
+    double electrons = 0;
+    double weighted = 0;
+    for (const Constituent& c : m_material.constituents) {
+        const double perGram = c.massFraction * c.z / c.atomicWeightGPerMol;
+        electrons += perGram;
+        weighted += perGram * c.z;
+    }
+    m_targetZ = electrons > 0 ? weighted / electrons : 1;
+    const int z = model.projectile.chargeNumber;
+    m_joinHighProtonMeV = protonEnergyAtReducedSpeed(
+        z == 2 ? kHeliumJoinHighReducedSpeed : kHeavyJoinHighReducedSpeed, z, kJoinMaxBeta);
+    m_joinLowProtonMeV = std::min(
+        protonEnergyAtReducedSpeed(z == 2 ? kHeliumJoinLowReducedSpeed : kHeavyJoinLowReducedSpeed,
+                                   z, kJoinMaxBeta),
+        kJoinMinWidth * m_joinHighProtonMeV);
+    if (z >= 3) {
+        // From the join's low end (where the terms begin to count) to beta gamma = 1000.
+        const Kinematics low = kinematics(proton(), m_joinLowProtonMeV);
+        m_lsFirstLogBetaGamma = 0.5 * std::log(low.betaGamma2);
+        m_lsStep = (std::log(kLsTopBetaGamma) - m_lsFirstLogBetaGamma) / (kLsPoints - 1);
+        for (int i = 0; i < kLsPoints; ++i) {
+            const double bg = std::exp(m_lsFirstLogBetaGamma + i * m_lsStep);
+            m_lsValues.push_back(lindhardSorensenDeltaL(z, bg / std::sqrt(1 + bg * bg)));
+        }
+    }
+}
+
+double IonElectronicStopping::protonEnergyMeV(double tMeV) const
+{
+    return tMeV * kProtonRestEnergyMeV / m_model.projectile.restEnergyMeV;
+}
+
+double IonElectronicStopping::heavyFraction(double tMeV) const
+{
+    const Projectile& ion = m_model.projectile;
+    return pierceBlannChargeFraction(std::sqrt(kinematics(ion, tMeV).beta2), ion.chargeNumber);
+}
+
+double IonElectronicStopping::chargeFractionSquared(double tMeV) const
+{
+    const Projectile& ion = m_model.projectile;
+    if (ion.chargeNumber == 2) {
+        return 1;  // helium is bare where Bethe's formula holds (above 1 MeV/u)
+    }
+    const double q = heavyFraction(tMeV);
+    return q * q;
+}
+
+double IonElectronicStopping::zDependentTerms(double tMeV) const
+{
+    // Stopping-number terms beyond the proton's: the Barkas term (q z - 1) L1, and in place of
+    // the proton's Bloch term, helium's Bloch term at z alpha/beta or, for z >= 3, the
+    // Lindhard-Sorensen correction (Bloch's and Mott's terms to all orders in z alpha, for a
+    // point nucleus). A heavier ion that still carries electrons meets the target electrons with
+    // its effective charge q z in the Barkas term; the Lindhard-Sorensen term takes the bare z,
+    // as it is used only where q is 1 within 5e-4 (2e-3 for the heaviest ions).
+    const int z = m_model.projectile.chargeNumber;
+    const double tProton = protonEnergyMeV(tMeV);
+    const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
+    const double charge = z * std::sqrt(chargeFractionSquared(tMeV));
+    double terms =
+        (charge - 1) * m_proton.barkasL1(tProton) + blochL2(beta2, charge) - blochL2(beta2, 1.0);
+    if (z >= 3) {
+        terms += std::numbers::pi / 2 * charge * kFineStructure * std::sqrt(beta2);
+    }
+    return terms;
+}
+
+double IonElectronicStopping::lindhardSorensen(double tMeV) const
+{
+    const double logBetaGamma = 0.5 * std::log(kinematics(m_model.projectile, tMeV).betaGamma2);
+    const double x = std::clamp((logBetaGamma - m_lsFirstLogBetaGamma) / m_lsStep, 0.0,
+                                static_cast<double>(kLsPoints - 1));
+    const auto i = std::min(static_cast<std::size_t>(x), m_lsValues.size() - 2);
+    const double f = x - static_cast<double>(i);
+    return m_lsValues[i] * (1 - f) + m_lsValues[i + 1] * f;
+}
+
+double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
+{
+    const Projectile& ion = m_model.projectile;
+    const double tProton = protonEnergyMeV(tMeV);
+    double chargeSquared = 0;
+    if (ion.chargeNumber == 2) {
+        chargeSquared = heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ);
+    } else {
+        const double q = heavyFraction(tMeV);
+        chargeSquared = q * q * ion.chargeNumber * ion.chargeNumber;
+    }
+    return chargeSquared * m_proton.stoppingMeVCm2PerG(tProton);
+}
+
+double IonElectronicStopping::highEnergyMeVCm2PerG(double tMeV) const
+{
+    // Where the proton's stopping is Bethe's (from 2.5 MeV), z^2 S_p + z^2 K (Z/A)/beta^2 terms
+    // is Bethe's formula with charge z exactly: L0 and the shell and density corrections depend
+    // on the speed alone.
+    const int z = m_model.projectile.chargeNumber;
+    const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
+    const double perUnitCharge =
+        m_proton.stoppingMeVCm2PerG(protonEnergyMeV(tMeV)) +
+        kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / beta2 * zDependentTerms(tMeV);
+    return chargeFractionSquared(tMeV) * (z * z) * perUnitCharge;
+}
+
+double IonElectronicStopping::stoppingMeVCm2PerG(double tMeV) const
+{
+    const double tProton = protonEnergyMeV(tMeV);
+    if (tProton <= m_joinLowProtonMeV) {
+        return lowEnergyMeVCm2PerG(tMeV);
+    }
+    if (tProton >= m_joinHighProtonMeV) {
+        return highEnergyMeVCm2PerG(tMeV);
+    }
+    const double w = smoothStep(std::log(tProton / m_joinLowProtonMeV) /
+                                std::log(m_joinHighProtonMeV / m_joinLowProtonMeV));
+    return (1 - w) * lowEnergyMeVCm2PerG(tMeV) + w * highEnergyMeVCm2PerG(tMeV);
+}
+
+double IonElectronicStopping::joinLowMeVPerU() const
+{
+    return m_joinLowProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
+           m_model.projectile.massNumber;
+}
+
+double IonElectronicStopping::joinHighMeVPerU() const
+{
+    return m_joinHighProtonMeV / kProtonRestEnergyMeV * m_model.projectile.restEnergyMeV /
+           m_model.projectile.massNumber;
+}
+
+std::string IonElectronicStopping::methodText() const
+{
+    const bool helium = m_model.projectile.chargeNumber == 2;
+    const std::string charge =
+        helium ? "Ziegler's helium effective charge (ZBL 1985)" : "Pierce-Blann effective charge";
+    return "electronic stopping below " + significantText(joinLowMeVPerU(), 3) +
+           " MeV/u: " + charge + " squared times the proton's at the same speed; above " +
+           significantText(joinHighMeVPerU(), 3) + " MeV/u: Bethe with z (" +
+           (helium ? "Barkas z L1, Bloch"
+                   : "Barkas q z L1, Lindhard-Sorensen for a point nucleus, Pierce-Blann charge "
+                     "fraction q") +
+           "), shell and density corrections as for protons; smooth step between";
+}
+
+}  // namespace vorn::physics
