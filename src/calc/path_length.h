@@ -40,8 +40,9 @@ namespace vorn {
 // A lookup finds its row by a direct index on the value's top bits (row_index.h), for the
 // energies and for each range column, and then takes one logarithm and one exponential
 // (expm1 or log1p with exp): the results are those of std::lower_bound and the formulas
-// above, bit for bit, but no jump depends on the value, so random values cost no
-// mispredicted branch.
+// above, bit for bit, but the search makes no jump, and the cases (at the first row, beyond
+// the last, the proton stopped) are told apart after the arithmetic by selections, so that
+// random values cost no mispredicted branch.
 class PathLengthTable {
 public:
     // The table's ranges should have passed checkRangeColumn for the kinds that are looked up.
@@ -165,10 +166,11 @@ inline double logOfFraction(double w, double m)
 }  // namespace pathlength
 
 // The row first, then the logarithm: so ordered, the search runs while the logarithm is
-// computed instead of after it. Every case is computed and the answer selected: at or below
-// the first row (where std::lower_bound gives row 0, NaN included) the first row's range,
-// within the table the value held between its interval's rows (only rounding could leave
-// them), above the last row the last interval's curve.
+// computed instead of after it. The arithmetic runs for every value and the answer is then
+// selected: at or below the first row (where std::lower_bound gives row 0, NaN included) the
+// first row's range, within the table the value held between its interval's rows (only
+// rounding could leave them), above the last row the last interval's curve. Within the table
+// the selections always go the same way.
 inline double PathLengthTable::rangeInSpan(RangeKind kind, double energyMeV) const
 {
     const Column& c = column(kind);
@@ -212,11 +214,14 @@ inline double PathLengthTable::energyMeV(RangeKind kind, double rangeGPerCm2) co
 }
 
 // Both lookups always run and the answer is selected, so that whether the proton stops costs
-// no mispredicted branch.
+// no mispredicted branch. A proton that stops is looked up at the first row's range, whose
+// answer is then dropped: the range it has not got would take the logarithm and exponential
+// to their slow paths (log1p(-1), exp(-inf)).
 inline double PathLengthTable::energyAfter(double energyMeV, double thicknessGPerCm2) const
 {
     const double residual = rangeInSpan(RangeKind::Csda, energyMeV) - thicknessGPerCm2;
-    const double energy = energyInSpan(RangeKind::Csda, residual);
+    const double energy =
+        energyInSpan(RangeKind::Csda, std::max(residual, firstRange(RangeKind::Csda)));
     // Below the first row's range the proton stops, or needs an energy below the table.
     const double left = residual < firstRange(RangeKind::Csda) ? 0 : energy;
     // No layer, no loss: not even the rounding of a lookup and its inverse.
