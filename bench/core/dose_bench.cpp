@@ -1,7 +1,9 @@
-// Micro benchmarks of the dose physics on the bundled tables: one depth-dose curve, one WET.
+// Micro benchmarks of the dose physics on the bundled tables: one depth-dose curve, its LET,
+// one WET and one spread-out Bragg peak.
 #include "calc/depth_dose.h"
 #include "calc/path_length.h"
 #include "calc/range_table.h"
+#include "calc/sobp.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
 #include "data/material_table.h"
@@ -57,6 +59,50 @@ void BM_BraggCurve(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BraggCurve)->Unit(benchmark::kMillisecond);
+
+// LET_t and LET_d along the curve of 230 MeV protons in water on 0.1 mm steps (about 3,500
+// depths), the curve and the tables made beforehand.
+void BM_LetCurve(benchmark::State& state)
+{
+    const Loaded water = bundled("Water, Liquid.kem");
+    if (!water.ok) {
+        state.SkipWithError("the bundled tables are not built");
+        return;
+    }
+    const PathLengthTable ranges(water.table);
+    const StragglingTable straggling(water.table, kWaterZOverA);
+    const DepthDoseCurve curve = computeDepthDose(ranges, straggling, 230, 0.01 * water.density);
+    for (auto _ : state) {
+        const LetCurve let = computeLet(water.table, ranges, curve, water.density);
+        benchmark::DoNotOptimize(let.doseAveragedKeVPerUm.back());
+    }
+}
+BENCHMARK(BM_LetCurve)->Unit(benchmark::kMillisecond);
+
+// A spread-out peak of 30 pristine peaks: the plateau 10-15 cm in water at a spacing that
+// takes 30, each curve on 0.1 mm steps, weighted and summed with the figures.
+void BM_Sobp30Peaks(benchmark::State& state)
+{
+    const Loaded water = bundled("Water, Liquid.kem");
+    if (!water.ok) {
+        state.SkipWithError("the bundled tables are not built");
+        return;
+    }
+    const PathLengthTable ranges(water.table);
+    const StragglingTable straggling(water.table, kWaterZOverA);
+    SobpOptions options;
+    options.stepGPerCm2 = 0.01 * water.density;
+    options.spacingGPerCm2 = 5 * water.density / 28;
+    std::size_t peaks = 0;
+    for (auto _ : state) {
+        const Sobp sobp = computeSobp(ranges, straggling, 10 * water.density, 15 * water.density,
+                                      {}, {}, options);
+        peaks = sobp.peaks.size();
+        benchmark::DoNotOptimize(sobp.figures.flatness);
+    }
+    state.counters["peaks"] = static_cast<double>(peaks);
+}
+BENCHMARK(BM_Sobp30Peaks)->Unit(benchmark::kMillisecond);
 
 // The WET of 1 cm of PMMA at energies from 10 to 250 MeV, the path tables made beforehand.
 void BM_WetLookup(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 
 namespace vorn {
@@ -51,16 +52,21 @@ public:
         double from;
         double to;
         double meanDose;
+        double slope = 0;  // as the bins' slopes: meanDose + slope (d - centre) / (to - from)
     };
 
+    // slope, where given, is each bin's density as a straight line: the density at d is
+    // meanDose + slope (d - centre) / binWidth within the bin.
     BinnedDose(long firstEdge, double binWidth, double offset, double sigma,
-               std::vector<double> meanDose, std::vector<Piece> tail)
+               std::vector<double> meanDose, std::vector<Piece> tail,
+               std::vector<double> slope = {})
         : m_firstEdge(firstEdge),
           m_width(binWidth),
           m_offset(offset),
           m_sigma(sigma),
           m_dose(std::move(meanDose)),
-          m_tail(std::move(tail))
+          m_tail(std::move(tail)),
+          m_slope(std::move(slope))
     {
         m_reach = static_cast<long>(std::ceil(kKernelSigmas * sigma / binWidth)) + 1;
         // m_weight[d + reach] = the share the Gaussian at edge k gives to the bin that starts
@@ -70,6 +76,23 @@ public:
             m_weight[static_cast<std::size_t>(d + m_reach)] =
                 normalCdf(static_cast<double>(d) * binWidth / sigma) -
                 normalCdf(static_cast<double>(d - 1) * binWidth / sigma);
+        }
+        if (!m_slope.empty()) {
+            // m_slopeWeight[d + reach] = the integral of (x - centre) / binWidth times the
+            // Gaussian at edge k over the bin that starts at edge k - d; with t = x - edge k,
+            // the bin is [-d h, (1 - d) h] and its centre (0.5 - d) h.
+            const double pdfScale = sigma / std::sqrt(2 * std::numbers::pi);
+            m_slopeWeight.resize(m_weight.size());
+            for (long d = -m_reach; d <= m_reach; ++d) {
+                const double low = -static_cast<double>(d) * binWidth;
+                const double high = low + binWidth;
+                const auto pdfTerm = [&](double t) {
+                    return pdfScale * std::exp(-0.5 * (t / sigma) * (t / sigma));
+                };
+                const auto i = static_cast<std::size_t>(d + m_reach);
+                m_slopeWeight[i] =
+                    (pdfTerm(low) - pdfTerm(high) - (low + binWidth / 2) * m_weight[i]) / binWidth;
+            }
         }
     }
 
@@ -86,9 +109,17 @@ public:
         double sum = 0;
         const long lo = std::max(k - m_reach, m_firstEdge);
         const long hi = std::min(k + m_reach, lastBin());
-        for (long start = lo; start <= hi; ++start) {
-            sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] *
-                   m_weight[static_cast<std::size_t>(k - start + m_reach)];
+        if (m_slope.empty()) {
+            for (long start = lo; start <= hi; ++start) {
+                sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] *
+                       m_weight[static_cast<std::size_t>(k - start + m_reach)];
+            }
+        } else {
+            for (long start = lo; start <= hi; ++start) {
+                const auto bin = static_cast<std::size_t>(start - m_firstEdge);
+                const auto offset = static_cast<std::size_t>(k - start + m_reach);
+                sum += m_dose[bin] * m_weight[offset] + m_slope[bin] * m_slopeWeight[offset];
+            }
         }
         return sum + tailAt(edge(k));
     }
@@ -117,8 +148,19 @@ private:
         }
         double sum = 0;
         for (const Piece& piece : m_tail) {
-            sum += piece.meanDose *
-                   (normalCdf((z - piece.from) / m_sigma) - normalCdf((z - piece.to) / m_sigma));
+            const double share =
+                normalCdf((z - piece.from) / m_sigma) - normalCdf((z - piece.to) / m_sigma);
+            sum += piece.meanDose * share;
+            if (piece.slope != 0) {
+                // The integral of (d - centre) / width times the Gaussian at z over the piece.
+                const double low = (piece.from - z) / m_sigma;
+                const double high = (piece.to - z) / m_sigma;
+                const double pdfScale = m_sigma / std::sqrt(2 * std::numbers::pi);
+                const double first =
+                    pdfScale * (std::exp(-0.5 * low * low) - std::exp(-0.5 * high * high)) +
+                    (z - (piece.from + piece.to) / 2) * share;
+                sum += piece.slope * first / (piece.to - piece.from);
+            }
         }
         return sum;
     }
@@ -131,8 +173,10 @@ private:
     double m_sigma;
     std::vector<double> m_dose;
     std::vector<Piece> m_tail;
+    std::vector<double> m_slope;
     long m_reach = 0;
     std::vector<double> m_weight;
+    std::vector<double> m_slopeWeight;
 };
 
 // The depth beyond from (where the dose is above level) at which the dose falls to level,
@@ -270,7 +314,7 @@ DepthDoseFigures figuresOf(const BinnedDose& dose, const SampledDose& sampled)
 
 }  // namespace
 
-double parseEnergySpread(std::string_view text, double beamEnergyMeV)
+EnergySpread readEnergySpread(std::string_view text)
 {
     std::string_view number = text;
     const auto trimEnd = [&number] {
@@ -279,7 +323,7 @@ double parseEnergySpread(std::string_view text, double beamEnergyMeV)
         }
     };
     trimEnd();
-    double spread = 0;
+    EnergySpread spread;
     if (!number.empty() && number.back() == '%') {
         number.remove_suffix(1);
         trimEnd();
@@ -290,18 +334,29 @@ double parseEnergySpread(std::string_view text, double beamEnergyMeV)
         if (readDecimal(number, percent) != DecimalRead::Number) {
             throw QuantityError(std::string(text) + ": not a percentage");
         }
-        spread = percent / 100 * beamEnergyMeV;
+        spread.relative = true;
+        spread.fraction = percent / 100;
     } else {
         try {
             const QuantityText q = parseQuantity(text, Quantity::Energy);
-            spread = toBase(q.value, *q.unit, 0);
+            spread.absoluteMeV = toBase(q.value, *q.unit, 0);
         } catch (const QuantityError& error) {
             throw QuantityError(std::string(error.what()) + "; or a percentage such as 1%");
         }
     }
-    if (!(spread >= 0)) {
+    const double value = spread.relative ? spread.fraction : spread.absoluteMeV;
+    if (!(value >= 0)) {
         throw QuantityError(std::string(text) + ": below zero");
     }
+    if (!std::isfinite(value)) {
+        throw QuantityError(std::string(text) + ": the number is too large");
+    }
+    return spread;
+}
+
+double parseEnergySpread(std::string_view text, double beamEnergyMeV)
+{
+    const double spread = readEnergySpread(text).at(beamEnergyMeV);
     if (!std::isfinite(spread)) {
         throw QuantityError(std::string(text) + ": the number is too large");
     }
@@ -464,13 +519,22 @@ LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
     // The fluence, and its integrals times S and S^2, over the un-straggled depths [a, b]
     // (residual ranges r0 - b to r0 - a, those below the cut left out), each divided by b - a:
     // four-point Gauss-Legendre in ln r, where S near the end of a track is nearly a power law.
+    // With each its slope within [a, b]: 12 times the mean of the density times
+    // (d - centre) / (b - a), d the depth r0 - r, so that a straight line with that slope has
+    // the bin's mean and first moment. A flat density in each bin would put the moments'
+    // weight, which rises steeply towards the end of the tracks, in the wrong place within
+    // the bins near it: LET_t off by 2e-4 at R0 and 7e-4 a sigma beyond.
     struct Moments {
         double fluence = 0;
         double stopping = 0;
         double square = 0;
+        double fluenceSlope = 0;
+        double stoppingSlope = 0;
+        double squareSlope = 0;
     };
     const auto meanOver = [&](double a, double b) {
         Moments m;
+        const double centre = (a + b) / 2;
         const double low = std::max(r0 - b, cut);
         const double high = r0 - a;
         if (!(high > low)) {
@@ -486,31 +550,43 @@ LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
             m.fluence += w;
             m.stopping += w * s;
             m.square += w * s * s;
+            const double x = 12 * (r0 - r - centre) / (b - a);
+            m.fluenceSlope += w * x;
+            m.stoppingSlope += w * s * x;
+            m.squareSlope += w * s * s * x;
         }
         return m;
     };
     const auto bins = static_cast<std::size_t>(grid.lastEdge - grid.firstEdge);
     std::array<std::vector<double>, 3> means;
+    std::array<std::vector<double>, 3> slopes;
     std::array<std::vector<BinnedDose::Piece>, 3> tails;
-    for (auto& mean : means) {
-        mean.assign(bins, 0);
+    for (std::size_t q = 0; q < 3; ++q) {
+        means[q].assign(bins, 0);
+        slopes[q].assign(bins, 0);
     }
     const auto add = [&](const Moments& m, std::size_t bin) {
         means[0][bin] = m.fluence;
         means[1][bin] = m.stopping;
         means[2][bin] = m.square;
+        slopes[0][bin] = m.fluenceSlope;
+        slopes[1][bin] = m.stoppingSlope;
+        slopes[2][bin] = m.squareSlope;
     };
     for (long k = grid.firstEdge; k + 1 < grid.lastEdge; ++k) {
         add(meanOver(grid.edge(k), grid.edge(k + 1)), static_cast<std::size_t>(k - grid.firstEdge));
     }
-    // The last bin, up to the cut, in pieces of half the residual range each.
+    // The last bin, up to the cut, in pieces of half the residual range each. The piece that
+    // ends at the cut is the last one whatever r0 - (r0 - cut) rounds to: left to the loop's
+    // condition, a rounding a hair above the cut would add empty pieces without end.
     double from = grid.edge(grid.lastEdge - 1);
-    while (r0 - from > cut) {
-        const double to = r0 - from > 4 * cut ? r0 - (r0 - from) / 2 : r0 - cut;
+    for (bool last = false; !last && r0 - from > cut;) {
+        last = !(r0 - from > 4 * cut);
+        const double to = last ? r0 - cut : r0 - (r0 - from) / 2;
         const Moments m = meanOver(from, to);
-        tails[0].push_back({from, to, m.fluence});
-        tails[1].push_back({from, to, m.stopping});
-        tails[2].push_back({from, to, m.square});
+        tails[0].push_back({from, to, m.fluence, m.fluenceSlope});
+        tails[1].push_back({from, to, m.stopping, m.stoppingSlope});
+        tails[2].push_back({from, to, m.square, m.squareSlope});
         from = to;
     }
 
@@ -530,21 +606,20 @@ LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
         std::minmax_element(let.depthGPerCm2.begin(), let.depthGPerCm2.end());
     for (std::size_t i = 0; i < 3; ++i) {
         moments.emplace_back(grid.firstEdge, grid.width, grid.offset, sigma, std::move(means[i]),
-                             std::move(tails[i]));
-        sampled.emplace_back(moments[i], moments[i].edgeBelow(*first) - 1,
-                             moments[i].edgeBelow(*last) + 2);
+                             std::move(tails[i]), std::move(slopes[i]));
+        sampled.emplace_back(moments[i], moments[i].edgeBelow(*first) - 2,
+                             moments[i].edgeBelow(*last) + 3);
     }
     // MeV cm2/g times g/cm3 is MeV/cm, a tenth of a keV/um.
     const double toKeVPerUm = densityGPerCm3 / 10;
     for (std::size_t i = 0; i < outputs; ++i) {
         const double z = let.depthGPerCm2[i];
-        // Straight lines between the edges: a mixture of two spectra, so that LET_d >= LET_t
-        // holds between edges as at them.
-        const long k = moments[0].edgeBelow(z);
-        const double t = (z - grid.edge(k)) / grid.width;
+        // Between the edges the cubic through the four nearest, as the dose is read: straight
+        // lines would be off by up to 8e-4 of LET_t half-way between edges near the distal
+        // edge (the moments bend on the scale of sigma, the edges sigma / 16 apart).
         std::array<double, 3> n{};
         for (std::size_t q = 0; q < 3; ++q) {
-            n[q] = (1 - t) * sampled[q].atEdge(k) + t * sampled[q].atEdge(k + 1);
+            n[q] = sampled[q].at(z);
         }
         const bool any = n[0] > 0 && n[1] > 0;
         const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -41,6 +41,20 @@ inline constexpr double kMaxEnergySpreadFraction = 0.1;
 // the model can use it.
 std::optional<std::string> energySpreadProblem(double spreadMeV, double beamEnergyMeV);
 
+// A beam's energy spread as given: an energy, or a fraction of the beam's energy ("1%"). The
+// answers that look for an energy, or make many beams, take the spread in this form, so that a
+// percentage follows the energy found.
+struct EnergySpread {
+    double absoluteMeV = 0;  // when not relative
+    double fraction = 0;
+    bool relative = false;
+    double at(double energyMeV) const { return relative ? fraction * energyMeV : absoluteMeV; }
+};
+
+// The same text as parseEnergySpread, kept in its form: a percentage stays a fraction of
+// whatever energy it is later applied to. Throws QuantityError as parseEnergySpread does.
+EnergySpread readEnergySpread(std::string_view text);
+
 struct DepthDoseModel {
     double fluenceLossCm2PerG = kWaterFluenceLossCm2PerG;  // beta
     double localFraction = kLocalNuclearFraction;          // gamma

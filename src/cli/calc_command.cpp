@@ -29,6 +29,12 @@ public:
         m_search.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
         m_search.userFolder = environment.userFolder;
         m_search.candidates = environment.dataFolderCandidates;
+        // The text format leaves the file's SHA-256 out, and a query of one material needs no
+        // hash to tell its materials apart (slab and wet show a table of two folders with the
+        // same name and bytes once).
+        const CalcQuery query = options.subcommand->query;
+        m_search.withSha256 = options.format != OutputFormat::Text || query == CalcQuery::Slab ||
+                              query == CalcQuery::Wet;
         m_query.unit = options.unit;
         m_query.rangeKind = options.projected ? RangeKind::Projected : RangeKind::Csda;
         m_query.zOverAMolPerG = options.zOverA;
@@ -70,18 +76,28 @@ public:
         if (query == CalcQuery::Table) {
             return tableQuery(m, m_query);
         }
-        if (query == CalcQuery::Bragg) {
-            ValueBatch given = batch(first, first + 1, Quantity::Energy);
-            const std::optional<QuantityLine> energy = given.next();
-            std::size_t count = energy ? 1 : 0;
-            while (given.next()) {
-                ++count;
+        if (query == CalcQuery::Bragg || query == CalcQuery::Let) {
+            BraggBeam beam;
+            beam.let = m_options.let;
+            beam.falloff = m_options.falloff;
+            beam.distalDepth = m_options.r80 ? m_options.r80 : m_options.r90;
+            beam.level = m_options.r90 ? DistalLevel::R90 : DistalLevel::R80;
+            if (m_options.through) {
+                beam.through = layerSpecs(first + 1);
+                beam.throughTexts.assign(m_options.values.begin() + first + 1,
+                                         m_options.values.end());
             }
-            if (count != 1) {
-                throw Error(ErrorKind::Usage,
-                            "bragg takes one energy; standard input gave " + std::to_string(count));
+            std::optional<QuantityLine> energy;
+            if (!beam.distalDepth) {
+                energy = oneEnergy(first, query == CalcQuery::Let ? "let" : "bragg");
             }
-            return braggQuery(m, *energy, m_query).report;
+            if (query == CalcQuery::Let) {
+                return letQuery(m, *energy, m_query);
+            }
+            return braggQuery(m, energy, beam, m_query).report;
+        }
+        if (query == CalcQuery::Sobp) {
+            return sobpQuery(m, *m_options.from, *m_options.to, m_options.curve, m_query);
         }
         const Quantity quantity = query == CalcQuery::Energy ? Quantity::Range : Quantity::Energy;
         ValueBatch values = batch(first, m_options.values.size(), quantity);
@@ -123,6 +139,22 @@ private:
             }
         }
         return values;
+    }
+
+    // The one energy at index first: typed, or the one line of standard input.
+    QuantityLine oneEnergy(std::size_t first, const std::string& command)
+    {
+        ValueBatch given = batch(first, first + 1, Quantity::Energy);
+        const std::optional<QuantityLine> energy = given.next();
+        std::size_t count = energy ? 1 : 0;
+        while (given.next()) {
+            ++count;
+        }
+        if (count != 1) {
+            throw Error(ErrorKind::Usage, command + " takes one energy; standard input gave " +
+                                              std::to_string(count));
+        }
+        return *energy;
     }
 
     // The material a name in the command line names, loaded once however many layers use it.
@@ -171,11 +203,11 @@ private:
     // The first value names the material (it is not computed from a composition).
     bool namedFirst() const { return !(m_options.material && m_options.material->composition); }
 
-    // The layers MATERIAL:THICKNESS from the second value on.
-    std::vector<LayerSpec> layerSpecs()
+    // The layers MATERIAL:THICKNESS from the value at index first on (slab, wet: the second).
+    std::vector<LayerSpec> layerSpecs(std::size_t first = 1)
     {
         std::vector<LayerSpec> layers;
-        for (std::size_t i = 1; i < m_options.values.size(); ++i) {
+        for (std::size_t i = first; i < m_options.values.size(); ++i) {
             const std::string& text = m_options.values[i];
             const std::size_t colon = text.rfind(':');
             if (colon == std::string::npos || colon == 0) {

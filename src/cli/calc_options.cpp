@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace vorn {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<SubcommandSpec, 9> kSubcommands{{
+constexpr std::array<SubcommandSpec, 11> kSubcommands{{
     {"materials", CalcQuery::Materials, "", "the materials: file, name, density", false, 0, 0,
      "no values", 0, Quantity::Range},
     {"stopping", CalcQuery::Stopping, "MATERIAL ENERGY...",
@@ -36,9 +37,19 @@ constexpr std::array<SubcommandSpec, 9> kSubcommands{{
     {"straggling", CalcQuery::Straggling, "MATERIAL ENERGY... [--z-over-a X]",
      "range straggling sigma_R, sigma_R/R, range", true, 1, kAny, "one or more energies",
      kUnitOption | kZOverAOption | kMaterialOptions, Quantity::Range},
-    {"bragg", CalcQuery::Bragg, "MATERIAL ENERGY [--energy-spread S] [--step 0.1mm]",
-     "depth-dose curve, then its figures", true, 1, 1, "one energy",
+    {"bragg", CalcQuery::Bragg, "MATERIAL ENERGY|--r80 D|--r90 D [--let] [--through LAYER...]",
+     "depth-dose curve, then its figures", true, 0, kAny, "one energy",
+     kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions |
+         kBeamOptions,
+     Quantity::Range},
+    {"let", CalcQuery::Let, "MATERIAL ENERGY [--energy-spread S] [--step 0.1mm]",
+     "LET_t and LET_d along the depth-dose curve", true, 1, 1, "one energy",
      kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions,
+     Quantity::Range},
+    {"sobp", CalcQuery::Sobp, "MATERIAL --from Z1 --to Z2 [--energy-spread S] [--curve]",
+     "spread-out Bragg peak: energies, weights, figures", true, 0, 0, "no values",
+     kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions |
+         kPlateauOptions,
      Quantity::Range},
 }};
 
@@ -47,7 +58,7 @@ struct OptionApplies {
     std::string_view name;
     unsigned bit;
 };
-constexpr std::array<OptionApplies, 13> kSubcommandOptions{{
+constexpr std::array<OptionApplies, 21> kSubcommandOptions{{
     {"--unit", kUnitOption},
     {"--projected", kProjectedOption},
     {"--water", kWaterOption},
@@ -61,12 +72,20 @@ constexpr std::array<OptionApplies, 13> kSubcommandOptions{{
     {"--phase", kMaterialOptions},
     {"--I", kMaterialOptions},
     {"--name", kMaterialOptions},
+    {"--let", kBeamOptions},
+    {"--r80", kBeamOptions},
+    {"--r90", kBeamOptions},
+    {"--falloff", kBeamOptions},
+    {"--through", kBeamOptions},
+    {"--from", kPlateauOptions},
+    {"--to", kPlateauOptions},
+    {"--curve", kPlateauOptions},
 }};
 
 constexpr std::array<std::string_view, 7> kMaterialOptionNames{
     "--element", "--formula", "--mass-fractions", "--density", "--phase", "--I", "--name"};
 
-constexpr std::array<OptionSpec, 18> kOptions{{
+constexpr std::array<OptionSpec, 26> kOptions{{
     {"--help", false},
     {"-h", false},
     {"--version", false},
@@ -85,6 +104,14 @@ constexpr std::array<OptionSpec, 18> kOptions{{
     {"--phase"},
     {"--I"},
     {"--name"},
+    {"--let", false},
+    {"--r80"},
+    {"--r90"},
+    {"--falloff"},
+    {"--through", false},
+    {"--from"},
+    {"--to"},
+    {"--curve", false},
 }};
 
 constexpr std::string_view kUsageTail = R"(
@@ -96,8 +123,9 @@ that begins with '-').
                     it); may be given several times, searched in that order
   --unit U          the unit of stopping powers (stopping, table: MeV cm2/g, MeV/cm, MeV/mm,
                     keV/µm) or of ranges, thicknesses and depths (range, energy, slab, wet,
-                    straggling, bragg: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet and bragg: cm
-                    unless told); lengths use the material's density. It sets the unit
+                    straggling, bragg, let, sobp: g/cm2, mg/cm2, cm, mm, µm, nm, m; wet,
+                    bragg, let and sobp: cm unless told); lengths use the material's
+                    density. It sets the unit
                     of the output: a value without a unit is still MeV or g/cm2
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
@@ -106,7 +134,18 @@ that begins with '-').
                     not known (that of the bundled tables and of tables Vorn computed is)
   --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
                     ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
-  --step S          bragg: the depth step (default 0.1 mm)
+  --step S          bragg, let, sobp: the depth step (default 0.1 mm)
+  --let             bragg: LET_t and LET_d (keV/µm) of the primary protons beside the dose
+  --r80 D, --r90 D  bragg: the beam energy whose R80 (R90) is the depth D, then its curve
+                    (with --energy-spread, a percentage is of the energy found)
+  --falloff W       bragg: the energy spread whose distal 80-20 % fall-off is the width W
+                    (at ENERGY, or with --r80/--r90 together with the energy)
+  --through         bragg: the values after ENERGY are layers MATERIAL:THICKNESS the beam
+                    passes before the material (a range shifter, an air gap, a window); the
+                    curve is that of the energy and spread leaving them, depths in the
+                    material
+  --from Z1 --to Z2 sobp: the depths the dose is to be flat between
+  --curve           sobp: the summed curve instead of the peaks
   --help, --version
 
 MATERIAL is a material's name or its file name, with or without extension, letter case
@@ -139,7 +178,10 @@ rows' ranges, shaped between them by the integral of 1/S, one relation for every
 never beyond the first and last rows. slab, wet and bragg use the continuous-slowing-down
 approximation: mean energies, the same after the same layer. Straggling and energy spreads
 are Bohr's, Gaussian. bragg evaluates Bortfeld's model (Med. Phys. 24 (1997) 2024) on the
-material's own table; wet and bragg give lengths in cm unless --unit says otherwise.
+material's own table; let averages the electronic stopping power over the same spectrum,
+each track cut at the table's first energy; sobp weights pristine peaks on a grid of ranges
+by non-negative least squares (at most 30; flatness, distal fall-off and entrance-to-plateau
+ratio as figures). wet, bragg, let and sobp give lengths in cm unless --unit says otherwise.
 
 Exit status: 0 success; 1 refused data (material, file or value) or a file or stream that
 cannot be read or written; 2 usage error (an option, a value or a count that cannot be read).
@@ -275,6 +317,63 @@ void checkApplies(const SubcommandSpec& spec, const ReadCommandLine& read,
     }
 }
 
+// bragg's values besides its MATERIAL: one energy, or none with --r80 or --r90; with
+// --through the layers after the energy.
+void checkBraggValues(const ReadCommandLine& read, std::size_t values)
+{
+    const bool search = read.has("--r80") || read.has("--r90");
+    if (read.has("--r80") && read.has("--r90")) {
+        refuse("--r80 and --r90 give the same thing: one of them");
+    }
+    if (search) {
+        if (read.has("--through")) {
+            refuse(std::string("--through takes the beam's energy; ") +
+                   (read.has("--r80") ? "--r80" : "--r90") +
+                   " finds the beam entering the material itself: leave out the stack");
+        }
+        if (values > 0) {
+            refuse(std::string("bragg takes an energy or ") +
+                   (read.has("--r80") ? "--r80" : "--r90") + " DEPTH, not both");
+        }
+        return;
+    }
+    if (values == 0) {
+        refuse("bragg takes a material and one energy, or --r80 or --r90 DEPTH");
+    }
+    if (read.has("--through")) {
+        if (values < 2) {
+            refuse("--through takes the layers after the energy: MATERIAL:THICKNESS...");
+        }
+        return;
+    }
+    if (values > 1) {
+        refuse(
+            "bragg takes a material and one energy (layers before the material follow "
+            "--through)");
+    }
+}
+
+// A depth or width option: a range quantity above zero (or at zero where zeroTaken).
+std::optional<QuantityText> depthOption(const ReadCommandLine& read, std::string_view name,
+                                        bool zeroTaken = false)
+{
+    const std::optional<std::string> text = read.value(name);
+    if (!text) {
+        return std::nullopt;
+    }
+    QuantityText quantity{};
+    try {
+        quantity = parseQuantity(*text, Quantity::Range);
+    } catch (const QuantityError& error) {
+        refuse(std::string(name) + ": " + error.what());
+    }
+    if (!(zeroTaken ? quantity.value >= 0 : quantity.value > 0) || !std::isfinite(quantity.value)) {
+        refuse(std::string(name) + " '" + *text + "' must be " +
+               (zeroTaken ? "a depth not below zero" : "above zero"));
+    }
+    return quantity;
+}
+
 }  // namespace
 
 std::span<const SubcommandSpec> calcSubcommands()
@@ -387,6 +486,12 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     if (count < materials + spec.minimumValues || count - materials > spec.maximumValues) {
         refuse(std::string(spec.name) + " takes " + valuesWanted(spec, options.material));
     }
+    if (spec.query == CalcQuery::Bragg) {
+        checkBraggValues(read, count - materials);
+    }
+    if (spec.query == CalcQuery::Sobp && !(read.has("--from") && read.has("--to"))) {
+        refuse("sobp takes the plateau as --from Z1 --to Z2");
+    }
     options.dataFolders = read.values("--data");
     options.projected = read.has("--projected");
     options.water = read.value("--water");
@@ -410,6 +515,14 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
             refuse("--step '" + *text + "' must be above zero");
         }
     }
+    options.let = read.has("--let");
+    options.through = read.has("--through");
+    options.curve = read.has("--curve");
+    options.r80 = depthOption(read, "--r80");
+    options.r90 = depthOption(read, "--r90");
+    options.falloff = depthOption(read, "--falloff");
+    options.from = depthOption(read, "--from", true);
+    options.to = depthOption(read, "--to");
     if (const std::optional<std::string> text = read.value("--unit")) {
         options.unit = findUnit(spec.unitQuantity, *text);
         if (options.unit == nullptr) {

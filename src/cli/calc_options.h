@@ -17,7 +17,19 @@
 
 namespace vorn {
 
-enum class CalcQuery { Materials, Stopping, Range, Energy, Slab, Table, Wet, Straggling, Bragg };
+enum class CalcQuery {
+    Materials,
+    Stopping,
+    Range,
+    Energy,
+    Slab,
+    Table,
+    Wet,
+    Straggling,
+    Bragg,
+    Let,
+    Sobp
+};
 
 // Bits of the options that only some subcommands take.
 enum CalcOptionBit : unsigned {
@@ -29,6 +41,8 @@ enum CalcOptionBit : unsigned {
     kStepOption = 32,
     kMaterialOptions = 64,  // --element, --formula, --mass-fractions, --density, ... in place of
                             // MATERIAL
+    kBeamOptions = 128,     // --let, --r80, --r90, --falloff, --through (bragg)
+    kPlateauOptions = 256,  // --from, --to, --curve (sobp)
 };
 
 struct SubcommandSpec {
@@ -60,7 +74,16 @@ struct CalcOptions {
     std::optional<std::string> water;         // --water MATERIAL (wet)
     std::optional<double> zOverA;             // --z-over-a X, mol/g (straggling, bragg, slab)
     std::optional<std::string> energySpread;  // --energy-spread S: "1.5 MeV" or "1%"
-    std::optional<QuantityText> step;         // --step S (bragg): a depth
+    std::optional<QuantityText> step;         // --step S (bragg, let, sobp): a depth
+    bool let = false;                         // --let (bragg): the LET columns
+    std::optional<QuantityText> r80;          // --r80 DEPTH (bragg): the energy is found
+    std::optional<QuantityText> r90;          // --r90 DEPTH (bragg)
+    std::optional<QuantityText> falloff;      // --falloff WIDTH (bragg): the spread is found
+    bool through = false;                     // --through (bragg): the values after the energy
+                                              // are layers before the material
+    std::optional<QuantityText> from;         // --from Z1, --to Z2 (sobp): the plateau
+    std::optional<QuantityText> to;
+    bool curve = false;  // --curve (sobp): the summed curve
     // The material of a subcommand that takes one, when options give it: computed from
     // --element, --formula or --mass-fractions, or MATERIAL with --density. Its name is
     // empty when the first value names it.

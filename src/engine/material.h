@@ -56,11 +56,19 @@ struct MaterialSearch {
     std::vector<std::filesystem::path> dataFolders;  // --data, repeatable
     std::optional<std::filesystem::path> userFolder;
     std::vector<std::filesystem::path> candidates;  // where the bundled folder is looked for
+    // Whether a file's SHA-256 is computed: an output that does not show it need not pay.
+    bool withSha256 = true;
 };
 
 // The library over search. Throws InputError for a --data folder that is not a folder, a
 // folder that cannot be listed, or no data folder at all (and no --data).
 MaterialLibrary libraryOf(const MaterialSearch& search);
+
+// What is wrong with a folder of the search path whose files cannot be listed ("the user's
+// folder /x: the folder cannot be listed (Not a directory)"), or nothing; a user's or the
+// bundled folder that does not exist is no fault. folderListingProblems: of every folder.
+std::optional<std::string> folderListingProblem(const DataFolder& folder);
+std::vector<std::string> folderListingProblems(const MaterialSearchPath& searchPath);
 
 // The material ref names, loaded: the one place that turns what a user names into a table.
 // Throws Error: data for an unknown or ambiguous name, a file that cannot be used (naming the
@@ -70,6 +78,11 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search);
 
 // The file at path, loaded: its table, density, name, SHA-256 and line 1.
 Material loadMaterialFile(const std::filesystem::path& path);
+
+// Refuses (MaterialFileError at line 1) a table for another projectile than the proton, such as
+// the tables `vorn-tables --ion` writes: the queries and the windows compute ranges, layers,
+// straggling and dose with a proton's physics and energies in MeV, not MeV per nucleon.
+void requireProtonTable(const MaterialTable& table, const std::string& fileName);
 
 // A table already loaded (a window's copy), with the provenance of the file it came from.
 Material materialOfTable(const MaterialTable& table, const Provenance& provenance);

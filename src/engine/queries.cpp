@@ -2,10 +2,12 @@
 // Every refusal names the value it refuses, with the line of standard input it came from.
 #include "engine/queries.h"
 
+#include "calc/beam_through_stack.h"
 #include "calc/depth_dose_report.h"
 #include "calc/interpolation.h"
 #include "calc/layer_stack.h"
 #include "calc/path_length.h"
+#include "calc/sobp.h"
 #include "calc/straggling.h"
 #include "calc/water_equivalent.h"
 #include "data/material_library.h"
@@ -16,6 +18,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace vorn {
 
@@ -33,6 +38,9 @@ constexpr std::string_view kStragglingNote =
     "range straggling: Bohr's rate K m_e c^2 Z/A (K = 0.307075 MeV cm2/mol) times "
     "(1 - beta^2/2) / (1 - beta^2), over S^3 of the table's stopping power, integrated from the "
     "table's first energy; Gaussian";
+
+// How the depth-dose report's note begins that warns of a fluence loss beyond the model.
+constexpr std::string_view kFluenceLossWarningStart = "beta R0 = ";
 
 // A refusal of a value: with the line of standard input it came from, if it did.
 [[noreturn]] void refuseValue(const QuantityLine& value, const std::string& problem)
@@ -95,6 +103,18 @@ double energyIn(const QuantityLine& value, const Material& material)
                                             table.energy(1), table.energy(kTableRows), "MeV"));
     }
     return energy;
+}
+
+// A beam at the table's first energy has no depth-dose curve: said with the table's span.
+[[noreturn]] void refuseFirstEnergy(const QuantityLine& value, const Material& material)
+{
+    const MaterialTable& table = material.table;
+    refuseValue(value, valueText(value) +
+                           ": a depth-dose curve needs a beam above the table's first energy; "
+                           "the table of " +
+                           table.materialName() + " runs from " +
+                           shortestNumberText(table.energy(1)) + " to " +
+                           shortestNumberText(table.energy(kTableRows)) + " MeV");
 }
 
 // The provenance of each material once, however many layers use it.
@@ -523,31 +543,29 @@ Report stragglingQuery(const Material& m, ValueBatch& energies, const QueryOptio
     return report;
 }
 
-BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const QueryOptions& options)
+namespace {
+
+// The depth step of a curve of curveGPerCm2 in m: the one given, or 0.1 mm, or where that
+// gives too many depths (a gas) the finest of 1, 2 or 5 times a power of ten that does not,
+// with a note saying so. Refuses (usage) a step that gives too many depths.
+struct DepthStep {
+    double gPerCm2 = 0;
+    std::optional<std::string> note;
+};
+
+DepthStep depthStepOf(const Material& m, const QueryOptions& options, double curveGPerCm2)
 {
-    checkRangeColumn(m.table, RangeKind::Csda, m.label());
-    checkRangeColumn(m.table, RangeKind::Projected, m.label());
     const double density = m.densityGPerCm3;
-    const Unit& unit = lengthUnitOr(options);
     QuantityText stepText = options.depthStep.value_or(
         QuantityText{kDefaultDepthStepMm, findUnit(Quantity::Range, "mm")});
     if (!(stepText.value > 0)) {
         throw Error(ErrorKind::Usage, "--step '" + quantityText(stepText.value, *stepText.unit) +
                                           "' must be above zero");
     }
-    const StragglingTable table(m.table, zOverA(m, options));
-    const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
-    const double energy = energyIn(given, m);
-    if (!(energy > m.table.energy(1))) {
-        refuseValue(given, "a beam at the table's first energy has no depth-dose curve");
-    }
-    const PathLengthTable ranges(m.table);
-    const double curveGPerCm2 =
-        ranges.rangeInSpan(RangeKind::Csda, energy) + 6 * std::sqrt(table.rangeVariance(energy));
     const auto depthsAt = [&](const QuantityText& s) {
         return curveGPerCm2 / toBase(s.value, *s.unit, density);
     };
-    std::optional<std::string> stepNote;
+    DepthStep step;
     if (!options.depthStep && !(depthsAt(stepText) <= kMaxDepths)) {
         // The default step is not a wish: in a gas the curve is metres long, and takes the
         // finest step of 1, 2 or 5 times a power of ten that keeps it within the bound.
@@ -561,12 +579,12 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
                 }
             }
         }
-        stepNote = "depth step " + quantityText(stepText.value, *stepText.unit) + " instead of " +
-                   quantityText(kDefaultDepthStepMm, *stepText.unit) +
-                   ": the finest of 1, 2 or 5 times a power of ten that gives the curve at most " +
-                   shortestNumberText(kMaxDepths) + " depths";
+        step.note = "depth step " + quantityText(stepText.value, *stepText.unit) + " instead of " +
+                    quantityText(kDefaultDepthStepMm, *stepText.unit) +
+                    ": the finest of 1, 2 or 5 times a power of ten that gives the curve at most " +
+                    shortestNumberText(kMaxDepths) + " depths";
     }
-    const double step = toBase(stepText.value, *stepText.unit, density);
+    step.gPerCm2 = toBase(stepText.value, *stepText.unit, density);
     const double depths = depthsAt(stepText);
     if (!(depths <= kMaxDepths)) {
         throw Error(ErrorKind::Usage,
@@ -575,19 +593,321 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
                                                : std::string("too many")) +
                         " depths; at most " + shortestNumberText(kMaxDepths) + " are written");
     }
+    return step;
+}
 
+// The length of the curve of energyMeV: R0 and six sigma of straggling.
+double curveLength(const PathLengthTable& ranges, const StragglingTable& table, double energyMeV)
+{
+    return ranges.rangeInSpan(RangeKind::Csda, energyMeV) +
+           6 * std::sqrt(table.rangeVariance(energyMeV));
+}
+
+// --energy-spread as given, a percentage kept as such.
+EnergySpread spreadForm(const QueryOptions& options)
+{
+    if (!options.energySpread) {
+        return {};
+    }
+    try {
+        return readEnergySpread(*options.energySpread);
+    } catch (const QuantityError& error) {
+        throw Error(ErrorKind::Usage, "energy spread " + std::string(error.what()));
+    }
+}
+
+// The core's refusals of what the model cannot answer, as refusals of the data.
+template <typename F>
+auto answered(F&& compute) -> decltype(compute())
+{
+    try {
+        return compute();
+    } catch (const OutOfSpanError& error) {
+        throw Error(ErrorKind::Data, error.what());
+    } catch (const std::invalid_argument& error) {
+        throw Error(ErrorKind::Data, error.what());
+    }
+}
+
+const char* levelOption(DistalLevel level)
+{
+    return level == DistalLevel::R90 ? "--r90" : "--r80";
+}
+
+// The LET at the curve's peak and R80, added to its figures.
+void addLetFiguresOf(Report& report, const Material& m, const PathLengthTable& ranges,
+                     const DepthDoseCurve& curve, const DepthDoseModel& model)
+{
+    DepthDoseCurve atFigures = curve;
+    atFigures.depthGPerCm2 = letFigureDepths(curve);
+    atFigures.doseMeVCm2PerG.clear();
+    addLetFigures(report, computeLet(m.table, ranges, atFigures, m.densityGPerCm3, model));
+}
+
+}  // namespace
+
+BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const QueryOptions& options)
+{
+    return braggQuery(m, std::optional<QuantityLine>(given), BraggBeam{}, options);
+}
+
+BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& given,
+                       const BraggBeam& beam, const QueryOptions& options)
+{
+    const bool search = beam.distalDepth.has_value();
+    if (search && given) {
+        throw Error(ErrorKind::Usage, std::string("bragg takes an energy or ") +
+                                          levelOption(beam.level) + " DEPTH, not both");
+    }
+    if (!search && !given) {
+        throw Error(ErrorKind::Usage, "bragg takes one energy, or --r80 or --r90 DEPTH");
+    }
+    if (beam.falloff && options.energySpread) {
+        throw Error(ErrorKind::Usage,
+                    "--falloff finds the energy spread that --energy-spread would give: one of "
+                    "the two");
+    }
+    if (!beam.through.empty() && (search || beam.falloff)) {
+        throw Error(ErrorKind::Usage,
+                    std::string("--through takes the beam's energy; ") +
+                        (search ? levelOption(beam.level) : "--falloff") +
+                        " finds the beam entering the material itself: leave out the stack");
+    }
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    const double density = m.densityGPerCm3;
+    const Unit& unit = lengthUnitOr(options);
+    const StragglingTable table(m.table, zOverA(m, options));
+    const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
+    const PathLengthTable ranges(m.table);
     DepthDoseModel model;
-    model.energySpreadMeV = energySpreadMeV(options, given, energy);
     model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
+
+    // The beam entering the material: as given, or found.
+    double energy = 0;
+    std::optional<BeamFit> found;
+    double measuredDepth = 0;
+    double measuredFalloff = 0;
+    if (beam.falloff) {
+        measuredFalloff = toBase(beam.falloff->value, *beam.falloff->unit, density);
+    }
+    if (search) {
+        measuredDepth = toBase(beam.distalDepth->value, *beam.distalDepth->unit, density);
+        found = answered([&] {
+            return beam.falloff
+                       ? beamForDistalDepthAndFalloff(ranges, table, beam.level, measuredDepth,
+                                                      measuredFalloff, model)
+                       : energyForDistalDepth(ranges, table, beam.level, measuredDepth, model,
+                                              spreadForm(options));
+        });
+        energy = found->energyMeV;
+        model.energySpreadMeV = found->energySpreadMeV;
+    } else {
+        energy = energyIn(*given, m);
+        if (!(energy > m.table.energy(1))) {
+            refuseFirstEnergy(*given, m);
+        }
+        if (beam.falloff) {
+            found = answered([&] {
+                return energySpreadForFalloff(ranges, table, energy, measuredFalloff, model);
+            });
+            model.energySpreadMeV = found->energySpreadMeV;
+        } else {
+            model.energySpreadMeV = energySpreadMeV(options, *given, energy);
+        }
+    }
+
     BraggAnswer answer;
-    answer.curve = computeDepthDose(ranges, table, energy, step, model);
-    answer.model = model;
-    answer.report = depthDoseReport(answer.curve, model, m.provenance(), unit,
-                                    fluenceLossSourceOf(nuclei), zOverANote(m, options));
+    std::optional<DepthDoseThroughStack> through;
+    std::optional<std::string> stepNote;
+    std::vector<const Material*> materials{&m};
+    if (!beam.through.empty()) {
+        const std::vector<double> thicknesses = thicknessesOf(beam.through);
+        std::map<const Material*, std::pair<PathLengthTable, StragglingTable>> tables;
+        std::vector<StackLayer> stack;
+        for (std::size_t i = 0; i < beam.through.size(); ++i) {
+            const Material* layer = beam.through[i].material;
+            auto entry = tables.find(layer);
+            if (entry == tables.end()) {
+                entry =
+                    tables
+                        .try_emplace(layer, std::piecewise_construct,
+                                     std::forward_as_tuple(layer->table),
+                                     std::forward_as_tuple(layer->table, zOverA(*layer, options)))
+                        .first;
+            }
+            stack.push_back({{&entry->second.first, thicknesses[i]}, &entry->second.second});
+            materials.push_back(layer);
+        }
+        // The step follows the beam that enters the material: the stack's exit energy.
+        std::vector<Layer> layers;
+        for (const StackLayer& layer : stack) {
+            layers.push_back(layer.layer);
+        }
+        const std::vector<LayerPassage> passages =
+            answered([&] { return passLayers(energy, layers); });
+        const double exitMeV = passages.back().stopped ? 0 : passages.back().energyOutMeV;
+        const DepthStep step =
+            depthStepOf(m, options,
+                        exitMeV > m.table.energy(1) && exitMeV <= m.table.energy(kTableRows)
+                            ? curveLength(ranges, table, exitMeV)
+                            : 0);
+        stepNote = step.note;
+        through = answered([&] {
+            return depthDoseThroughStack(stack, ranges, table, energy, step.gPerCm2, model);
+        });
+        answer.curve = through->curve;
+        answer.model = through->phantomModel;
+    } else {
+        const DepthStep step = depthStepOf(m, options, curveLength(ranges, table, energy));
+        stepNote = step.note;
+        answer.curve = computeDepthDose(ranges, table, energy, step.gPerCm2, model);
+        answer.model = model;
+    }
+    std::optional<LetCurve> let;
+    if (beam.let) {
+        let = computeLet(m.table, ranges, answer.curve, density, answer.model);
+    }
+    answer.report =
+        depthDoseReport(answer.curve, answer.model, m.provenance(), unit,
+                        fluenceLossSourceOf(nuclei), zOverANote(m, options), let ? &*let : nullptr);
+    if (let) {
+        addLetFiguresOf(answer.report, m, ranges, answer.curve, answer.model);
+    }
+    if (search) {
+        addEnergySearchNotes(answer.report, *found, beam.level, measuredDepth, unit, density);
+    }
+    if (beam.falloff) {
+        addSpreadSearchNotes(answer.report, *found, measuredFalloff, unit, density);
+    }
+    if (through) {
+        answer.report.materials = provenanceOf(materials);
+        addStackNotes(answer.report, *through, beam.throughTexts);
+        std::vector<const Material*> seen{&m};
+        for (const LayerSpec& layer : beam.through) {
+            if (std::find(seen.begin(), seen.end(), layer.material) == seen.end()) {
+                seen.push_back(layer.material);
+                answer.report.notes.push_back(zOverANote(*layer.material, options));
+            }
+        }
+    }
+    // The model's own warning that most protons are lost before the end of range.
+    for (const std::string& note : answer.report.notes) {
+        if (note.starts_with(kFluenceLossWarningStart)) {
+            answer.warnings.push_back(note.substr(0, note.find(", where")));
+        }
+    }
+    // A Bragg peak lies within a few sigma of the end of range; a maximum in the first half
+    // of the path is the entrance's.
+    const DepthDoseCurve& curve = answer.curve;
+    const DepthDoseFigures& f = curve.figures;
+    if (f.peakDepth < 0.5 * curve.csdaRangeGPerCm2) {
+        answer.hasPeak = false;
+        // The distal-most maximum of the rows beyond half the range, where the dose rises
+        // to one: the Bragg peak below the entrance's dose.
+        const std::vector<double>& dose = curve.doseMeVCm2PerG;
+        std::size_t top = 0;
+        for (std::size_t i = dose.size() < 3 ? 0 : dose.size() - 1; i-- > 1 && top == 0;) {
+            if (curve.depthGPerCm2[i] < 0.5 * curve.csdaRangeGPerCm2) {
+                break;
+            }
+            if (dose[i] > dose[i - 1] && dose[i] >= dose[i + 1]) {
+                top = i;
+            }
+        }
+        const bool lower = top > 0;
+        std::string warning = "no Bragg peak: the dose is highest near the entrance";
+        if (lower) {
+            answer.lowerPeakDepth = ReportFigure{"bragg_peak_depth", std::string(unit.symbol),
+                                                 fromBase(curve.depthGPerCm2[top], unit, density)};
+            answer.lowerPeakToEntrance = curve.doseMeVCm2PerG[top] / f.entranceDose;
+            warning = "the dose is highest near the entrance; the Bragg peak at " +
+                      formatScientific(answer.lowerPeakDepth->value) + " " +
+                      answer.lowerPeakDepth->unit + " reaches " +
+                      significantText(100 * answer.lowerPeakToEntrance, 3) +
+                      " % of the entrance dose";
+        }
+        answer.warnings.push_back(warning);
+        answer.report.notes.push_back(warning +
+                                      "; peak_depth, peak_to_entrance and r90 to r20 are of the "
+                                      "highest dose, not of a Bragg peak");
+    }
     if (stepNote) {
         answer.report.notes.push_back(*stepNote);
     }
     return answer;
+}
+
+Report letQuery(const Material& m, const QuantityLine& given, const QueryOptions& options)
+{
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    const StragglingTable table(m.table, zOverA(m, options));
+    const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
+    const double energy = energyIn(given, m);
+    if (!(energy > m.table.energy(1))) {
+        refuseFirstEnergy(given, m);
+    }
+    const PathLengthTable ranges(m.table);
+    const DepthStep step = depthStepOf(m, options, curveLength(ranges, table, energy));
+    DepthDoseModel model;
+    model.energySpreadMeV = energySpreadMeV(options, given, energy);
+    model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
+    const DepthDoseCurve curve = computeDepthDose(ranges, table, energy, step.gPerCm2, model);
+    const LetCurve let = computeLet(m.table, ranges, curve, m.densityGPerCm3, model);
+    Report report = letReport(curve, let, model, m.provenance(), lengthUnitOr(options),
+                              fluenceLossSourceOf(nuclei), zOverANote(m, options));
+    addLetFiguresOf(report, m, ranges, curve, model);
+    if (step.note) {
+        report.notes.push_back(*step.note);
+    }
+    return report;
+}
+
+Report sobpQuery(const Material& m, const QuantityText& fromText, const QuantityText& toText,
+                 bool curve, const QueryOptions& options)
+{
+    checkRangeColumn(m.table, RangeKind::Csda, m.label());
+    checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    const double density = m.densityGPerCm3;
+    const double from = toBase(fromText.value, *fromText.unit, density);
+    const double to = toBase(toText.value, *toText.unit, density);
+    if (!(from >= 0) || !(to > from)) {
+        throw Error(ErrorKind::Usage, "--from " + quantityText(fromText.value, *fromText.unit) +
+                                          " --to " + quantityText(toText.value, *toText.unit) +
+                                          ": the plateau must run from a depth not below zero "
+                                          "to a greater one");
+    }
+    const StragglingTable table(m.table, zOverA(m, options));
+    const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
+    const PathLengthTable ranges(m.table);
+    DepthDoseModel model;
+    model.fluenceLossCm2PerG = fluenceLossOf(nuclei);
+    // The curves run to a little past the deepest peak's range.
+    const double deepest = std::min(to * 1.1 + 1, ranges.lastRange(RangeKind::Csda));
+    SobpOptions sobpOptions;
+    const DepthStep step = depthStepOf(m, options, deepest);
+    sobpOptions.stepGPerCm2 = step.gPerCm2;
+    const EnergySpread spread = spreadForm(options);
+    const Sobp sobp =
+        answered([&] { return computeSobp(ranges, table, from, to, model, spread, sobpOptions); });
+    const Unit& unit = lengthUnitOr(options);
+    Report report = curve ? sobpCurveReport(sobp, model, m.provenance(), unit,
+                                            fluenceLossSourceOf(nuclei), zOverANote(m, options))
+                          : sobpPeaksReport(sobp, model, m.provenance(), unit,
+                                            fluenceLossSourceOf(nuclei), zOverANote(m, options));
+    if (sobp.figures.flatness > kSobpFlatnessGoal) {
+        report.notes.push_back(
+            "the plateau is flat only within +-" +
+            shortestNumberText(std::round(sobp.figures.flatness * 1000) / 10) +
+            " %: with at most " + std::to_string(sobpOptions.maxPeaks) +
+            " peaks they lie farther apart than their own width here; an energy spread widens "
+            "them");
+    }
+    if (step.note) {
+        report.notes.push_back(*step.note);
+    }
+    return report;
 }
 
 Report tableQuery(const Material& m, const QueryOptions& options)

@@ -2,6 +2,7 @@
 // prints these reports; the windows draw, copy and save them.
 #pragma once
 
+#include "calc/beam_fit.h"
 #include "calc/depth_dose.h"
 #include "calc/range_table.h"
 #include "calc/report.h"
@@ -89,9 +90,50 @@ struct BraggAnswer {
     DepthDoseCurve curve;
     DepthDoseModel model;  // as the curve was computed: the energy spread in MeV among it
     Report report;
+    // False where the dose is highest near the entrance rather than near the end of range
+    // (at 1000 MeV in water the fluence loss outweighs the rise of the stopping power; below
+    // about 0.1 MeV the stopping power falls as the proton slows): the figures of the peak and
+    // of R90 to R20 then describe no Bragg peak.
+    bool hasPeak = true;
+    // Where hasPeak is false: the highest dose of the curve's rows beyond half the CSDA range,
+    // where it rises above its neighbours (the Bragg peak lower than the entrance's dose, as
+    // in water at 1000 MeV); none where the dose only falls (beams below about 0.1 MeV).
+    std::optional<ReportFigure> lowerPeakDepth;  // in the report's length unit
+    double lowerPeakToEntrance = 0;
+    // The first clause of each note of report that says the model is out of its depth here
+    // (most protons lost before the end of range, no Bragg peak), for a window to show beside
+    // the curve.
+    std::vector<std::string> warnings;
 };
 BraggAnswer braggQuery(const Material& material, const QuantityLine& energy,
                        const QueryOptions& options);
+
+// bragg's beam where it is more than an energy: found from a measured distal depth (and
+// fall-off), passing a stack of layers before the material, or with its LET.
+struct BraggBeam {
+    std::optional<QuantityText> distalDepth;  // --r80 or --r90 DEPTH: the energy is found
+    DistalLevel level = DistalLevel::R80;
+    std::optional<QuantityText> falloff;    // --falloff WIDTH: the energy spread is found
+    std::vector<LayerSpec> through;         // --through LAYER...: before the material
+    std::vector<std::string> throughTexts;  // the layers as given, for the output
+    bool let = false;                       // --let: LET_t and LET_d beside the dose
+};
+// The curve of energy (none when beam.distalDepth gives it) and beam, with what was found or
+// passed stated in the report. Refuses (usage) an energy together with a distal depth, neither,
+// --falloff with --energy-spread, and --through with a search; (data) what the model cannot
+// answer: a depth no energy of the table reaches, a fall-off narrower than straggling makes
+// it, a beam that stops in the stack.
+BraggAnswer braggQuery(const Material& material, const std::optional<QuantityLine>& energy,
+                       const BraggBeam& beam, const QueryOptions& options);
+
+// LET_t and LET_d of the primary protons along the depth-dose curve of energy, with the LET at
+// the peak and R80 as figures.
+Report letQuery(const Material& material, const QuantityLine& energy, const QueryOptions& options);
+
+// A spread-out Bragg peak flat from depth from to depth to: its pristine peaks (energy, weight)
+// with the figures of the summed curve, or with curve the summed curve itself.
+Report sobpQuery(const Material& material, const QuantityText& from, const QuantityText& to,
+                 bool curve, const QueryOptions& options);
 
 // The whole table, all seven columns; or the rows given (numbered 1 to 132), in their order.
 Report tableQuery(const Material& material, const QueryOptions& options);

@@ -245,6 +245,94 @@ TEST_F(WaterDepthDose, LetAtThePeakAgreesWithTheAnalyticalModel)
     EXPECT_NEAR(let.doseAveragedKeVPerUm[0] / 7.9, 1, 0.05);
 }
 
+// The integral of r^nu exp(-(r - mu)^2 / (2 s^2)) over r > 0, in closed form through the
+// parabolic cylinder function D_-(nu+1)(-mu/s) (Gradshteyn and Ryzhik 3.462.1), D from its two
+// Kummer series (Abramowitz and Stegun 19.12.3, 13.1.2): the integrals the analytical LET
+// model of Wilkens and Oelfke is made of. Long double, for |mu| / s up to about ten.
+long double gaussPowerIntegral(long double nu, long double mu, long double s)
+{
+    const auto kummer = [](long double a, long double b, long double z) {
+        long double term = 1;
+        long double sum = 1;
+        for (int n = 0; n < 5000 && std::fabs(term) > 1e-22L * std::fabs(sum); ++n) {
+            term *= (a + n) / (b + n) * z / (n + 1);
+            sum += term;
+        }
+        return sum;
+    };
+    const long double v = -(nu + 1);
+    const long double x = -mu / s;
+    const long double z = x * x / 2;
+    const long double pi = std::numbers::pi_v<long double>;
+    const long double d =
+        std::pow(2.0L, v / 2) * std::exp(-z / 2) *
+        (std::sqrt(pi) / std::tgamma((1 - v) / 2) * kummer(-v / 2, 0.5L, z) -
+         std::sqrt(2 * pi) * x / std::tgamma(-v / 2) * kummer((1 - v) / 2, 1.5L, z));
+    return std::pow(s, nu + 1) * std::tgamma(nu + 1) * std::exp(-mu * mu / (4 * s * s)) * d;
+}
+
+// With the Bragg-Kleeman rule for the table (R = alpha E^p, so S = r^(1/p - 1) / (p alpha^(1/p))
+// at residual range r), LET_t over the Gaussian spectrum weighted by the linear fluence loss is
+//   [I(1/p - 1) + beta I(1/p)] / [I(0) + beta I(1)] / (p alpha^(1/p)),  mu = R0 - z,
+// the analytical model's closed form, with the spectrum cut as the table cuts it (0.001 MeV,
+// 1.1e-8 g/cm2 of residual range: without the cut LET_t would be 2e-4 higher at R0).
+TEST(BraggKleemanLet, TrackAveragedLetIsTheAnalyticalClosedForm)
+{
+    const double alpha = 0.0022;
+    const double p = 1.77;
+    MaterialTable table;
+    table.setMaterialName("Bragg-Kleeman water");
+    for (int row = 1; row <= kTableRows; ++row) {
+        const double e = row == 1 ? 0.001
+                         : row == kTableRows
+                             ? 10000.0
+                             : 0.001 * std::pow(10.0, 7.0 * (row - 1) / (kTableRows - 1));
+        const double s = std::pow(e, 1 - p) / (p * alpha);
+        table.setEnergy(row, e);
+        table.setStopping(StoppingKind::Electronic, row, s);
+        table.setStopping(StoppingKind::Nuclear, row, 1e-12 * s);
+        table.setStopping(StoppingKind::Total, row, s * (1 + 1e-12));
+        table.setRanges(RangeKind::Csda, row, alpha * std::pow(e, p));
+        table.setRanges(RangeKind::Projected, row, alpha * std::pow(e, p));
+    }
+    const PathLengthTable ranges(table);
+    const StragglingTable straggling(table, test::kWaterZOverA);
+    const double beta = kWaterFluenceLossCm2PerG;
+    const double sPrefactor = 1 / (p * std::pow(alpha, 1 / p));
+    for (const double energy : {100.0, 200.0}) {
+        DepthDoseCurve curve = computeDepthDose(ranges, straggling, energy, 1);
+        const double r0 = curve.csdaRangeGPerCm2;
+        const double sigma = curve.sigmaGPerCm2;
+        curve.depthGPerCm2.clear();
+        for (double k = -8; k <= 2; k += 0.37) {
+            curve.depthGPerCm2.push_back(r0 + k * sigma);
+        }
+        const LetCurve let = computeLet(table, ranges, curve, 10);  // 10 g/cm3: keV/um = MeV cm2/g
+        double worst = 0;
+        // The spectrum is cut where the table ends, at the residual range of 0.001 MeV; over
+        // [0, cut] the Gaussian is constant to 1e-12, so the part cut off is
+        // G(mu) cut^(nu + 1) / (nu + 1).
+        const long double cut = ranges.firstRange(RangeKind::Csda);
+        for (std::size_t i = 0; i < curve.depthGPerCm2.size(); ++i) {
+            const long double mu = r0 - curve.depthGPerCm2[i];
+            const long double g = std::exp(-mu * mu / (2.0L * sigma * sigma));
+            const auto integral = [&](long double nu) {
+                return gaussPowerIntegral(nu, mu, sigma) - g * std::pow(cut, nu + 1) / (nu + 1);
+            };
+            const long double a = 1 / p - 1;
+            const long double closed = (integral(a) + beta * integral(a + 1)) /
+                                       (integral(0) + beta * integral(1)) * sPrefactor;
+            const double off =
+                std::abs(let.trackAveragedKeVPerUm[i] / static_cast<double>(closed) - 1);
+            EXPECT_LT(off, 2e-5) << energy << " MeV, " << (curve.depthGPerCm2[i] - r0) / sigma
+                                 << " sigma from R0";
+            worst = std::max(worst, off);
+        }
+        RecordProperty("worst_relative_" + std::to_string(static_cast<int>(energy)),
+                       testing::PrintToString(worst));
+    }
+}
+
 // The spread enters the curve to first order: at most a tenth of the beam's energy, said with
 // the bound and why (a spread of the whole energy was taken before).
 TEST(EnergySpread, TheModelTakesATenthOfTheEnergyAtMost)
@@ -270,6 +358,15 @@ TEST(EnergySpread, TheModelTakesATenthOfTheEnergyAtMost)
     }
     // A percentage that overflows is no spread.
     EXPECT_THROW(parseEnergySpread("1e308 %", 10000), QuantityError);
+    // Kept in its form, a percentage follows whatever energy it is applied to.
+    const EnergySpread percent = readEnergySpread("1 %");
+    EXPECT_TRUE(percent.relative);
+    EXPECT_DOUBLE_EQ(percent.at(150), 1.5);
+    EXPECT_DOUBLE_EQ(percent.at(70), 0.7);
+    const EnergySpread energy = readEnergySpread("1500 keV");
+    EXPECT_FALSE(energy.relative);
+    EXPECT_DOUBLE_EQ(energy.at(70), 1.5);
+    EXPECT_THROW(readEnergySpread("-1%"), QuantityError);
 }
 
 }  // namespace

@@ -204,10 +204,62 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
                             "sigma_E0 = 1.5 MeV"));
     }
 
-    // Beyond the nuclear interaction length the output says the model is rough there.
-    const CalcOutcome high = run({"bragg", "Water, Liquid", "1000", "--step", "1 cm"});
-    EXPECT_NE(high.out.find("beta R0 = 3.9"), std::string::npos) << high.out;
-    EXPECT_EQ(run({"bragg", "Water, Liquid", "150"}).out.find("beta R0"), std::string::npos);
+    // Beyond the nuclear interaction length the output says the model is rough there; where
+    // the dose is highest at the entrance it says there is no peak, and the query tells the
+    // windows both.
+    struct Case {
+        const char* energy;
+        const char* lossNote;     // the start of the fluence-loss warning, or nullptr
+        const char* peakWarning;  // where the highest dose is the entrance's, or nullptr
+    };
+    const Case cases[] = {
+        {"150", nullptr, nullptr},
+        {"450", "beta R0 = 1.191E+00: most protons are lost to nuclear interactions", nullptr},
+        {"1000", "beta R0 = 3.905E+00: most protons are lost to nuclear interactions",
+         "the dose is highest near the entrance; the Bragg peak at 3.22"},
+        {"0.0011", nullptr, "no Bragg peak: the dose is highest near the entrance"},
+    };
+    const Material material =
+        loadMaterialFile(std::filesystem::path(VORN_BUNDLED_DATA_DIR) / "Water, Liquid.kem");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        const CalcOutcome out = run({"bragg", "Water, Liquid", c.energy, "--step", "1 mm"});
+        EXPECT_EQ(out.out.find(c.lossNote ? c.lossNote : "beta R0") != std::string::npos,
+                  c.lossNote != nullptr)
+            << out.out;
+        EXPECT_EQ(out.out.find("highest near the entrance") != std::string::npos,
+                  c.peakWarning != nullptr)
+            << out.out;
+        QueryOptions options;
+        options.depthStep = parseQuantity("1 mm", Quantity::Range);
+        const BraggAnswer answer =
+            braggQuery(material, {parseQuantity(c.energy, Quantity::Energy), 0}, options);
+        EXPECT_EQ(answer.hasPeak, c.peakWarning == nullptr);
+        ASSERT_EQ(answer.warnings.size(), (c.lossNote ? 1u : 0u) + (c.peakWarning ? 1u : 0u));
+        if (c.lossNote) {
+            EXPECT_EQ(answer.warnings.front(),
+                      std::string(c.lossNote) + " before the end of range");
+        }
+        if (c.peakWarning) {
+            EXPECT_EQ(answer.warnings.back().rfind(c.peakWarning, 0), 0u) << answer.warnings.back();
+            EXPECT_TRUE(hasLine(answer.report.notes, c.peakWarning));
+        }
+    }
+    // At 1000 MeV the Bragg peak lies a few sigma before the end of range, below the entrance.
+    const BraggAnswer high = braggQuery(material, {parseQuantity("1000", Quantity::Energy), 0}, {});
+    ASSERT_TRUE(high.lowerPeakDepth.has_value());
+    EXPECT_NEAR(high.lowerPeakDepth->value, 322, 2);
+    EXPECT_EQ(high.lowerPeakDepth->unit, "cm");
+    EXPECT_GT(high.lowerPeakToEntrance, 0.5);
+    EXPECT_LT(high.lowerPeakToEntrance, 0.8);
+
+    // A beam at the table's first energy has no curve; the refusal says why and the span.
+    const CalcOutcome first = run({"bragg", "Water, Liquid", "0.001"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(first.err.find("0.001 MeV: a depth-dose curve needs a beam above the table's first "
+                             "energy; the table of Water, Liquid runs from 0.001 to 10000 MeV"),
+              std::string::npos)
+        << first.err;
 
     // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
@@ -309,6 +361,120 @@ TEST_F(BundledCommand, ANonFiniteResultIsRefusedNamingTheValue)
             << error.what();
     }
 }
+// let writes computeLet's numbers with the end-of-track treatment; bragg --let the same
+// columns beside the dose.
+TEST_F(BundledCommand, LetGivesTheCoresLetAlongTheCurve)
+{
+    double rho = 0;
+    const MaterialTable water = table("Water, Liquid.kem", rho);
+    const PathLengthTable ranges(water);
+    const StragglingTable straggling(water, waterNuclei().zOverAMolPerG);
+    const DepthDoseCurve curve = computeDepthDose(ranges, straggling, 150, 0.1);
+    const LetCurve let = computeLet(water, ranges, curve, rho);
+
+    const CsvContent alone = csvOf(run({"let", "water", "150", "--step", "1mm", "--format=csv"}));
+    const CsvContent beside =
+        csvOf(run({"bragg", "water", "150", "--step", "1mm", "--let", "--format=csv"}));
+    ASSERT_EQ(alone.rows.size(), curve.depthGPerCm2.size() + 1);
+    ASSERT_EQ(beside.rows.size(), curve.depthGPerCm2.size() + 1);
+    EXPECT_EQ(alone.rows[0], (std::vector<std::string>{"depth [cm]", "let_t [keV/µm]",
+                                                       "let_d [keV/µm]", "relative_dose"}));
+    EXPECT_EQ(beside.rows[0][5], "let_d [keV/µm]");
+    for (const std::size_t i : {std::size_t{0}, std::size_t{100}, std::size_t{156}}) {
+        EXPECT_EQ(number(alone.rows[i + 1][1]), let.trackAveragedKeVPerUm[i]);
+        EXPECT_EQ(number(alone.rows[i + 1][2]), let.doseAveragedKeVPerUm[i]);
+        EXPECT_EQ(number(beside.rows[i + 1][4]), let.trackAveragedKeVPerUm[i]);
+        EXPECT_EQ(number(beside.rows[i + 1][1]), curve.doseMeVCm2PerG[i]);
+    }
+    for (const CsvContent* csv : {&alone, &beside}) {
+        EXPECT_TRUE(hasLine(csv->comments, "LET of the primary protons: LET_t = integral"));
+        EXPECT_GT(figure(*csv, "let_d_at_peak [keV/µm]"), figure(*csv, "let_t_at_peak [keV/µm]"));
+    }
+}
+
+// bragg --r80 (--r90) finds the energy whose curve has that distal depth, --falloff the
+// spread; --through gives the curve of the beam that leaves the stack, which it states.
+TEST_F(BundledCommand, BraggFindsTheBeamAndTakesAStack)
+{
+    const CsvContent r80 =
+        csvOf(run({"bragg", "water", "--r80", "12.5cm", "--step", "1cm", "--format=csv"}));
+    EXPECT_NEAR(figure(r80, "r80 [cm]"), 12.5, 1e-5);
+    EXPECT_TRUE(hasLine(r80.comments, "energy found for R80 = 12.5 cm: "));
+    const CsvContent both = csvOf(run(
+        {"bragg", "water", "--r90", "20cm", "--falloff", "3mm", "--step", "1cm", "--format=csv"}));
+    EXPECT_NEAR(figure(both, "r90 [cm]"), 20, 1e-5);
+    EXPECT_NEAR(figure(both, "distal_falloff_80_20 [cm]"), 0.3, 1e-5);
+    EXPECT_GT(figure(both, "energy_spread [MeV]"), 0);
+
+    double rhoWater = 0, rhoPmma = 0;
+    const MaterialTable water = table("Water, Liquid.kem", rhoWater);
+    const MaterialTable pmma = table("Polymethyl Methacralate (Lucite, Perspex).kem", rhoPmma);
+    const PathLengthTable pw(water), pp(pmma);
+    const std::vector<LayerPassage> slab = passLayers(150, {{&pp, 4 * rhoPmma}});
+    const CsvContent through = csvOf(
+        run({"bragg", "water", "150", "--through", "PMMA:4cm", "--step", "1cm", "--format=csv"}));
+    EXPECT_EQ(figure(through, "energy_into_phantom [MeV]"), slab.back().energyOutMeV);
+    EXPECT_EQ(figure(through, "energy [MeV]"), slab.back().energyOutMeV);
+    EXPECT_TRUE(
+        hasLine(through.comments, "before the phantom, a stack of 1 layer: 1. PMMA:4cm 150 -> "));
+    EXPECT_EQ(number(through.rows[1][0]), 0);  // depths in the phantom
+}
+
+// sobp: flat within +-2 % over 10-15 cm of water with at most 30 peaks, the weights adding
+// up to 1; --curve the summed curve.
+TEST_F(BundledCommand, SobpIsFlatOverThePlateau)
+{
+    const CsvContent peaks =
+        csvOf(run({"sobp", "water", "--from", "10cm", "--to", "15cm", "--format=csv"}));
+    EXPECT_LE(figure(peaks, "flatness"), 0.02);
+    ASSERT_GE(peaks.rows.size(), 6u);
+    ASSERT_LE(peaks.rows.size(), 31u);
+    double total = 0;
+    for (std::size_t i = 1; i < peaks.rows.size(); ++i) {
+        total += number(peaks.rows[i][5]);
+    }
+    EXPECT_NEAR(total, 1, 1e-12);
+    const CsvContent curve = csvOf(run({"sobp", "water", "--from", "10cm", "--to", "15cm",
+                                        "--curve", "--step", "1cm", "--format=csv"}));
+    EXPECT_EQ(curve.rows[0][0], "depth [cm]");
+    EXPECT_EQ(number(curve.rows[12][3]),
+              number(curve.rows[12][1]) / figure(curve, "plateau_dose [MeV cm2/g]"));
+}
+
+// What the new forms cannot take is refused with the reason, and nothing is written.
+TEST_F(BundledCommand, BeamFormsTheyCannotTakeAreRefused)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"bragg", "water", "150", "--r80", "15cm"}, 2, "bragg takes an energy or --r80 DEPTH"},
+        {{"bragg", "water", "--r80", "15cm", "--r90", "15cm"}, 2, "--r80 and --r90"},
+        {{"bragg", "water", "150", "PMMA:1cm"}, 2, "layers before the material follow --through"},
+        {{"bragg", "water", "150", "--through"}, 2, "--through takes the layers"},
+        {{"bragg", "water", "--r80", "15cm", "--falloff", "3mm", "--energy-spread", "1%"},
+         2,
+         "--falloff finds the energy spread"},
+        {{"bragg", "water", "--r80", "15cm", "--through", "PMMA:1cm"}, 2, "--through takes"},
+        {{"bragg", "water", "--r80", "0cm"}, 2, "--r80 '0cm' must be above zero"},
+        {{"bragg", "water", "--r80", "1e6cm"}, 1, "is beyond what beams of"},
+        {{"bragg", "water", "150", "--falloff", "0.1mm"}, 1, "narrower than range straggling"},
+        {{"bragg", "water", "150", "--through", "PMMA:20cm"}, 1, "the beam stops in layer 1"},
+        {{"sobp", "water", "--from", "10cm"}, 2, "sobp takes the plateau as --from Z1 --to Z2"},
+        {{"sobp", "water", "--from", "15cm", "--to", "10cm"}, 2, "the plateau must run"},
+        {{"let", "water", "150", "--let"}, 2, "--let applies to bragg only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const CalcOutcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty());
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+}
+
 #endif
 
 // The fixture's TESTIUM has no known composition: given Z/A, what needs it answers, with
