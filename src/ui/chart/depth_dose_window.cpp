@@ -2,6 +2,7 @@
 #include "ui/chart/depth_dose_window.h"
 
 #include "calc/units.h"
+#include "cli/calc_options.h"
 #include "engine/queries.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
@@ -15,6 +16,7 @@
 #include "ui/common/save_file.h"
 #include "ui/common/widgets.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -33,6 +35,93 @@ namespace {
 
 // Room between a text and a mark or an edge, in chart units.
 constexpr float kGap = 0.2f;
+
+// The LET curve and its axis, apart from the dose's white.
+const QColor kLetColour(0, 255, 255);
+
+// The window's height: the chart's rows, and below them the stack before the material.
+constexpr int kStackRowY = 761;
+constexpr int kWindowHeight = kStackRowY + 34;
+
+// The smallest step of 1, 2, 2.5 or 5 times a power of ten that is at least least.
+double niceStep(double least)
+{
+    if (!(least > 0)) {
+        return 1;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (m * power >= least * (1 - 1e-12)) {
+            return m * power;
+        }
+    }
+    return 10 * power;
+}
+
+// The layers of the stack field, as a shell parts a command line: spaces part them except
+// inside quotes, which are dropped ("Water, Liquid:1cm"), or inside brackets, where a layer's
+// material takes options ([PMMA --density 1.18]:4cm).
+std::vector<std::string> stackWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    int brackets = 0;
+    for (const char c : text) {
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                word += c;
+            }
+            continue;
+        }
+        if ((c == '"' || c == '\'') && brackets == 0) {
+            quote = c;
+            inWord = true;
+            continue;
+        }
+        if ((c == ' ' || c == '\t') && brackets == 0) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            }
+            continue;
+        }
+        brackets += c == '[' ? 1 : (c == ']' && brackets > 0 ? -1 : 0);
+        word += c;
+        inWord = true;
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// The column named name of report, one value a row; empty where it has none.
+std::vector<double> reportColumn(const Report& report, const std::string& name)
+{
+    const auto found = std::find_if(report.columns.begin(), report.columns.end(),
+                                    [&name](const ReportColumn& c) { return c.name == name; });
+    std::vector<double> values;
+    if (found == report.columns.end()) {
+        return values;
+    }
+    const auto column = static_cast<std::size_t>(found - report.columns.begin());
+    const std::size_t width = report.columns.size();
+    std::size_t index = 0;
+    report.cells.forEachBlock([&](std::span<const double> cells) {
+        for (const double cell : cells) {
+            if (index % width == column) {
+                values.push_back(cell);
+            }
+            ++index;
+        }
+    });
+    return values;
+}
 
 // A number with four significant digits for the figures and the read-out ("15.75", "0.2225").
 QString fourDigits(double value)
@@ -69,7 +158,7 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     setObjectName(QStringLiteral("DepthDoseWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()));
-    setFixedSize(657, 761);
+    setFixedSize(657, kWindowHeight);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, kNavy);
     colors.setColor(QPalette::WindowText, kWhite);
@@ -91,6 +180,16 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     m_spread->setToolTip(QStringLiteral(
         "One standard deviation of the beam's energy: 1.5 MeV, or 1% of the energy"));
     m_draw = addButton(this, "drawButton", "Draw", QRect(445, 34, 80, 30), font);
+    m_letBox = addControl<QCheckBox>(this, "letBox", QRect(540, 38, 110, 22), font);
+    m_letBox->setText(QStringLiteral("LET_d"));
+    m_letBox->setToolTip(QStringLiteral(
+        "The dose-averaged LET of the primary protons on a second axis, keV/um, up to R20"));
+    addTextLabel(this, "throughLabel", QStringLiteral("Before it"), font,
+                 QPoint(8, kStackRowY + 4));
+    m_through = addControl<QLineEdit>(this, "throughField", QRect(80, kStackRowY, 445, 26), font);
+    m_through->setToolTip(QStringLiteral(
+        "Layers the beam passes before the material, MATERIAL:THICKNESS each, parted by "
+        "spaces as on the command line: PMMA:4cm \"Air, Dry (near sea level):50cm\""));
     m_figures = addTextLabel(this, "figuresLabel", QString(), font, QPoint(8, 72));
     m_readout = addTextLabel(this, "readoutLabel", QString(), font, QPoint(8, 116));
     m_readout->setWordWrap(true);
@@ -117,6 +216,8 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
     connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
     connect(m_spread, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_through, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_letBox, &QCheckBox::toggled, this, &DepthDoseWindow::drawButton_Click);
     // Leaving the surface fast leaves no move outside the plot area: hide the crosshair so.
     connect(m_surface, &ChartSurface::pointerLeft, this, [this] {
         surface_MouseMove({-1000.0f, -1000.0f});
@@ -166,8 +267,13 @@ void DepthDoseWindow::drawButton_Click()
         const QuantityText energy = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
         QueryOptions options;
         options.energySpread = m_spread->text().toStdString();
-        BraggAnswer answer = braggQuery(m_subject, {energy, 0}, options);
+        BraggBeam beam;
+        beam.let = m_letBox->isChecked();
+        beam.through = stackLayers(beam.throughTexts);
+        BraggAnswer answer = braggQuery(m_subject, QuantityLine{energy, 0}, beam, options);
         answer.report.program = "vorn";
+        m_letD = beam.let ? reportColumn(answer.report, "let_d") : std::vector<double>{};
+        m_stackDrawn = beam.throughTexts;
         m_curve = std::move(answer.curve);
         m_curveSpreadMeV = answer.model.energySpreadMeV;
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
@@ -176,12 +282,58 @@ void DepthDoseWindow::drawButton_Click()
         return;
     }
     drawCurve(*m_curve);
-    say(QString());
+    if (m_stackDrawn.empty()) {
+        say(QString());
+        return;
+    }
+    QString stack;
+    for (const std::string& layer : m_stackDrawn) {
+        stack += (stack.isEmpty() ? QString() : QStringLiteral(" ")) + qText(layer);
+    }
+    say(QStringLiteral("after ") + stack + QStringLiteral(": the beam enters ") +
+        qText(m_subject.name()) + QStringLiteral(" at ") + fourDigits(m_curve->energyMeV) +
+        QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
+        QStringLiteral(" MeV; depths in ") + qText(m_subject.name()));
+}
+
+std::vector<LayerSpec> DepthDoseWindow::stackLayers(std::vector<std::string>& texts)
+{
+    texts = stackWords(m_through->text().toStdString());
+    std::vector<LayerSpec> layers;
+    for (const std::string& text : texts) {
+        // The layer syntax of vorn-calc's slab and bragg --through, read by the same function.
+        const LayerText layer = readLayerText(text);
+        const std::string key = layer.material.text();
+        auto found = m_layerMaterials.find(key);
+        if (found == m_layerMaterials.end()) {
+            found =
+                m_layerMaterials
+                    .emplace(key,
+                             std::make_unique<Material>(resolveMaterial(layer.material, m_search)))
+                    .first;
+        }
+        layers.push_back({found->second.get(), layer.thickness});
+    }
+    return layers;
 }
 
 void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
 {
     m_frame = depthDoseFrame(curve.depthGPerCm2.back() / m_density);
+    // The LET axis shares the dose axis' grid: a step of it for each dose step, the largest
+    // LET_d up to R20 below its top. Past R20 the few protons left carry a LET_d that climbs
+    // steeply and means little for the dose, so the curve stops there.
+    m_letStepKeVPerUm = 0;
+    if (!m_letD.empty()) {
+        double largest = 0;
+        for (std::size_t i = 0; i < m_letD.size() && i < curve.depthGPerCm2.size(); ++i) {
+            if (curve.depthGPerCm2[i] <= curve.figures.r20 && std::isfinite(m_letD[i])) {
+                largest = std::max(largest, m_letD[i]);
+            }
+        }
+        const long doseSteps = std::lround(m_frame.dose.max / m_frame.dose.step);
+        m_letStepKeVPerUm = niceStep(largest / static_cast<double>(std::max(doseSteps, 1L)));
+    }
     {
         ChartCanvas canvas(*m_surface);
         paintCurve(canvas);
@@ -278,12 +430,55 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         canvas.setTextPosition({-1.2f, at(0, doseTick(k)).y + 0.3f});
         canvas.drawText(qText(axisLabel(100 * doseTick(k))), TextEnd::LineEnds);
     }
+    paintLet(canvas);
     canvas.setFontSize(14);
     canvas.setTextPosition({6.0f, -0.9f});
     canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
     canvas.setFontSize(12);
     canvas.setTextPosition({-1.5f, 19.05f});
     canvas.drawText(QStringLiteral("Dose,   % of the peak"), TextEnd::LineEnds);
+}
+
+void DepthDoseWindow::paintLet(ChartCanvas& canvas) const
+{
+    if (m_letD.empty() || !(m_letStepKeVPerUm > 0)) {
+        return;
+    }
+    const DepthDoseCurve& curve = *m_curve;
+    // A LET value as a height on the dose axis.
+    const auto at = [this](double depthCm, double letKeVPerUm) {
+        return depthDosePoint(m_frame, depthCm,
+                              letKeVPerUm / m_letStepKeVPerUm * m_frame.dose.step);
+    };
+    canvas.setLineWidth(2);
+    bool started = false;
+    for (std::size_t i = 0; i < m_letD.size() && i < curve.depthGPerCm2.size(); ++i) {
+        if (curve.depthGPerCm2[i] > curve.figures.r20 || !std::isfinite(m_letD[i])) {
+            break;
+        }
+        const ChartPoint point = at(curve.depthGPerCm2[i] / m_density, m_letD[i]);
+        if (started) {
+            canvas.lineTo(point, kLetColour);
+        } else {
+            canvas.point(point);
+            started = true;
+        }
+    }
+    // The right-hand axis: its labels inside the plot's right edge, beside the dose's grid.
+    canvas.setLineWidth(1);
+    canvas.setFontSize(11);
+    const long doseSteps = std::lround(m_frame.dose.max / m_frame.dose.step);
+    for (long k = 2; k <= doseSteps; k += 2) {
+        const double let = static_cast<double>(k) * m_letStepKeVPerUm;
+        const QString label = qText(axisLabel(let));
+        const ChartPoint tick = at(m_frame.depth.max, let);
+        canvas.line({kPlotRight - 0.25f, tick.y}, {kPlotRight, tick.y}, kLetColour);
+        canvas.setTextPosition({kPlotRight - 0.3f - canvas.textWidth(label), tick.y + 0.3f});
+        canvas.drawText(label, TextEnd::LineEnds);
+    }
+    const QString title = QStringLiteral("LET_d,  keV/um");
+    canvas.setTextPosition({kPlotRight - kGap - canvas.textWidth(title), kPlotTop - 0.3f});
+    canvas.drawText(title, TextEnd::LineEnds);
 }
 
 void DepthDoseWindow::surface_MouseMove(ChartPoint position)
@@ -316,9 +511,14 @@ void DepthDoseWindow::surface_MouseMove(ChartPoint position)
     m_line2->setY2(y);
     m_line1->setVisible(true);
     m_line2->setVisible(true);
+    QString let;
+    if (i + 1 < m_letD.size() && curve.depthGPerCm2[i] <= curve.figures.r20) {
+        let = QStringLiteral(",  LET_d ") + fourDigits((1 - t) * m_letD[i] + t * m_letD[i + 1]) +
+              QStringLiteral(" keV/um");
+    }
     say(QStringLiteral("depth ") + fourDigits(depthCm) + QStringLiteral(" cm:  dose ") +
         fourDigits(100 * relative) + QStringLiteral(" % of the peak, ") + fourDigits(dose) +
-        QStringLiteral(" MeV cm2/g per proton/cm2"));
+        QStringLiteral(" MeV cm2/g per proton/cm2") + let);
 }
 
 void DepthDoseWindow::paintPicture(QPainter& painter) const
@@ -337,6 +537,18 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
                              QStringLiteral(" MeV (one standard deviation)");
         painter.drawText(QRect(m_material->x(), m_energy->y(), width(), m_energy->height()),
                          Qt::AlignLeft | Qt::AlignVCenter, beam);
+        // The stack the beam passed before the material, where the field stands.
+        QString stack;
+        for (const std::string& layer : m_stackDrawn) {
+            stack += (stack.isEmpty() ? QString() : QStringLiteral(", ")) + qText(layer);
+        }
+        if (!stack.isEmpty()) {
+            painter.drawText(QRect(m_material->x(), m_through->y(), width(), m_through->height()),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("Before it: ") + stack +
+                                 QStringLiteral(" (depths in ") + qText(m_subject.name()) +
+                                 QStringLiteral(")"));
+        }
     }
     if (m_curve) {
         paintSurface(painter, *m_surface, [this](ChartCanvas& canvas) { paintCurve(canvas); });

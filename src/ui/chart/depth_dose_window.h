@@ -7,14 +7,18 @@
 #include "calc/report.h"
 #include "data/material_table.h"
 #include "engine/material.h"
+#include "engine/queries.h"
 
 #include <QWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
 class QPainter;
 class QLineEdit;
@@ -42,6 +46,15 @@ public:
     QLineEdit* energyField() const { return m_energy; }
     QLineEdit* spreadField() const { return m_spread; }
     QPushButton* drawButton() const { return m_draw; }
+    // "LET_d": the dose-averaged LET of the curve on a second axis (keV/µm, on the right).
+    QCheckBox* letBox() const { return m_letBox; }
+    // The layers the beam passes before the material, as bragg --through takes them
+    // ("PMMA:4cm [--formula C2H4 --density 0.94]:1cm"), separated by spaces.
+    QLineEdit* throughField() const { return m_through; }
+    // Where the stack's materials are looked for (the main window's data folders).
+    void setMaterialSearch(MaterialSearch search) { m_search = std::move(search); }
+    // The LET_d drawn with the curve, one value a depth of it; empty when not asked for.
+    const std::vector<double>& letDKeVPerUm() const { return m_letD; }
     QLabel* figuresLabel() const { return m_figures; }
     QLabel* readoutLabel() const { return m_readout; }
     ChartSurface* surface() const { return m_surface; }
@@ -82,6 +95,9 @@ private:
     // The drawing of the curve drawn last, on the surface or through another canvas.
     void paintCurve(ChartCanvas& canvas) const;
     void say(const QString& message);
+    // The layers of the stack field, loaded; throws what the engine says of a layer.
+    std::vector<LayerSpec> stackLayers(std::vector<std::string>& texts);
+    void paintLet(ChartCanvas& canvas) const;
 
     // The engine's bragg query draws the curve: the window shows and saves its answer.
     Material m_subject;
@@ -91,10 +107,17 @@ private:
     std::unique_ptr<Report> m_curveReport;  // the report of the curve drawn last
     double m_curveSpreadMeV = 0;            // the energy spread the curve was drawn with
     DepthDoseFrame m_frame;
+    std::vector<double> m_letD;             // the LET_d of the curve drawn last, if asked for
+    double m_letStepKeVPerUm = 0;           // the LET axis' step, one a dose step
+    std::vector<std::string> m_stackDrawn;  // the layers before the material of that curve
+    MaterialSearch m_search;
+    std::map<std::string, std::unique_ptr<Material>> m_layerMaterials;  // loaded once each
 
     QLineEdit* m_energy = nullptr;
     QLineEdit* m_spread = nullptr;
     QPushButton* m_draw = nullptr;
+    QCheckBox* m_letBox = nullptr;
+    QLineEdit* m_through = nullptr;
     QLabel* m_figures = nullptr;
     QLabel* m_readout = nullptr;
     ChartSurface* m_surface = nullptr;

@@ -287,6 +287,13 @@ void Form2::openDepthDoseCurve()
     // before stays as it is, and a new one opens.
     if (m_depthDose == nullptr || !m_depthDoseCurrent) {
         m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile);
+        // The stack's materials come from the folders the main window lists.
+        MaterialSearch search;
+        search.userFolder = userDataFolderFromEnvironment();
+        if (!m_module.dataFolder.empty()) {
+            search.candidates = {m_module.dataFolder};
+        }
+        m_depthDose->setMaterialSearch(std::move(search));
         m_depthDoseCurrent = true;
         m_depthDoseWindows.emplace_back(m_depthDose);
         // Over this window, cascaded, never over the main window's controls.
