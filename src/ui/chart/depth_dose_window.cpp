@@ -39,9 +39,14 @@ constexpr float kGap = 0.2f;
 // The LET curve and its axis, apart from the dose's white.
 const QColor kLetColour(0, 255, 255);
 
-// The window's height: the chart's rows, and below them the stack before the material.
+// The pristine peaks under a spread-out peak.
+const QColor kPristineColour(255, 160, 0);
+
+// The window's height: the chart's rows, and below them the stack before the material and the
+// spread-out peak's plateau.
 constexpr int kStackRowY = 761;
-constexpr int kWindowHeight = kStackRowY + 34;
+constexpr int kSobpRowY = kStackRowY + 34;
+constexpr int kWindowHeight = kSobpRowY + 34;
 
 // The smallest step of 1, 2, 2.5 or 5 times a power of ten that is at least least.
 double niceStep(double least)
@@ -98,6 +103,17 @@ std::vector<std::string> stackWords(const std::string& text)
         words.push_back(std::move(word));
     }
     return words;
+}
+
+// The figure named name of report, or NaN.
+double reportFigure(const Report& report, const std::string& name)
+{
+    for (const ReportFigure& figure : report.figures) {
+        if (figure.name == name) {
+            return figure.value;
+        }
+    }
+    return std::nan("");
 }
 
 // The column named name of report, one value a row; empty where it has none.
@@ -216,7 +232,33 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
     connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
     connect(m_spread, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    m_sobpBox = addControl<QCheckBox>(this, "sobpBox", QRect(8, kSobpRowY + 2, 70, 22), font);
+    m_sobpBox->setText(QStringLiteral("SOBP"));
+    m_sobpBox->setToolTip(QStringLiteral(
+        "A spread-out Bragg peak flat between the two depths, in place of the one beam"));
+    addTextLabel(this, "sobpFromLabel", QStringLiteral("from"), font, QPoint(80, kSobpRowY + 4));
+    m_sobpFrom = addControl<QLineEdit>(this, "sobpFromField", QRect(120, kSobpRowY, 100, 26), font);
+    m_sobpFrom->setText(QStringLiteral("10 cm"));
+    addTextLabel(this, "sobpToLabel", QStringLiteral("to"), font, QPoint(230, kSobpRowY + 4));
+    m_sobpTo = addControl<QLineEdit>(this, "sobpToField", QRect(255, kSobpRowY, 100, 26), font);
+    m_sobpTo->setText(QStringLiteral("15 cm"));
+    for (QLineEdit* depth : {m_sobpFrom, m_sobpTo}) {
+        depth->setToolTip(QStringLiteral("A depth in the material: 10 cm, 100 mm, 10 g/cm2"));
+        connect(depth, &QLineEdit::returnPressed, this, [this] {
+            if (m_sobpBox->isChecked()) {
+                drawButton_Click();
+            }
+        });
+    }
     connect(m_through, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_sobpBox, &QCheckBox::toggled, this, [this](bool sobp) {
+        // The spread-out peak is the engine's in the material itself, of its own energies,
+        // without LET: the one beam's fields wait until it is switched off.
+        m_energy->setEnabled(!sobp);
+        m_through->setEnabled(!sobp);
+        m_letBox->setEnabled(!sobp);
+        drawButton_Click();
+    });
     connect(m_letBox, &QCheckBox::toggled, this, &DepthDoseWindow::drawButton_Click);
     // Leaving the surface fast leaves no move outside the plot area: hide the crosshair so.
     connect(m_surface, &ChartSurface::pointerLeft, this, [this] {
@@ -263,6 +305,10 @@ void DepthDoseWindow::drawButton_Click()
     if (!m_drawable) {
         return;
     }
+    if (m_sobpBox->isChecked()) {
+        drawSobp();
+        return;
+    }
     try {
         const QuantityText energy = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
         QueryOptions options;
@@ -274,6 +320,9 @@ void DepthDoseWindow::drawButton_Click()
         answer.report.program = "vorn";
         m_letD = beam.let ? reportColumn(answer.report, "let_d") : std::vector<double>{};
         m_stackDrawn = beam.throughTexts;
+        m_beamText = m_energy->text();
+        m_pristine.clear();
+        m_sobpDrawn = false;
         m_curve = std::move(answer.curve);
         m_curveSpreadMeV = answer.model.energySpreadMeV;
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
@@ -294,6 +343,101 @@ void DepthDoseWindow::drawButton_Click()
         qText(m_subject.name()) + QStringLiteral(" at ") + fourDigits(m_curve->energyMeV) +
         QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
         QStringLiteral(" MeV; depths in ") + qText(m_subject.name()));
+}
+
+void DepthDoseWindow::drawSobp()
+{
+    std::vector<PristinePeak> pristine;
+    DepthDoseCurve sum;
+    Report curveReport;
+    try {
+        const QuantityText from = parseQuantity(m_sobpFrom->text().toStdString(), Quantity::Range);
+        const QuantityText to = parseQuantity(m_sobpTo->text().toStdString(), Quantity::Range);
+        QueryOptions options;
+        options.energySpread = m_spread->text().toStdString();
+        const Report peaks = sobpQuery(m_subject, from, to, false, options);
+        curveReport = sobpQuery(m_subject, from, to, true, options);
+        curveReport.program = "vorn";
+
+        // Each pristine peak as the engine's bragg curve of its energy and energy spread; its
+        // weight is its share of the protons, so the weighted curves add up to the sum.
+        const std::vector<double> energies = reportColumn(peaks, "energy");
+        const std::vector<double> spreads = reportColumn(peaks, "energy_spread");
+        const std::vector<double> weights = reportColumn(peaks, "weight");
+        for (std::size_t i = 0; i < energies.size(); ++i) {
+            QueryOptions peakOptions;
+            peakOptions.energySpread = shortestNumberText(spreads[i]) + " MeV";
+            const QuantityLine energy{
+                parseQuantity(shortestNumberText(energies[i]) + " MeV", Quantity::Energy), 0};
+            pristine.push_back(
+                {energies[i], weights[i], braggQuery(m_subject, energy, peakOptions).curve});
+        }
+
+        // The summed curve in the window's own form: depths in g/cm2, doses relative to the
+        // plateau's mean, the plateau's end where a single curve has its peak.
+        for (const double depthCm : reportColumn(curveReport, "depth")) {
+            sum.depthGPerCm2.push_back(depthCm * m_density);
+        }
+        sum.doseMeVCm2PerG = reportColumn(curveReport, "dose");
+        const auto cm = [&](const char* name) { return reportFigure(curveReport, name); };
+        sum.energyMeV = energies.empty() ? 0 : energies.front();
+        sum.figures.peakDose = cm("plateau_dose");
+        sum.figures.entranceDose = cm("entrance_dose");
+        sum.figures.peakDepth = cm("plateau_to") * m_density;
+        sum.figures.r90 = cm("r90") * m_density;
+        sum.figures.r80 = cm("r80") * m_density;
+        sum.figures.r20 = cm("r20") * m_density;
+        if (sum.depthGPerCm2.size() < 2 || !(sum.figures.peakDose > 0)) {
+            say(QStringLiteral("The spread-out peak has no curve to draw."));
+            return;
+        }
+        m_sobpFigures =
+            QStringLiteral("SOBP ") + fourDigits(cm("plateau_from")) + QStringLiteral("-") +
+            fourDigits(cm("plateau_to")) + QStringLiteral(" cm:  ") +
+            QString::number(energies.size()) + QStringLiteral(" peaks, ") +
+            fourDigits(energies.empty() ? 0 : energies.back()) + QStringLiteral(" to ") +
+            fourDigits(sum.energyMeV) + QStringLiteral(" MeV,  flat within +-") +
+            fourDigits(100 * cm("flatness")) + QStringLiteral(" %,  R80 ") + fourDigits(cm("r80")) +
+            QStringLiteral(" cm\ndistal fall-off 80-20 % ") +
+            fourDigits(cm("distal_falloff_80_20")) + QStringLiteral(" cm,  entrance/plateau ") +
+            fourDigits(cm("entrance_to_plateau"));
+        m_sobpBeam = QStringLiteral("Spread-out peak of ") + QString::number(energies.size()) +
+                     QStringLiteral(" beams, energy spread ") + m_spread->text();
+    } catch (const std::exception& error) {
+        say(QString::fromStdString(error.what()));
+        return;
+    }
+    m_letD.clear();
+    m_stackDrawn.clear();
+    m_pristine = std::move(pristine);
+    m_sobpDrawn = true;
+    m_curve = std::move(sum);
+    m_curveSpreadMeV = 0;
+    m_curveReport = std::make_unique<Report>(std::move(curveReport));
+    drawCurve(*m_curve);
+    // The sobp query's notes (a plateau flat only within more than 2 %) are the user's to see.
+    QString notes;
+    for (const std::string& note : m_curveReport->notes) {
+        if (note.rfind("the plateau is flat only", 0) == 0) {
+            notes = qText(note);
+        }
+    }
+    say(notes);
+}
+
+void DepthDoseWindow::paintPristinePeaks(ChartCanvas& canvas) const
+{
+    canvas.setLineWidth(1);
+    const double plateau = m_curve->figures.peakDose;
+    for (const PristinePeak& peak : m_pristine) {
+        const DepthDoseCurve& c = peak.curve;
+        canvas.point(depthDosePoint(m_frame, 0, peak.weight * c.doseMeVCm2PerG.front() / plateau));
+        for (std::size_t i = 1; i < c.depthGPerCm2.size(); ++i) {
+            canvas.lineTo(depthDosePoint(m_frame, c.depthGPerCm2[i] / m_density,
+                                         peak.weight * c.doseMeVCm2PerG[i] / plateau),
+                          kPristineColour);
+        }
+    }
 }
 
 std::vector<LayerSpec> DepthDoseWindow::stackLayers(std::vector<std::string>& texts)
@@ -348,6 +492,9 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
                        fourDigits(cm(f.distalFalloff())) + QStringLiteral(" cm,  peak/entrance ") +
                        fourDigits(f.peakToEntrance()) + QStringLiteral(",  sigma ") +
                        fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
+    if (m_sobpDrawn) {
+        m_figures->setText(m_sobpFigures);
+    }
     m_figures->adjustSize();
     m_line1->setVisible(false);
     m_line2->setVisible(false);
@@ -377,6 +524,7 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         canvas.line(at(0, doseTick(k)), at(m_frame.depth.max, doseTick(k)), kGrey);
     }
 
+    paintPristinePeaks(canvas);
     canvas.setLineWidth(2);
     canvas.point(at(0, curve.doseMeVCm2PerG.front() / f.peakDose));
     for (std::size_t i = 1; i < curve.depthGPerCm2.size(); ++i) {
@@ -399,8 +547,10 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         }
         return rightFits || !leftFits ? right : left;
     };
+    // A spread-out peak's plateau ends where a single curve has its peak.
     const QString peakText =
-        QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
+        (m_sobpDrawn ? QStringLiteral("plateau to ") : QStringLiteral("peak ")) +
+        fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
     canvas.setTextPosition(
         {besideMark(peakTop.x, peakTop.x, canvas.textWidth(peakText), true), peakTop.y + 0.75f});
     canvas.drawText(peakText, TextEnd::LineEnds);
@@ -436,7 +586,9 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
     canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
     canvas.setFontSize(12);
     canvas.setTextPosition({-1.5f, 19.05f});
-    canvas.drawText(QStringLiteral("Dose,   % of the peak"), TextEnd::LineEnds);
+    canvas.drawText(m_sobpDrawn ? QStringLiteral("Dose,   % of the plateau")
+                                : QStringLiteral("Dose,   % of the peak"),
+                    TextEnd::LineEnds);
 }
 
 void DepthDoseWindow::paintLet(ChartCanvas& canvas) const
@@ -517,8 +669,9 @@ void DepthDoseWindow::surface_MouseMove(ChartPoint position)
               QStringLiteral(" keV/um");
     }
     say(QStringLiteral("depth ") + fourDigits(depthCm) + QStringLiteral(" cm:  dose ") +
-        fourDigits(100 * relative) + QStringLiteral(" % of the peak, ") + fourDigits(dose) +
-        QStringLiteral(" MeV cm2/g per proton/cm2") + let);
+        fourDigits(100 * relative) +
+        (m_sobpDrawn ? QStringLiteral(" % of the plateau, ") : QStringLiteral(" % of the peak, ")) +
+        fourDigits(dose) + QStringLiteral(" MeV cm2/g per proton/cm2") + let);
 }
 
 void DepthDoseWindow::paintPicture(QPainter& painter) const
@@ -532,9 +685,18 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
     if (m_curve) {
         painter.setFont(m_figures->font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const QString beam = QStringLiteral("Beam: ") + fourDigits(m_curve->energyMeV) +
-                             QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
-                             QStringLiteral(" MeV (one standard deviation)");
+        QString beam = QStringLiteral("Beam: ") + fourDigits(m_curve->energyMeV) +
+                       QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
+                       QStringLiteral(" MeV (one standard deviation)");
+        if (m_sobpDrawn) {
+            beam = m_sobpBeam;
+        } else if (!m_stackDrawn.empty()) {
+            // The figures are of the beam entering the material; the beam itself is as typed.
+            beam = QStringLiteral("Beam: ") + m_beamText + QStringLiteral(", entering ") +
+                   qText(m_subject.name()) + QStringLiteral(" at ") +
+                   fourDigits(m_curve->energyMeV) + QStringLiteral(" MeV, energy spread ") +
+                   fourDigits(m_curveSpreadMeV) + QStringLiteral(" MeV");
+        }
         painter.drawText(QRect(m_material->x(), m_energy->y(), width(), m_energy->height()),
                          Qt::AlignLeft | Qt::AlignVCenter, beam);
         // The stack the beam passed before the material, where the field stands.

@@ -38,11 +38,11 @@ MaterialSearch bundledSearch()
     return search;
 }
 
-// The LET_d column of a bragg --let report.
-std::vector<double> engineLetD(const Report& report)
+// The column name of a report.
+std::vector<double> column(const Report& report, const std::string& name)
 {
     std::size_t column = 0;
-    while (report.columns[column].name != "let_d") {
+    while (report.columns[column].name != name) {
         ++column;
     }
     std::vector<double> values;
@@ -67,6 +67,7 @@ private slots:
     void letBoxDrawsTheEnginesLetDOnASecondAxis();
     void aStackBeforeTheMaterialMovesR80AsTheQueryDoes();
     void aStackTheEngineRefusesKeepsTheCurveAndSaysWhy();
+    void sobpDrawsTheEnginesSumOverItsPristinePeaks();
 
 private:
     std::optional<Material> m_water;
@@ -91,7 +92,7 @@ void DepthDoseQaTest::letBoxDrawsTheEnginesLetDOnASecondAxis()
     beam.let = true;
     const QuantityLine energy{parseQuantity("150 MeV", Quantity::Energy), 0};
     const BraggAnswer answer = braggQuery(*m_water, energy, beam, QueryOptions{});
-    const std::vector<double> expected = engineLetD(answer.report);
+    const std::vector<double> expected = column(answer.report, "let_d");
     QCOMPARE(drawn.size(), expected.size());
     for (std::size_t i = 0; i < drawn.size(); i += 97) {
         QCOMPARE(drawn[i], expected[i]);
@@ -215,6 +216,76 @@ void DepthDoseQaTest::aStackTheEngineRefusesKeepsTheCurveAndSaysWhy()
         QCOMPARE(window.figuresLabel()->text(), figures);
         QCOMPARE(window.curve()->figures.r80, r80);
     }
+}
+
+void DepthDoseQaTest::sobpDrawsTheEnginesSumOverItsPristinePeaks()
+{
+    DepthDoseWindow window(m_water->table, m_water->densityGPerCm3, kData / "Water, Liquid.kem");
+    window.sobpBox()->setChecked(true);  // 10 to 15 cm unless changed; redraws by itself
+    QVERIFY(!window.energyField()->isEnabled() && !window.letBox()->isEnabled());
+
+    const QuantityText from = parseQuantity("10 cm", Quantity::Range);
+    const QuantityText to = parseQuantity("15 cm", Quantity::Range);
+    const Report sum = sobpQuery(*m_water, from, to, true, QueryOptions{});
+    const Report peaks = sobpQuery(*m_water, from, to, false, QueryOptions{});
+    const DepthDoseCurve& drawn = *window.curve();
+    QVERIFY(drawn.doseMeVCm2PerG == column(sum, "dose"));
+    const std::vector<double> weights = column(peaks, "weight");
+    const std::vector<double> energies = column(peaks, "energy");
+    const auto& pristine = window.pristinePeaks();
+    QCOMPARE(pristine.size(), weights.size());
+    for (std::size_t p = 0; p < pristine.size(); ++p) {
+        QCOMPARE(pristine[p].weight, weights[p]);
+        QCOMPARE(pristine[p].energyMeV, energies[p]);
+    }
+    // The weighted pristine curves drawn under the sum add up to it, in the plateau and before.
+    for (const double depthCm : {0.0, 5.0, 10.0, 12.5, 14.9}) {
+        const auto k = static_cast<std::size_t>(std::lround(depthCm / 0.01));
+        double added = 0;
+        for (const auto& peak : pristine) {
+            // A shallower peak's curve has ended before the depth: it adds nothing there.
+            if (k < peak.curve.depthGPerCm2.size()) {
+                QVERIFY(std::abs(peak.curve.depthGPerCm2[k] - drawn.depthGPerCm2[k]) < 1e-9);
+                added += peak.weight * peak.curve.doseMeVCm2PerG[k];
+            }
+        }
+        QVERIFY2(std::abs(added / drawn.doseMeVCm2PerG[k] - 1) < 1e-6,
+                 qPrintable(QString::number(depthCm)));
+    }
+    QVERIFY2(window.figuresLabel()->text().startsWith(QStringLiteral("SOBP 10-15 cm:  ") +
+                                                      QString::number(weights.size()) +
+                                                      QStringLiteral(" peaks")),
+             qPrintable(window.figuresLabel()->text()));
+    const QImage image = window.surface()->image();
+    bool orange = false;
+    for (int y = 0; y < image.height() && !orange; ++y) {
+        for (int x = 0; x < image.width() && !orange; ++x) {
+            orange = image.pixelColor(x, y) == QColor(255, 160, 0);
+        }
+    }
+    QVERIFY(orange);
+    QVERIFY(window.curveCsv().find("spread-out Bragg peak") != std::string::npos);
+
+    // A plateau the engine refuses leaves the drawing and says its words.
+    const QString figures = window.figuresLabel()->text();
+    window.sobpFromField()->setText(QStringLiteral("15 cm"));
+    window.sobpToField()->setText(QStringLiteral("10 cm"));
+    QTest::keyClick(window.sobpToField(), Qt::Key_Return);
+    std::string refusal;
+    try {
+        sobpQuery(*m_water, to, from, false, QueryOptions{});
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    QVERIFY(!refusal.empty());
+    QCOMPARE(window.readoutLabel()->text(), QString::fromStdString(refusal));
+    QCOMPARE(window.figuresLabel()->text(), figures);
+
+    window.sobpBox()->setChecked(false);
+    QVERIFY(window.energyField()->isEnabled());
+    QCOMPARE(window.curve()->energyMeV, 150.0);
+    QVERIFY(window.pristinePeaks().empty());
+    QVERIFY(window.figuresLabel()->text().startsWith(QStringLiteral("150 MeV:")));
 }
 
 QTEST_MAIN(DepthDoseQaTest)
