@@ -29,6 +29,12 @@ public:
         m_search.dataFolders.assign(options.dataFolders.begin(), options.dataFolders.end());
         m_search.userFolder = environment.userFolder;
         m_search.candidates = environment.dataFolderCandidates;
+        // The text format leaves the file's SHA-256 out, and a query of one material needs no
+        // hash to tell its materials apart (slab and wet show a table of two folders with the
+        // same name and bytes once).
+        const CalcQuery query = options.subcommand->query;
+        m_search.withSha256 = options.format != OutputFormat::Text || query == CalcQuery::Slab ||
+                              query == CalcQuery::Wet;
         m_query.unit = options.unit;
         m_query.rangeKind = options.projected ? RangeKind::Projected : RangeKind::Csda;
         m_query.zOverAMolPerG = options.zOverA;

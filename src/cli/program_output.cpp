@@ -47,8 +47,11 @@ ByteReader standardInputReader()
 
 ReportWriter standardOutputWriter()
 {
-    // A closed pipe is a write error with its reason, not a silent end by SIGPIPE.
+    // A closed pipe is a write error with its reason, not a silent end by SIGPIPE; so is a
+    // file-size limit (ulimit -f), for standard output and every file the program writes,
+    // instead of an end by SIGXFSZ that leaves a cut-off file and no word.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return [](std::string_view piece) {
         if (const int error = writeAll(STDOUT_FILENO, piece)) {
             throw Error(ErrorKind::InputOutput, cannotWrite(error));

@@ -128,7 +128,14 @@ int compare(const ReadCommandLine& read, const physics::PhysicsModel& model,
         refuse("--constituent-I goes with --generic");
     }
     const std::string folder = *read.value("--compare");
-    if (!std::filesystem::is_directory(folder)) {
+    // A folder that cannot even be looked at (a loop of symbolic links) says why.
+    std::error_code status;
+    if (!std::filesystem::is_directory(folder, status)) {
+        if (status && status != std::errc::no_such_file_or_directory &&
+            status != std::errc::not_a_directory) {
+            throw Error(ErrorKind::InputOutput,
+                        folder + ": the folder cannot be listed (" + status.message() + ")");
+        }
         throw Error(ErrorKind::Data, folder + " is not a folder");
     }
     // A folder that cannot be listed is refused, not compared as an empty one.

@@ -3,6 +3,8 @@
 
 #include "text/utf8_text.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <system_error>
 
@@ -65,50 +67,69 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::pa
     return listMaterialFileEntries(std::vector<std::filesystem::path>{folder}, extension);
 }
 
-std::vector<MaterialFileEntry> listMaterialFileEntries(
+std::vector<MaterialFileName> listMaterialFileNames(
     const std::vector<std::filesystem::path>& folders, std::string_view extension)
 {
     // Each entry with its sort key, folded once: folding inside the comparison cost more than
     // reading the folder itself for a folder of thousands of files.
     struct Keyed {
         std::string key;
-        std::string rawName;
-        std::size_t folderRank;
-        MaterialFileEntry entry;
+        MaterialFileName name;
     };
     std::vector<Keyed> keyed;
     for (std::size_t rank = 0; rank < folders.size(); ++rank) {
-        std::error_code error;
-        std::filesystem::directory_iterator it(folders[rank], error);
-        const std::filesystem::directory_iterator end;
-        for (; !error && it != end; it.increment(error)) {
-            const std::filesystem::path& path = it->path();
-            std::string name = path.filename().string();
-            if (!endsWithFolded(name, extension)) {
+        // Read with readdir, not std::filesystem's iterator: that builds and parses a path for
+        // every entry of the folder, which cost more than the rest of a one-lookup process.
+        const std::string& folderText = folders[rank].native();
+        DIR* files = folderText.empty() ? nullptr : ::opendir(folderText.c_str());
+        if (files == nullptr) {
+            continue;
+        }
+        const int folderDescriptor = ::dirfd(files);
+        while (const dirent* item = ::readdir(files)) {
+            const std::string_view rawName(item->d_name);
+            if (!endsWithFolded(rawName, extension)) {
                 continue;
             }
             // Follows symbolic links: a link to a file counts, a dangling link or a loop does
             // not. The entry's type comes with the listing, so only links cost a stat.
-            std::error_code statusError;
-            if (!it->is_regular_file(statusError)) {
+            bool regular = item->d_type == DT_REG;
+            if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                regular = ::fstatat(folderDescriptor, item->d_name, &status, 0) == 0 &&
+                          S_ISREG(status.st_mode);
+            }
+            if (!regular) {
                 continue;
             }
-            std::string displayName = repairedUtf8(name);
+            std::string displayName = repairedUtf8(rawName);
             std::string key = folded(displayName);
-            keyed.push_back(
-                {std::move(key), std::move(name), rank, {std::move(displayName), path, rank}});
+            keyed.push_back({std::move(key), {std::string(rawName), std::move(displayName), rank}});
         }
+        ::closedir(files);
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) {
             return a.key < b.key;
         }
-        return a.rawName != b.rawName ? a.rawName < b.rawName : a.folderRank < b.folderRank;
+        return a.name.rawName != b.name.rawName ? a.name.rawName < b.name.rawName
+                                                : a.name.folderIndex < b.name.folderIndex;
     });
-    std::vector<MaterialFileEntry> entries;
-    entries.reserve(keyed.size());
+    std::vector<MaterialFileName> names;
+    names.reserve(keyed.size());
     for (Keyed& k : keyed) {
-        entries.push_back(std::move(k.entry));
+        names.push_back(std::move(k.name));
+    }
+    return names;
+}
+
+std::vector<MaterialFileEntry> listMaterialFileEntries(
+    const std::vector<std::filesystem::path>& folders, std::string_view extension)
+{
+    std::vector<MaterialFileEntry> entries;
+    for (MaterialFileName& name : listMaterialFileNames(folders, extension)) {
+        std::filesystem::path path = folders[name.folderIndex] / name.rawName;
+        entries.push_back({std::move(name.displayName), std::move(path), name.folderIndex});
     }
     return entries;
 }

@@ -44,6 +44,14 @@ std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::pa
 // both are listed, the one of the earlier folder first. A missing folder adds nothing.
 std::vector<MaterialFileEntry> listMaterialFileEntries(
     const std::vector<std::filesystem::path>& folders, std::string_view extension);
+// The same list without the paths, for a lookup that needs the path of the one it picks only.
+struct MaterialFileName {
+    std::string rawName;  // the bytes of the folder entry
+    std::string displayName;
+    std::size_t folderIndex = 0;
+};
+std::vector<MaterialFileName> listMaterialFileNames(
+    const std::vector<std::filesystem::path>& folders, std::string_view extension);
 
 // The user's own material folder: vorn/vorn-data under XDG_DATA_HOME when that is an absolute
 // path, else under HOME/.local/share; nothing when neither is usable. The arguments are the

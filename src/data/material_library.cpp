@@ -152,7 +152,9 @@ std::string readWholeFile(const std::filesystem::path& path)
 
 // One file of the folders being searched, with the keys the rules compare.
 struct Candidate {
-    LibraryFile file;
+    LibraryFile file;  // its path is made on first need (candidatePath)
+    const std::filesystem::path* folderPath = nullptr;
+    std::string rawName;  // the folder entry's bytes
     std::string fileKey;  // the whole file name
     std::string stemKey;  // without the extension
     bool headerRead = false;
@@ -171,6 +173,14 @@ std::string_view nameKeyOf(const Candidate& c)
     return c.nameKey.empty() ? std::string_view(c.stemKey) : std::string_view(c.nameKey);
 }
 
+const std::filesystem::path& candidatePath(Candidate& c)
+{
+    if (c.file.path.empty()) {
+        c.file.path = *c.folderPath / c.rawName;
+    }
+    return c.file.path;
+}
+
 void readHeader(Candidate& c)
 {
     if (c.headerRead) {
@@ -178,7 +188,7 @@ void readHeader(Candidate& c)
     }
     c.headerRead = true;
     try {
-        c.name = readMaterialHeader(c.file.path).name;
+        c.name = readMaterialHeader(candidatePath(c)).name;
         c.nameKey = materialNameKey(c.name);
     } catch (const MaterialFileError&) {
         // Still found by its file name, so that loading it can say what is wrong.
@@ -205,14 +215,13 @@ std::vector<Candidate> candidatesOf(const MaterialSearchPath& searchPath,
     }
     std::vector<Candidate> candidates;
     for (const std::string_view extension : {kElementExtension, kCompoundExtension}) {
-        for (MaterialFileEntry& entry : listMaterialFileEntries(folders, extension)) {
+        for (MaterialFileName& entry : listMaterialFileNames(folders, extension)) {
             const std::size_t folder = folderIndices[entry.folderIndex];
             Candidate c;
-            c.file = {std::move(entry.displayName),
-                      std::move(entry.path),
-                      folder,
-                      searchPath.folders[folder].role,
-                      {}};
+            c.file = {
+                std::move(entry.displayName), {}, folder, searchPath.folders[folder].role, {}};
+            c.folderPath = &searchPath.folders[folder].path;
+            c.rawName = std::move(entry.rawName);
             c.fileKey = materialNameKey(c.file.fileName);
             c.stemKey = materialNameKey(stem(c.file.fileName));
             candidates.push_back(std::move(c));
@@ -565,9 +574,9 @@ private:
             throw MaterialLookupError("the material '" + queryText() +
                                       "' is ambiguous; it could be:" + listed(m_candidates, kept));
         }
-        const Candidate& chosen = m_candidates[kept.front()];
+        Candidate& chosen = m_candidates[kept.front()];
         MaterialMatch match;
-        match.path = chosen.file.path;
+        match.path = candidatePath(chosen);
         match.fileName = chosen.file.fileName;
         match.folder = m_searchPath.folders[chosen.file.folder];
         for (const std::size_t i : matches) {
@@ -733,7 +742,7 @@ std::optional<std::filesystem::path> userDataFolderFromEnvironment()
     return userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
-LoadedMaterialFile readMaterialFile(const std::filesystem::path& path)
+LoadedMaterialFile readMaterialFile(const std::filesystem::path& path, bool withSha256)
 {
     const std::string bytes = readWholeFile(path);
     LoadedMaterialFile material;
@@ -741,7 +750,9 @@ LoadedMaterialFile readMaterialFile(const std::filesystem::path& path)
     material.fileName = fileLabel(path);
     material.densityGPerCm3 = loadTableValues(bytes, material.fileName, material.table);
     loadRowTexts(bytes, material.fileName, material.table);
-    material.sha256 = sha256Hex(bytes);
+    if (withSha256) {
+        material.sha256 = sha256Hex(bytes);
+    }
     material.source = repairedUtf8(bytes.substr(0, bytes.find_first_of("\r\n")));
     return material;
 }
@@ -836,10 +847,10 @@ MaterialMatch MaterialLibrary::find(std::string_view query) const
     return Lookup(m_searchPath, std::string(query)).run();
 }
 
-LoadedMaterialFile MaterialLibrary::load(std::string_view query) const
+LoadedMaterialFile MaterialLibrary::load(std::string_view query, bool withSha256) const
 {
     MaterialMatch match = find(query);
-    LoadedMaterialFile material = readMaterialFile(match.path);
+    LoadedMaterialFile material = readMaterialFile(match.path, withSha256);
     material.folder = std::move(match.folder);
     material.shadows = std::move(match.shadows);
     return material;

@@ -101,9 +101,10 @@ struct LoadedMaterialFile {
 // it is read.
 inline constexpr std::size_t kMaxMaterialFileBytes = std::size_t{64} << 20;
 
-// Reads the file at path once and loads everything from those bytes. Throws
+// Reads the file at path once and loads everything from those bytes; the SHA-256 only where
+// withSha256 (it is a tenth of a one-lookup process, and only some outputs show it). Throws
 // MaterialFileError naming the file (and the line) it cannot use.
-LoadedMaterialFile readMaterialFile(const std::filesystem::path& path);
+LoadedMaterialFile readMaterialFile(const std::filesystem::path& path, bool withSha256 = true);
 
 // A table whose material has a given name.
 struct NameOwner {
@@ -147,7 +148,7 @@ public:
     void checkGivenFolders() const;
 
     // find(query), then readMaterialFile.
-    LoadedMaterialFile load(std::string_view query) const;
+    LoadedMaterialFile load(std::string_view query, bool withSha256 = true) const;
 
     // Every table of the search path whose material is called materialName (key compared:
     // letter case, spaces and punctuation ignored), in search order. A new material whose

@@ -56,24 +56,51 @@ std::string MaterialRef::text() const
 
 namespace {
 
-// A folder whose files cannot be listed is refused, not taken for an empty one. A user's folder
-// that does not exist (yet) is no fault.
-void checkListable(const DataFolder& folder)
+// Why the folder's files cannot be listed (errno), or nothing. A user's folder that does not
+// exist (yet) is no fault; one that cannot even be looked at (a loop of symbolic links) is.
+std::optional<int> listingError(const DataFolder& folder)
 {
     std::error_code error;
-    if (folder.role != FolderRole::Given && !std::filesystem::exists(folder.path, error)) {
-        return;
+    if (folder.role != FolderRole::Given && !std::filesystem::exists(folder.path, error) &&
+        !error) {
+        return std::nullopt;
     }
     // Opened, not read: what a listing would refuse, without reading a folder of many files.
     DIR* files = ::opendir(folder.path.c_str());
     if (files == nullptr) {
-        throw InputError(
-            describeFolder(folder), 0,
-            "the folder cannot be listed (" + std::generic_category().message(errno) + ")",
-            ErrorKind::InputOutput);
+        return errno;
     }
     ::closedir(files);
+    return std::nullopt;
 }
+
+std::string cannotBeListed(int error)
+{
+    return "the folder cannot be listed (" + std::generic_category().message(error) + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> folderListingProblem(const DataFolder& folder)
+{
+    if (const std::optional<int> error = listingError(folder)) {
+        return describeFolder(folder) + ": " + cannotBeListed(*error);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> folderListingProblems(const MaterialSearchPath& searchPath)
+{
+    std::vector<std::string> problems;
+    for (const DataFolder& folder : searchPath.folders) {
+        if (std::optional<std::string> problem = folderListingProblem(folder)) {
+            problems.push_back(std::move(*problem));
+        }
+    }
+    return problems;
+}
+
+namespace {
 
 Material materialOfFile(LoadedMaterialFile file)
 {
@@ -127,8 +154,12 @@ MaterialLibrary libraryOf(const MaterialSearch& search)
         throw InputError(std::string(kDataFolderName), 0,
                          "no data folder; looked for " + places + " (--data DIR names one)");
     }
+    // A folder whose files cannot be listed is refused, not taken for an empty one.
     for (const DataFolder& folder : library.folders()) {
-        checkListable(folder);
+        if (const std::optional<int> error = listingError(folder)) {
+            throw InputError(describeFolder(folder), 0, cannotBeListed(*error),
+                             ErrorKind::InputOutput);
+        }
     }
     return library;
 }
@@ -179,7 +210,7 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
     }
     LoadedMaterialFile file;
     try {
-        file = libraryOf(search).load(ref.name);
+        file = libraryOf(search).load(ref.name, search.withSha256);
     } catch (const MaterialLookupError& error) {
         throw Error(ErrorKind::Data, error.what());
     }

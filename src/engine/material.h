@@ -56,11 +56,19 @@ struct MaterialSearch {
     std::vector<std::filesystem::path> dataFolders;  // --data, repeatable
     std::optional<std::filesystem::path> userFolder;
     std::vector<std::filesystem::path> candidates;  // where the bundled folder is looked for
+    // Whether a file's SHA-256 is computed: an output that does not show it need not pay.
+    bool withSha256 = true;
 };
 
 // The library over search. Throws InputError for a --data folder that is not a folder, a
 // folder that cannot be listed, or no data folder at all (and no --data).
 MaterialLibrary libraryOf(const MaterialSearch& search);
+
+// What is wrong with a folder of the search path whose files cannot be listed ("the user's
+// folder /x: the folder cannot be listed (Not a directory)"), or nothing; a user's or the
+// bundled folder that does not exist is no fault. folderListingProblems: of every folder.
+std::optional<std::string> folderListingProblem(const DataFolder& folder);
+std::vector<std::string> folderListingProblems(const MaterialSearchPath& searchPath);
 
 // The material ref names, loaded: the one place that turns what a user names into a table.
 // Throws Error: data for an unknown or ambiguous name, a file that cannot be used (naming the

@@ -39,6 +39,9 @@ constexpr std::string_view kStragglingNote =
     "(1 - beta^2/2) / (1 - beta^2), over S^3 of the table's stopping power, integrated from the "
     "table's first energy; Gaussian";
 
+// How the depth-dose report's note begins that warns of a fluence loss beyond the model.
+constexpr std::string_view kFluenceLossWarningStart = "beta R0 = ";
+
 // A refusal of a value: with the line of standard input it came from, if it did.
 [[noreturn]] void refuseValue(const QuantityLine& value, const std::string& problem)
 {
@@ -100,6 +103,18 @@ double energyIn(const QuantityLine& value, const Material& material)
                                             table.energy(1), table.energy(kTableRows), "MeV"));
     }
     return energy;
+}
+
+// A beam at the table's first energy has no depth-dose curve: said with the table's span.
+[[noreturn]] void refuseFirstEnergy(const QuantityLine& value, const Material& material)
+{
+    const MaterialTable& table = material.table;
+    refuseValue(value, valueText(value) +
+                           ": a depth-dose curve needs a beam above the table's first energy; "
+                           "the table of " +
+                           table.materialName() + " runs from " +
+                           shortestNumberText(table.energy(1)) + " to " +
+                           shortestNumberText(table.energy(kTableRows)) + " MeV");
 }
 
 // The provenance of each material once, however many layers use it.
@@ -690,7 +705,7 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
     } else {
         energy = energyIn(*given, m);
         if (!(energy > m.table.energy(1))) {
-            refuseValue(*given, "a beam at the table's first energy has no depth-dose curve");
+            refuseFirstEnergy(*given, m);
         }
         if (beam.falloff) {
             found = answered([&] {
@@ -776,6 +791,47 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
             }
         }
     }
+    // The model's own warning that most protons are lost before the end of range.
+    for (const std::string& note : answer.report.notes) {
+        if (note.starts_with(kFluenceLossWarningStart)) {
+            answer.warnings.push_back(note.substr(0, note.find(", where")));
+        }
+    }
+    // A Bragg peak lies within a few sigma of the end of range; a maximum in the first half
+    // of the path is the entrance's.
+    const DepthDoseCurve& curve = answer.curve;
+    const DepthDoseFigures& f = curve.figures;
+    if (f.peakDepth < 0.5 * curve.csdaRangeGPerCm2) {
+        answer.hasPeak = false;
+        // The distal-most maximum of the rows beyond half the range, where the dose rises
+        // to one: the Bragg peak below the entrance's dose.
+        const std::vector<double>& dose = curve.doseMeVCm2PerG;
+        std::size_t top = 0;
+        for (std::size_t i = dose.size() < 3 ? 0 : dose.size() - 1; i-- > 1 && top == 0;) {
+            if (curve.depthGPerCm2[i] < 0.5 * curve.csdaRangeGPerCm2) {
+                break;
+            }
+            if (dose[i] > dose[i - 1] && dose[i] >= dose[i + 1]) {
+                top = i;
+            }
+        }
+        const bool lower = top > 0;
+        std::string warning = "no Bragg peak: the dose is highest near the entrance";
+        if (lower) {
+            answer.lowerPeakDepth = ReportFigure{"bragg_peak_depth", std::string(unit.symbol),
+                                                 fromBase(curve.depthGPerCm2[top], unit, density)};
+            answer.lowerPeakToEntrance = curve.doseMeVCm2PerG[top] / f.entranceDose;
+            warning = "the dose is highest near the entrance; the Bragg peak at " +
+                      formatScientific(answer.lowerPeakDepth->value) + " " +
+                      answer.lowerPeakDepth->unit + " reaches " +
+                      significantText(100 * answer.lowerPeakToEntrance, 3) +
+                      " % of the entrance dose";
+        }
+        answer.warnings.push_back(warning);
+        answer.report.notes.push_back(warning +
+                                      "; peak_depth, peak_to_entrance and r90 to r20 are of the "
+                                      "highest dose, not of a Bragg peak");
+    }
     if (stepNote) {
         answer.report.notes.push_back(*stepNote);
     }
@@ -790,7 +846,7 @@ Report letQuery(const Material& m, const QuantityLine& given, const QueryOptions
     const std::optional<MaterialNuclei> nuclei = knownNuclei(m);
     const double energy = energyIn(given, m);
     if (!(energy > m.table.energy(1))) {
-        refuseValue(given, "a beam at the table's first energy has no depth-dose curve");
+        refuseFirstEnergy(given, m);
     }
     const PathLengthTable ranges(m.table);
     const DepthStep step = depthStepOf(m, options, curveLength(ranges, table, energy));

@@ -90,6 +90,20 @@ struct BraggAnswer {
     DepthDoseCurve curve;
     DepthDoseModel model;  // as the curve was computed: the energy spread in MeV among it
     Report report;
+    // False where the dose is highest near the entrance rather than near the end of range
+    // (at 1000 MeV in water the fluence loss outweighs the rise of the stopping power; below
+    // about 0.1 MeV the stopping power falls as the proton slows): the figures of the peak and
+    // of R90 to R20 then describe no Bragg peak.
+    bool hasPeak = true;
+    // Where hasPeak is false: the highest dose of the curve's rows beyond half the CSDA range,
+    // where it rises above its neighbours (the Bragg peak lower than the entrance's dose, as
+    // in water at 1000 MeV); none where the dose only falls (beams below about 0.1 MeV).
+    std::optional<ReportFigure> lowerPeakDepth;  // in the report's length unit
+    double lowerPeakToEntrance = 0;
+    // The first clause of each note of report that says the model is out of its depth here
+    // (most protons lost before the end of range, no Bragg peak), for a window to show beside
+    // the curve.
+    std::vector<std::string> warnings;
 };
 BraggAnswer braggQuery(const Material& material, const QuantityLine& energy,
                        const QueryOptions& options);

@@ -174,6 +174,36 @@ TEST(CalcCommand, SlabSaysWhereTheProtonStopsAndThatItIsTheCsda)
                             formatScientific(range10 - number(first)) + " g/cm2");
 }
 
+TEST(CalcCommand, ACopyOfATableInTwoFoldersIsOneMaterialOfASlabInEveryFormat)
+{
+    // The text format shows no hash, yet the slab still tells a copy from a different table by
+    // its bytes: the copy is one material, a changed file two.
+    test::TempFolder user;
+    std::filesystem::copy_file(kData / "Testium.ke", user.path() / "Testium.ke");
+    CalcEnvironment environment;
+    environment.dataFolderCandidates = {kData};
+    environment.userFolder = user.path();
+    const auto materialLines = [&](const std::string& format) {
+        const CalcOutcome outcome =
+            runCalc({"slab", "10", "user:testium:1mm", "bundled:testium:1mm", "--format", format},
+                    environment);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const std::string& out = outcome.out;
+        std::size_t count = 0;
+        const std::string marker = format == "text" ? "TESTIUM, " : "material: TESTIUM";
+        for (std::size_t at = out.find(marker); at != std::string::npos;
+             at = out.find(marker, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(materialLines("text"), 1u);
+    EXPECT_EQ(materialLines("csv"), 1u);
+    std::ofstream(user.path() / "Testium.ke", std::ios::app) << "\n";
+    EXPECT_EQ(materialLines("text"), 2u);
+    EXPECT_EQ(materialLines("csv"), 2u);
+}
+
 TEST(CalcCommand, TextIsAlignedWithFourDigitsAndJsonHoldsTheSameProvenance)
 {
     const PathLengthTable ranges(testium());

@@ -204,10 +204,62 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
                             "sigma_E0 = 1.5 MeV"));
     }
 
-    // Beyond the nuclear interaction length the output says the model is rough there.
-    const CalcOutcome high = run({"bragg", "Water, Liquid", "1000", "--step", "1 cm"});
-    EXPECT_NE(high.out.find("beta R0 = 3.9"), std::string::npos) << high.out;
-    EXPECT_EQ(run({"bragg", "Water, Liquid", "150"}).out.find("beta R0"), std::string::npos);
+    // Beyond the nuclear interaction length the output says the model is rough there; where
+    // the dose is highest at the entrance it says there is no peak, and the query tells the
+    // windows both.
+    struct Case {
+        const char* energy;
+        const char* lossNote;     // the start of the fluence-loss warning, or nullptr
+        const char* peakWarning;  // where the highest dose is the entrance's, or nullptr
+    };
+    const Case cases[] = {
+        {"150", nullptr, nullptr},
+        {"450", "beta R0 = 1.191E+00: most protons are lost to nuclear interactions", nullptr},
+        {"1000", "beta R0 = 3.905E+00: most protons are lost to nuclear interactions",
+         "the dose is highest near the entrance; the Bragg peak at 3.22"},
+        {"0.0011", nullptr, "no Bragg peak: the dose is highest near the entrance"},
+    };
+    const Material material =
+        loadMaterialFile(std::filesystem::path(VORN_BUNDLED_DATA_DIR) / "Water, Liquid.kem");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        const CalcOutcome out = run({"bragg", "Water, Liquid", c.energy, "--step", "1 mm"});
+        EXPECT_EQ(out.out.find(c.lossNote ? c.lossNote : "beta R0") != std::string::npos,
+                  c.lossNote != nullptr)
+            << out.out;
+        EXPECT_EQ(out.out.find("highest near the entrance") != std::string::npos,
+                  c.peakWarning != nullptr)
+            << out.out;
+        QueryOptions options;
+        options.depthStep = parseQuantity("1 mm", Quantity::Range);
+        const BraggAnswer answer =
+            braggQuery(material, {parseQuantity(c.energy, Quantity::Energy), 0}, options);
+        EXPECT_EQ(answer.hasPeak, c.peakWarning == nullptr);
+        ASSERT_EQ(answer.warnings.size(), (c.lossNote ? 1u : 0u) + (c.peakWarning ? 1u : 0u));
+        if (c.lossNote) {
+            EXPECT_EQ(answer.warnings.front(),
+                      std::string(c.lossNote) + " before the end of range");
+        }
+        if (c.peakWarning) {
+            EXPECT_EQ(answer.warnings.back().rfind(c.peakWarning, 0), 0u) << answer.warnings.back();
+            EXPECT_TRUE(hasLine(answer.report.notes, c.peakWarning));
+        }
+    }
+    // At 1000 MeV the Bragg peak lies a few sigma before the end of range, below the entrance.
+    const BraggAnswer high = braggQuery(material, {parseQuantity("1000", Quantity::Energy), 0}, {});
+    ASSERT_TRUE(high.lowerPeakDepth.has_value());
+    EXPECT_NEAR(high.lowerPeakDepth->value, 322, 2);
+    EXPECT_EQ(high.lowerPeakDepth->unit, "cm");
+    EXPECT_GT(high.lowerPeakToEntrance, 0.5);
+    EXPECT_LT(high.lowerPeakToEntrance, 0.8);
+
+    // A beam at the table's first energy has no curve; the refusal says why and the span.
+    const CalcOutcome first = run({"bragg", "Water, Liquid", "0.001"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(first.err.find("0.001 MeV: a depth-dose curve needs a beam above the table's first "
+                             "energy; the table of Water, Liquid runs from 0.001 to 10000 MeV"),
+              std::string::npos)
+        << first.err;
 
     // Lead loses protons to nuclear interactions more slowly per g/cm2 than water.
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));

@@ -103,5 +103,77 @@ TEST(Program, FindsTheDataFolderInTheWorkingDirectoryThenBesideItself)
     EXPECT_EQ(local.out.find("Water"), std::string::npos);
 }
 
+// A folder of the search path that cannot be listed is a refusal naming it and the system's
+// reason, never an empty list; so is a folder vorn-tables is to compare with. No privileges
+// needed: a file where the user's folder should be, and a loop of symbolic links.
+TEST(Program, AFolderThatCannotBeListedIsRefused)
+{
+    const std::filesystem::path tables = VORN_TABLES_PROGRAM;
+    struct Case {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {{"a file", "Not a directory"},
+                          {"a loop of links", "Too many levels of symbolic links"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder home;
+        const std::filesystem::path user = home.path() / "vorn" / "vorn-data";
+        std::filesystem::create_directories(user.parent_path());
+        if (std::string(c.reason) == "Not a directory") {
+            test::writeBytes(user, "not a folder\n");
+        } else {
+            std::filesystem::create_symlink("vorn-data", user);
+        }
+        const std::string said =
+            "user folder " + user.string() + ": the folder cannot be listed (" + c.reason + ")";
+        const test::Streams streams{"", {}, {}, {"XDG_DATA_HOME=" + home.path().string()}};
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"materials"},
+              std::vector<std::string>{"range", "testium", "150"}}) {
+            const Finished run =
+                test::runProgram(kProgram, arguments, streams, kData.parent_path());
+            EXPECT_EQ(run.status, 1) << arguments[0];
+            EXPECT_EQ(run.out, "") << arguments[0];
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        }
+        if (std::string(c.reason) != "Not a directory") {
+            const Finished compare =
+                test::runProgram(tables, {"--compare", user.string()}, {}, home.path());
+            EXPECT_EQ(compare.status, 1);
+            EXPECT_EQ(compare.err, "vorn-tables: " + user.string() +
+                                       ": the folder cannot be listed (" + c.reason + ")\n");
+        }
+    }
+}
+
+// Under a file-size limit (ulimit -f) a write that passes it fails with "File too large":
+// both programs say so and exit 1 instead of being ended by SIGXFSZ without a word.
+TEST(Program, AFileSizeLimitIsAWriteErrorNotAnEnd)
+{
+    const std::filesystem::path tables = VORN_TABLES_PROGRAM;
+    test::TempFolder out;
+    // The shell sets the limit and runs the program with the signal's default action.
+    const auto limited = [](std::vector<std::string> command) {
+        command.insert(command.begin(), {"-c", "ulimit -f 2 && exec \"$0\" \"$@\""});
+        return command;
+    };
+    const Finished calc = test::runProgram(
+        "/bin/sh", limited({kProgram.string(), "table", "testium", "--format", "csv"}), {},
+        kData.parent_path());
+    EXPECT_EQ(calc.status, 1);
+    EXPECT_NE(calc.err.find("standard output cannot be written (File too large)"),
+              std::string::npos)
+        << calc.err;
+    const Finished made =
+        test::runProgram("/bin/sh",
+                         limited({tables.string(), "--formula", "H2O", "--density", "1", "--name",
+                                  "Wet", "--out", out.path().string()}),
+                         {}, out.path());
+    EXPECT_EQ(made.status, 1);
+    EXPECT_NE(made.err.find("File too large"), std::string::npos) << made.err;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "Wet.kem"));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -301,6 +301,12 @@ TEST_F(Library, ReadsAFileOnceForTableHashAndLineOne)
     // The stem "testium" is not the file's spelling, so the folder is listed, but no header is
     // read: the file's bytes once (and reads that reach the end) are all.
     EXPECT_LT(read, static_cast<long long>(2 * bytes.size())) << read;
+    // Without the hash (an output that does not show it) everything else is the same.
+    const LoadedMaterialFile unhashed = library().load("testium", false);
+    EXPECT_TRUE(unhashed.sha256.empty());
+    EXPECT_EQ(unhashed.path, file.path);
+    EXPECT_EQ(unhashed.source, file.source);
+    EXPECT_EQ(unhashed.table.rowText(kTableRows), file.table.rowText(kTableRows));
 
     // A file far too large is refused by its size, before it is read.
     {

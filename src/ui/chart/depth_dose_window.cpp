@@ -153,27 +153,42 @@ QString qText(const std::string& text)
 // Where the table's numbers come from: its file, or only its name and density when the file
 // cannot be read again.
 Provenance provenanceOf(const std::filesystem::path& file, const MaterialTable& table,
-                        double densityGPerCm3)
+                        double densityGPerCm3, const std::optional<DataFolder>& folder)
 {
+    Provenance provenance;
     try {
-        return fileProvenance(file, table, densityGPerCm3);
+        provenance = fileProvenance(file, table, densityGPerCm3);
     } catch (const InputError&) {
         return {table.materialName(), densityGPerCm3, {}, {}, {}};
     }
+    provenance.folder = folder;
+    return provenance;
+}
+
+// " (user folder)" for a table of a folder other than the bundled one, else nothing.
+QString folderMark(const std::optional<DataFolder>& folder)
+{
+    if (!folder || folder->role == FolderRole::Bundled) {
+        return {};
+    }
+    return QStringLiteral(" (") + qText(std::string(folderRoleName(folder->role))) +
+           QStringLiteral(" folder)");
 }
 
 }  // namespace
 
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
-                                 const std::filesystem::path& file, QWidget* parent)
+                                 const std::filesystem::path& file,
+                                 const std::optional<DataFolder>& folder, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3))),
+      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3, folder))),
       m_density(densityGPerCm3)
 {
     registerFontSubstitutes();
     setObjectName(QStringLiteral("DepthDoseWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()));
+    setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()) +
+                   folderMark(folder));
     setFixedSize(657, kWindowHeight);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, kNavy);
@@ -184,7 +199,8 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     const QFont font = layoutFont(kTimesNewRoman, 12);
     m_material = addTextLabel(this, "materialLabel",
                               qText(table.materialName()) + QStringLiteral(", ") +
-                                  qText(plainNumberText(densityGPerCm3)) + QStringLiteral(" g/cm3"),
+                                  qText(plainNumberText(densityGPerCm3)) +
+                                  QStringLiteral(" g/cm3") + folderMark(folder),
                               layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
     addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
     m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);
@@ -296,7 +312,8 @@ void DepthDoseWindow::say(const QString& message)
     // Within the window's width, wrapped onto more lines where needed; a message of two
     // lines stands over the top of the surface rather than past the window's right edge.
     m_readout->setText(message);
-    m_readout->setFixedHeight(m_readout->heightForWidth(m_readout->width()));
+    // An empty label has no height for its width (-1): it takes none.
+    m_readout->setFixedHeight(std::max(0, m_readout->heightForWidth(m_readout->width())));
     m_readout->raise();
 }
 
@@ -326,13 +343,30 @@ void DepthDoseWindow::drawButton_Click()
         m_curve = std::move(answer.curve);
         m_curveSpreadMeV = answer.model.energySpreadMeV;
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
+        m_curveHasPeak = answer.hasPeak;
+        m_lowerPeakCm.reset();
+        if (answer.lowerPeakDepth) {
+            m_lowerPeakCm = answer.lowerPeakDepth->value;  // the query's default unit: cm
+        }
+        m_lowerPeakToEntrance = answer.lowerPeakToEntrance;
+        // The figures' line says where the highest dose is the entrance's; the read-out line
+        // gives the model's other warnings.
+        QStringList warnings;
+        for (const std::string& warning : answer.warnings) {
+            if (answer.hasPeak || warning != answer.warnings.back()) {
+                warnings << qText(warning);
+            }
+        }
+        m_modelWarning = warnings.isEmpty()
+                             ? QString()
+                             : QStringLiteral("Model: ") + warnings.join(QStringLiteral(".  "));
     } catch (const std::exception& error) {
         say(QString::fromStdString(error.what()));
         return;
     }
     drawCurve(*m_curve);
     if (m_stackDrawn.empty()) {
-        say(QString());
+        say(m_modelWarning);
         return;
     }
     QString stack;
@@ -342,7 +376,8 @@ void DepthDoseWindow::drawButton_Click()
     say(QStringLiteral("after ") + stack + QStringLiteral(": the beam enters ") +
         qText(m_subject.name()) + QStringLiteral(" at ") + fourDigits(m_curve->energyMeV) +
         QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
-        QStringLiteral(" MeV; depths in ") + qText(m_subject.name()));
+        QStringLiteral(" MeV; depths in ") + qText(m_subject.name()) +
+        (m_modelWarning.isEmpty() ? QString() : QStringLiteral(".  ") + m_modelWarning));
 }
 
 void DepthDoseWindow::drawSobp()
@@ -411,18 +446,21 @@ void DepthDoseWindow::drawSobp()
     m_stackDrawn.clear();
     m_pristine = std::move(pristine);
     m_sobpDrawn = true;
+    m_curveHasPeak = true;  // its plateau stands where a single curve's peak would
+    m_lowerPeakCm.reset();
     m_curve = std::move(sum);
     m_curveSpreadMeV = 0;
     m_curveReport = std::make_unique<Report>(std::move(curveReport));
     drawCurve(*m_curve);
-    // The sobp query's notes (a plateau flat only within more than 2 %) are the user's to see.
-    QString notes;
+    // The sobp query's notes (a plateau flat only within more than 2 %) are the user's to see,
+    // in the read-out line while it reads nothing else.
+    m_modelWarning.clear();
     for (const std::string& note : m_curveReport->notes) {
         if (note.rfind("the plateau is flat only", 0) == 0) {
-            notes = qText(note);
+            m_modelWarning = qText(note);
         }
     }
-    say(notes);
+    say(m_modelWarning);
 }
 
 void DepthDoseWindow::paintPristinePeaks(ChartCanvas& canvas) const
@@ -484,6 +522,24 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
     }
     const DepthDoseFigures& f = curve.figures;
     const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
+    if (!m_curveHasPeak) {
+        // The highest dose is the entrance's: no peak and no R80 on the entrance slope, but
+        // the Bragg peak below it where there is one.
+        const QString lower =
+            m_lowerPeakCm ? QStringLiteral("Bragg peak at ") + fourDigits(*m_lowerPeakCm) +
+                                QStringLiteral(" cm, ") + fourDigits(100 * m_lowerPeakToEntrance) +
+                                QStringLiteral(" % of the entrance dose")
+                          : QStringLiteral("no Bragg peak");
+        m_figures->setText(fourDigits(curve.energyMeV) +
+                           QStringLiteral(" MeV:  dose highest at the entrance,  ") + lower +
+                           QStringLiteral("\nCSDA range ") +
+                           fourDigits(cm(curve.csdaRangeGPerCm2)) + QStringLiteral(" cm,  sigma ") +
+                           fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
+        m_figures->adjustSize();
+        m_line1->setVisible(false);
+        m_line2->setVisible(false);
+        return;
+    }
     m_figures->setText(fourDigits(curve.energyMeV) + QStringLiteral(" MeV:  peak at ") +
                        fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm,  R90 ") +
                        fourDigits(cm(f.r90)) + QStringLiteral(" cm,  R80 ") +
@@ -531,8 +587,49 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         canvas.lineTo(at(cm(curve.depthGPerCm2[i]), curve.doseMeVCm2PerG[i] / f.peakDose), kWhite);
     }
 
-    // The peak and R80, each marked by a line up to its dose and named beside it.
+    // The peak and R80, each marked by a line up to its dose and named beside it, where the
+    // curve has a peak.
     canvas.setFontSize(11);
+    if (m_curveHasPeak) {
+        paintPeakMarks(canvas);
+    }
+    canvas.setLineWidth(1);
+    canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
+    canvas.setFontSize(11);
+    // Depth labels centred under their ticks, kept inside the surface: the last one ("25000"
+    // for a gas) ran off its right edge.
+    const auto surfaceRight = static_cast<float>(kSurfaceLeft + kSurfaceWidth);
+    for (long k = 0; k <= depthSteps; ++k) {
+        const QString label = qText(axisLabel(depthTick(k)));
+        const float width = canvas.textWidth(label);
+        const float x = std::clamp(at(depthTick(k), 0).x - width / 2,
+                                   static_cast<float>(kSurfaceLeft), surfaceRight - width - kGap);
+        canvas.setTextPosition({x, -0.1f});
+        canvas.drawText(label, TextEnd::LineEnds);
+    }
+    for (long k = 0; k <= doseSteps; k += 2) {
+        canvas.setTextPosition({-1.2f, at(0, doseTick(k)).y + 0.3f});
+        canvas.drawText(qText(axisLabel(100 * doseTick(k))), TextEnd::LineEnds);
+    }
+    paintLet(canvas);
+    canvas.setFontSize(14);
+    canvas.setTextPosition({6.0f, -0.9f});
+    canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
+    canvas.setFontSize(12);
+    canvas.setTextPosition({-1.5f, 19.05f});
+    canvas.drawText(m_sobpDrawn      ? QStringLiteral("Dose,   % of the plateau")
+                    : m_curveHasPeak ? QStringLiteral("Dose,   % of the peak")
+                                     : QStringLiteral("Dose,   % of the entrance dose"),
+                    TextEnd::LineEnds);
+}
+
+void DepthDoseWindow::paintPeakMarks(ChartCanvas& canvas) const
+{
+    const DepthDoseFigures& f = m_curve->figures;
+    const auto cm = [this](double gPerCm2) { return gPerCm2 / m_density; };
+    const auto at = [this](double depthCm, double relative) {
+        return depthDosePoint(m_frame, depthCm, relative);
+    };
     const ChartPoint peakTop = at(cm(f.peakDepth), 1);
     canvas.line(at(cm(f.peakDepth), 0), peakTop, kYellow);
     // Each name stands clear of its own mark: on the side where it fits inside the plot.
@@ -561,34 +658,6 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         {besideMark(std::min(peakTop.x, r80Top.x), r80Top.x, canvas.textWidth(r80Text), false),
          r80Top.y + 0.3f});
     canvas.drawText(r80Text, TextEnd::LineEnds);
-
-    canvas.setLineWidth(1);
-    canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
-    canvas.setFontSize(11);
-    // Depth labels centred under their ticks, kept inside the surface: the last one ("25000"
-    // for a gas) ran off its right edge.
-    const auto surfaceRight = static_cast<float>(kSurfaceLeft + kSurfaceWidth);
-    for (long k = 0; k <= depthSteps; ++k) {
-        const QString label = qText(axisLabel(depthTick(k)));
-        const float width = canvas.textWidth(label);
-        const float x = std::clamp(at(depthTick(k), 0).x - width / 2,
-                                   static_cast<float>(kSurfaceLeft), surfaceRight - width - kGap);
-        canvas.setTextPosition({x, -0.1f});
-        canvas.drawText(label, TextEnd::LineEnds);
-    }
-    for (long k = 0; k <= doseSteps; k += 2) {
-        canvas.setTextPosition({-1.2f, at(0, doseTick(k)).y + 0.3f});
-        canvas.drawText(qText(axisLabel(100 * doseTick(k))), TextEnd::LineEnds);
-    }
-    paintLet(canvas);
-    canvas.setFontSize(14);
-    canvas.setTextPosition({6.0f, -0.9f});
-    canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
-    canvas.setFontSize(12);
-    canvas.setTextPosition({-1.5f, 19.05f});
-    canvas.drawText(m_sobpDrawn ? QStringLiteral("Dose,   % of the plateau")
-                                : QStringLiteral("Dose,   % of the peak"),
-                    TextEnd::LineEnds);
 }
 
 void DepthDoseWindow::paintLet(ChartCanvas& canvas) const
@@ -637,6 +706,9 @@ void DepthDoseWindow::surface_MouseMove(ChartPoint position)
 {
     if (!m_curve || !insidePlotArea(position)) {
         m_surface->unsetCursor();
+        if (m_line1->isVisible()) {
+            say(m_modelWarning);  // the read-out leaves with the crosshair
+        }
         m_line1->setVisible(false);
         m_line2->setVisible(false);
         return;
@@ -712,10 +784,23 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
                                  QStringLiteral(")"));
         }
     }
+    painter.save();
     if (m_curve) {
         paintSurface(painter, *m_surface, [this](ChartCanvas& canvas) { paintCurve(canvas); });
     } else {
         paintSurface(painter, *m_surface, {});
+    }
+    painter.restore();
+    // The model's warning where the window shows it, over the top of the surface as there
+    // when it takes more than one line.
+    if (m_curve && !m_modelWarning.isEmpty()) {
+        painter.setFont(m_readout->font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area(m_readout->x(), m_readout->y(), m_readout->width(), height());
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        painter.fillRect(painter.boundingRect(area, flags, m_modelWarning),
+                         palette().color(QPalette::Window));
+        painter.drawText(area, flags, m_modelWarning);
     }
 }
 

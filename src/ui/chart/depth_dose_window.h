@@ -38,9 +38,13 @@ class DepthDoseWindow : public QWidget {
 
 public:
     // file: the table's file, for the provenance of a saved curve and for line 1, where a
-    // table Vorn computed states its composition (tables/material_nuclei.h).
+    // table Vorn computed states its composition (tables/material_nuclei.h). folder: the
+    // folder of the lists it came from, named in the window where it is not the bundled one
+    // (a user's "Water, Liquid" then reads differently) and in a saved curve's provenance.
     DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
-                    const std::filesystem::path& file, QWidget* parent = nullptr);
+                    const std::filesystem::path& file,
+                    const std::optional<DataFolder>& folder = std::nullopt,
+                    QWidget* parent = nullptr);
     ~DepthDoseWindow() override;
 
     QLineEdit* energyField() const { return m_energy; }
@@ -108,6 +112,7 @@ private:
     void drawCurve(const DepthDoseCurve& curve);
     // The drawing of the curve drawn last, on the surface or through another canvas.
     void paintCurve(ChartCanvas& canvas) const;
+    void paintPeakMarks(ChartCanvas& canvas) const;
     void say(const QString& message);
     // The layers of the stack field, loaded; throws what the engine says of a layer.
     std::vector<LayerSpec> stackLayers(std::vector<std::string>& texts);
@@ -123,6 +128,12 @@ private:
     std::optional<DepthDoseCurve> m_curve;
     std::unique_ptr<Report> m_curveReport;  // the report of the curve drawn last
     double m_curveSpreadMeV = 0;            // the energy spread the curve was drawn with
+    // Whether the curve drawn last has a Bragg peak (engine/queries.h), and the model's
+    // warnings about it, shown in the read-out line while it reads nothing else.
+    bool m_curveHasPeak = true;
+    std::optional<double> m_lowerPeakCm;  // a Bragg peak below the entrance's dose
+    double m_lowerPeakToEntrance = 0;
+    QString m_modelWarning;
     DepthDoseFrame m_frame;
     std::vector<double> m_letD;             // the LET_d of the curve drawn last, if asked for
     double m_letStepKeVPerUm = 0;           // the LET axis' step, one a dose step

@@ -286,7 +286,13 @@ void Form2::openDepthDoseCurve()
     // A window of its own for the material drawn last; one opened for a material drawn
     // before stays as it is, and a new one opens.
     if (m_depthDose == nullptr || !m_depthDoseCurrent) {
-        m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile);
+        std::optional<DataFolder> folder;
+        for (const DataFolder& candidate : m_module.searchFolders) {
+            if (!folder && m_drawnFile.parent_path() == candidate.path) {
+                folder = candidate;
+            }
+        }
+        m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile, folder);
         // The stack's materials come from the folders the main window lists.
         MaterialSearch search;
         search.userFolder = userDataFolderFromEnvironment();

@@ -1,9 +1,11 @@
 // The state the windows share for the whole run: the picked file and the loaded table.
 #pragma once
 
+#include "data/material_library.h"
 #include "data/material_table.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace vorn {
 
@@ -11,6 +13,9 @@ struct Module1 {
     std::filesystem::path dataFolder;        // the data folder chosen at start-up
     std::filesystem::path selectedFilePath;  // file picked last; empty until the first pick
     MaterialTable table;                     // the table loaded last, complete or not at all
+    // The folders the lists show, in search order: a window tells by them which folder a
+    // table came from.
+    std::vector<DataFolder> searchFolders;
 };
 
 }  // namespace vorn

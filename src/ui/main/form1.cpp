@@ -10,6 +10,7 @@
 #include "data/material_writer.h"
 #include "engine/material.h"
 #include "engine/queries.h"
+#include "text/input_error.h"
 #include "text/number_text.h"
 #include "ui/chart/form2.h"
 #include "ui/chart/line_shape.h"
@@ -58,6 +59,16 @@ namespace {
 
 // The character code of Return and keypad Enter.
 constexpr int kEnterKeyAscii = 13;
+
+// The cells of a report's rows, in order.
+std::vector<double> reportCells(const Report& report)
+{
+    std::vector<double> cells;
+    report.cells.forEachBlock([&cells](std::span<const double> block) {
+        cells.insert(cells.end(), block.begin(), block.end());
+    });
+    return cells;
+}
 
 }  // namespace
 
@@ -170,20 +181,37 @@ void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
     m_copyValues->setEnabled(!copyValuesText().isEmpty());
 }
 
-std::optional<Form1::AnswerExtras> Form1::answerExtras(const EnergyAnswer& answer) const
+std::optional<Form1::AnswerExtras> Form1::answerExtras(EnergyAnswer& answer) const
 {
     if (!m_loaded) {
         return std::nullopt;
     }
-    if (!m_ranges) {
-        return AnswerExtras{QStringLiteral("No ranges: ") + m_rangeProblem, QString()};
+    // The engine's stopping and range queries answer, as they answer vorn-calc: the fields,
+    // the tooltips and Copy Values show the numbers vorn-calc gives for this table and energy.
+    const Material material = materialOfTable(m_module.table, *m_loaded);
+    const QueryOptions options;
+    const auto batchAt = [&answer] {
+        ValueBatch batch;
+        batch.add({answer.energyMeV, findUnit(Quantity::Energy, "MeV")});
+        return batch;
+    };
+    ValueBatch energies = batchAt();
+    const std::vector<double> stopping = reportCells(stoppingQuery(material, energies, options));
+    answer.stoppingMeVCm2PerG = {stopping.at(1), stopping.at(2), stopping.at(3)};
+    std::vector<double> ranges;
+    try {
+        ValueBatch again = batchAt();
+        ranges = reportCells(rangeQuery(material, again, options));
+    } catch (const Error& error) {
+        return AnswerExtras{QStringLiteral("No ranges: ") + QString::fromStdString(error.what()),
+                            QString()};
     }
-    const std::array<double, 2> ranges = rangesAtEnergy(*m_ranges, answer.energyMeV);
+    const std::array<double, 2> rangesGPerCm2{ranges.at(1), ranges.at(2)};
     return AnswerExtras{
         QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
-            .arg(QString::fromStdString(formatScientific(ranges[0])),
-                 QString::fromStdString(formatScientific(ranges[1]))),
-        QString::fromStdString(valuesText(m_module.table.materialName(), answer, ranges))};
+            .arg(QString::fromStdString(formatScientific(rangesGPerCm2[0])),
+                 QString::fromStdString(formatScientific(rangesGPerCm2[1]))),
+        QString::fromStdString(valuesText(m_module.table.materialName(), answer, rangesGPerCm2))};
 }
 
 void Form1::focusFirstControl()
@@ -226,11 +254,26 @@ void Form1::Form1_Load()
 
     m_userFolder = userDataFolderFromEnvironment();
     m_searchPath = materialSearchPath({}, m_userFolder, m_dataFolderCandidates);
+    m_module.searchFolders = m_searchPath.folders;
     const std::optional<DataFolder> folder = MaterialLibrary(m_searchPath).bundledFolder();
     m_dataFolderFound = folder.has_value();
     m_module.dataFolder = folder ? folder->path : std::filesystem::path();
     fillFileList(m_ui.File1, kElementExtension);
     fillFileList(m_ui.File2, kCompoundExtension);
+    // A folder that cannot be listed is said, not shown as a folder without materials.
+    QStringList unlisted;
+    for (const std::string& problem : folderListingProblems(m_searchPath)) {
+        unlisted << QString::fromStdString(problem);
+    }
+    if (!unlisted.isEmpty()) {
+        const QString text = QStringLiteral("Not every material can be listed:\n") +
+                             unlisted.join(QLatin1Char('\n'));
+        QTimer::singleShot(0, this, [this, text] {
+            if (!m_ended) {
+                warn(text);
+            }
+        });
+    }
     if (!m_dataFolderFound) {
         QString text =
             QStringLiteral("The data folder \"%1\" was not found. Vorn looked for it at:")
@@ -479,15 +522,6 @@ void Form1::runTableCommand()
     m_module.table = std::move(scratch);
     m_loaded = provenance;
     updateTableActions();
-    // The range columns are checked and their logarithms taken once per load, not per query.
-    m_ranges.reset();
-    m_rangeProblem.clear();
-    try {
-        m_ranges.emplace(checkedRanges(m_module.table, m_loaded->fileName));
-    } catch (const InputError& error) {
-        m_rangeProblem = QString::fromStdString(error.what());
-    }
-
     QStringList entries;
     entries.reserve(kTableRows);
     for (int row = 1; row <= kTableRows; ++row) {
@@ -720,10 +754,21 @@ void Form1::Text3_KeyPress(int keyAscii)
     }
     const EnergyQueryResult result =
         readEnergyQuery(m_module.table, m_ui.Text3->text().toStdString());
-    const std::optional<EnergyAnswer>& answer = result.answer;
+    std::optional<EnergyAnswer> answer = result.answer;
+    std::optional<AnswerExtras> extras;
+    QString refusal;
+    if (answer) {
+        try {
+            extras = answerExtras(*answer);
+        } catch (const std::exception& error) {
+            refusal = QString::fromStdString(error.what());
+            answer.reset();
+        }
+    }
     if (!answer) {
         showAnswerExtras(std::nullopt);
-        warn(result.outcome == EnergyQueryResult::Outcome::NotAnEnergy
+        warn(!refusal.isEmpty() ? refusal
+             : result.outcome == EnergyQueryResult::Outcome::NotAnEnergy
                  ? QString::fromStdString(result.message)
                  : QStringLiteral("This value is out of range."));
         if (m_ended) {
@@ -738,7 +783,7 @@ void Form1::Text3_KeyPress(int keyAscii)
     m_ui.Text5->setText(QString::fromStdString(formatScientific(stopping[0])));
     m_ui.Text6->setText(QString::fromStdString(formatScientific(stopping[1])));
     m_ui.Text4->setText(QString::fromStdString(formatScientific(stopping[2])));
-    showAnswerExtras(answerExtras(*answer));
+    showAnswerExtras(std::move(extras));
 
     Form2& form2 = chart();
     form2.line1()->setX(static_cast<float>(markerX(answer->energyMeV)));

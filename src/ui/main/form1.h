@@ -130,7 +130,9 @@ private:
     void setValueFieldsEnabled(bool enabled);
     // The value fields' tooltips with the answer's ranges, and "Copy Values", or neither.
     void showAnswerExtras(std::optional<AnswerExtras> extras);
-    std::optional<AnswerExtras> answerExtras(const EnergyAnswer& answer) const;
+    // The ranges and Copy Values' text at an answered energy, its stopping powers replaced by
+    // the engine's; throws Error where the engine refuses the energy.
+    std::optional<AnswerExtras> answerExtras(EnergyAnswer& answer) const;
     // The chart window, created hidden where it does not exist.
     Form2& chart();
     void warn(const QString& text);
@@ -148,8 +150,6 @@ private:
     // succeeds.
     std::optional<Provenance> m_loaded;
     // Its range columns prepared for the energy field, or why they cannot be looked up.
-    std::optional<PathLengthTable> m_ranges;
-    QString m_rangeProblem;
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
     QAction* m_copyValues = nullptr;

@@ -72,6 +72,8 @@ private slots:
     void labelsStayClearOfMarksAndEdges();
     void aLongMessageWrapsInsideTheWindow();
     void thePictureSaysTheBeamWhereTheFieldsAre();
+    void theModelsWarningsAreShownAndNoPeakIsMarked();
+    void aUsersNamesakeSaysItsFolder();
 
 private:
     QTemporaryDir m_scratch;
@@ -129,6 +131,9 @@ void DepthDoseWindowTest::fieldsRedrawOrSayWhyNot()
     const Case cases[] = {
         // The refusals of vorn-calc bragg, word for word.
         {"20000", "0", "20000 MeV is outside the table of Water, Liquid: 0.001 to 10000 MeV"},
+        {"0.001", "0",
+         "0.001 MeV: a depth-dose curve needs a beam above the table's first energy; the table "
+         "of Water, Liquid runs from 0.001 to 10000 MeV"},
         {"12 furlongs", "0", "12 furlongs: unknown unit 'furlongs'"},
         {"100", "3 x", "energy spread 3 x: unknown unit 'x'"},
         {"100", "-1%", "energy spread -1%: below zero"},
@@ -324,6 +329,94 @@ void DepthDoseWindowTest::thePictureSaysTheBeamWhereTheFieldsAre()
     QTest::mouseClick(window.drawButton(), Qt::LeftButton);
     QCOMPARE(window.curve()->energyMeV, 150.0);
     QVERIFY(bandOf(window.chartImage()) != bandOf(narrow));
+}
+
+void DepthDoseWindowTest::theModelsWarningsAreShownAndNoPeakIsMarked()
+{
+    DepthDoseWindow window(m_water, m_density, kData / "Water, Liquid.kem");
+    struct Case {
+        const char* energy;
+        bool lossWarning;  // most protons lost before the end of range
+        bool peak;
+    };
+    const Case cases[] = {
+        {"150", false, true},
+        {"450", true, true},
+        {"1000", true, false},
+    };
+    const QString lost = QStringLiteral("most protons are lost to nuclear interactions");
+    const QString noPeak = QStringLiteral("dose highest at the entrance");
+    for (const Case& c : cases) {
+        window.energyField()->setText(QString::fromUtf8(c.energy));
+        QTest::mouseClick(window.drawButton(), Qt::LeftButton);
+        QVERIFY(window.curve().has_value());
+        QCOMPARE(window.curve()->energyMeV, QString::fromUtf8(c.energy).toDouble());
+        const QString said = window.readoutLabel()->text();
+        QVERIFY2(said.contains(lost) == c.lossWarning, qPrintable(said));
+
+        // No peak and no R80 marked or named where the curve has none.
+        const QString figures = window.figuresLabel()->text();
+        QVERIFY2(figures.contains(noPeak) == !c.peak, qPrintable(figures));
+        QVERIFY2(figures.contains(QStringLiteral("R80")) == c.peak, qPrintable(figures));
+        QVERIFY2(figures.contains(QStringLiteral(" MeV:  peak at")) == c.peak, qPrintable(figures));
+        QVERIFY2(figures.contains(QStringLiteral("Bragg peak at 32")) == !c.peak,
+                 qPrintable(figures));
+        const QImage& image = window.surface()->image();
+        bool red = false;
+        for (int y = 0; y < image.height() && !red; ++y) {
+            for (int x = 0; x < image.width() && !red; ++x) {
+                red = image.pixelColor(x, y) == kRed;
+            }
+        }
+        QCOMPARE(red, c.peak);
+        // The crosshair's read-out gives way to the warning on leaving.
+        if (c.lossWarning) {
+            window.surface_MouseMove({5.0f, 5.0f});
+            QVERIFY(!window.readoutLabel()->text().contains(lost));
+            window.surface_MouseMove({-1000.0f, -1000.0f});
+            QVERIFY(window.readoutLabel()->text().contains(lost));
+        }
+    }
+}
+
+void DepthDoseWindowTest::aUsersNamesakeSaysItsFolder()
+{
+    // The user's copy of the bundled water, of the same file and material name.
+    const std::filesystem::path user =
+        std::filesystem::path(m_scratch.path().toStdString()) / "user";
+    std::filesystem::create_directories(user);
+    std::filesystem::copy_file(kData / "Water, Liquid.kem", user / "Water, Liquid.kem",
+                               std::filesystem::copy_options::overwrite_existing);
+    Module1 module;
+    module.table = m_water;
+    module.searchFolders = {{user, FolderRole::User}, {kData, FolderRole::Bundled}};
+    auto* form2 = new Form2(module, nullptr);
+    auto* action = form2->findChild<QAction*>(QStringLiteral("actionDepthDoseCurve"));
+    struct Case {
+        std::filesystem::path folder;
+        const char* mark;        // in the title and the material's line; nullptr: none
+        const char* folderLine;  // of the saved curve's provenance
+    };
+    const Case cases[] = {
+        {user, " (user folder)", "# folder: user folder "},
+        {kData, nullptr, "# folder: bundled folder "},
+    };
+    for (const Case& c : cases) {
+        module.selectedFilePath = c.folder / "Water, Liquid.kem";
+        form2->renderChart(m_water, m_density);
+        action->trigger();
+        DepthDoseWindow* window = form2->depthDoseWindow();
+        QVERIFY(window != nullptr);
+        const QString title = window->windowTitle();
+        QVERIFY2(title.endsWith(QStringLiteral("Water, Liquid") +
+                                QString::fromUtf8(c.mark ? c.mark : "")),
+                 qPrintable(title));
+        const QString csv = QString::fromStdString(window->curveCsv());
+        QVERIFY2(csv.contains(QString::fromUtf8(c.folderLine) +
+                              QString::fromStdString(c.folder.string())),
+                 qPrintable(csv.left(600)));
+    }
+    delete form2;
 }
 
 QTEST_MAIN(DepthDoseWindowTest)

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fstream>
 #include <functional>
 
 using namespace vorn;
@@ -114,6 +115,7 @@ private slots:
     void showChartBringsBackTheClosedChart();
     void actionsAreNamedChildrenOfTheirWindow();
     void usersFilesListedFirst();
+    void aFolderThatCannotBeListedIsSaid();
     void showInFolderOpensThePickedFilesFolder();
     void fileListMenu_data();
     void fileListMenu();
@@ -447,6 +449,41 @@ void MainWindowMenusTest::usersFilesListedFirst()
     QCOMPARE(m_form->module1().table.materialName(), "My Water");
     list("File2")->setCurrentRow(1);
     QCOMPARE(field("Text1")->text(), QStringLiteral("Water, Liquid"));
+}
+
+void MainWindowMenusTest::aFolderThatCannotBeListedIsSaid()
+{
+    // Where the user's folder should be: a file, and a loop of symbolic links. Neither is an
+    // empty folder; the bundled tables are still listed.
+    struct Case {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {{"a file", "Not a directory"},
+                          {"a loop of links", "Too many levels of symbolic links"}};
+    for (const Case& c : cases) {
+        QTemporaryDir home;
+        const std::filesystem::path user = pathOf(home) / "vorn" / "vorn-data";
+        std::filesystem::create_directories(user.parent_path());
+        if (QByteArray(c.reason) == "Not a directory") {
+            std::ofstream(user) << "not a folder\n";
+        } else {
+            std::filesystem::create_symlink("vorn-data", user);
+        }
+        ModalBoxCloser closer;
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        startMainWindow(m_form, {m_data});
+        qputenv("XDG_DATA_HOME", before);
+        QTRY_COMPARE(closer.boxes().size(), 1);
+        const QString said = closer.boxes().first().text;
+        QVERIFY2(
+            said.contains(QStringLiteral("user folder ") + QString::fromStdString(user.string()) +
+                          QStringLiteral(": the folder cannot be listed (") + c.reason + ')'),
+            qPrintable(said));
+        QCOMPARE(closer.boxes().first().icon, QMessageBox::Warning);
+        QCOMPARE(texts(list("File1")), QStringList({"Carbon.ke", "Flat.ke"}));
+    }
 }
 
 void MainWindowMenusTest::showInFolderOpensThePickedFilesFolder()
