@@ -2,6 +2,8 @@
 // (data/material_library.h): its search path, its rules for typed names, one read of a file.
 #include "engine/material.h"
 
+#include "calc/range_table.h"
+
 #include "data/data_folder.h"
 #include "physics/physics_model.h"
 #include "tables/table_files.h"
@@ -229,6 +231,13 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
         material.densityGPerCm3 = *ref.densityGPerCm3;
     }
     return material;
+}
+
+void prepareRanges(Material& material)
+{
+    checkRangeColumn(material.table, RangeKind::Csda, material.label());
+    checkRangeColumn(material.table, RangeKind::Projected, material.label());
+    material.ranges = std::make_shared<const PathLengthTable>(material.table);
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 // a composition) and the loaded table with everything an output states about it.
 #pragma once
 
+#include "calc/path_length.h"
 #include "calc/report.h"
 #include "data/material_library.h"
 #include "data/material_table.h"
@@ -9,6 +10,7 @@
 #include "tables/material_options.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,10 @@ struct Material {
     // From computing it (mass fractions normalised), or a namesake in a later folder that the
     // one found hides.
     std::vector<std::string> warnings;
+    // The range columns checked and made into a path-length table once, for a table that is
+    // asked again and again (the main window's, at every Enter); empty, each query that needs
+    // ranges checks and builds its own.
+    std::shared_ptr<const PathLengthTable> ranges;
 
     std::string name() const { return table.materialName(); }
     // The file's name, or the material's name where there is no file, for messages.
@@ -86,5 +92,9 @@ void requireProtonTable(const MaterialTable& table, const std::string& fileName)
 
 // A table already loaded (a window's copy), with the provenance of the file it came from.
 Material materialOfTable(const MaterialTable& table, const Provenance& provenance);
+
+// Checks both range columns of material and keeps its path-length table (Material::ranges);
+// throws as a range query would where a column cannot be used, leaving material as it was.
+void prepareRanges(Material& material);
 
 }  // namespace vorn

@@ -294,9 +294,13 @@ Report stoppingQuery(const Material& m, ValueBatch& energies, const QueryOptions
 
 Report rangeQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
 {
-    checkRangeColumn(m.table, RangeKind::Csda, m.label());
-    checkRangeColumn(m.table, RangeKind::Projected, m.label());
-    const PathLengthTable ranges(m.table);
+    std::optional<PathLengthTable> own;
+    if (!m.ranges) {
+        checkRangeColumn(m.table, RangeKind::Csda, m.label());
+        checkRangeColumn(m.table, RangeKind::Projected, m.label());
+        own.emplace(m.table);
+    }
+    const PathLengthTable& ranges = m.ranges ? *m.ranges : *own;
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
     Report report = started({&m}, {{"energy", "MeV"}, {"csda_range", u}, {"projected_range", u}});

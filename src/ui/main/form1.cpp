@@ -183,12 +183,12 @@ void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
 
 std::optional<Form1::AnswerExtras> Form1::answerExtras(EnergyAnswer& answer) const
 {
-    if (!m_loaded) {
+    if (!m_loaded || !m_material) {
         return std::nullopt;
     }
     // The engine's stopping and range queries answer, as they answer vorn-calc: the fields,
     // the tooltips and Copy Values show the numbers vorn-calc gives for this table and energy.
-    const Material material = materialOfTable(m_module.table, *m_loaded);
+    const Material& material = *m_material;
     const QueryOptions options;
     const auto batchAt = [&answer] {
         ValueBatch batch;
@@ -521,6 +521,13 @@ void Form1::runTableCommand()
     }
     m_module.table = std::move(scratch);
     m_loaded = provenance;
+    m_material = materialOfTable(m_module.table, provenance);
+    try {
+        prepareRanges(*m_material);
+    } catch (const std::exception&) {
+        // A table whose range columns cannot be used still answers stopping powers; the range
+        // query then says why there are no ranges.
+    }
     updateTableActions();
     QStringList entries;
     entries.reserve(kTableRows);

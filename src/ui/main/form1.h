@@ -4,6 +4,7 @@
 #include "calc/energy_query.h"
 #include "calc/report.h"
 #include "data/material_library.h"
+#include "engine/material.h"
 #include "tables/material_options.h"
 #include "ui/chart/form2.h"
 #include "ui/common/module1.h"
@@ -149,6 +150,8 @@ private:
     // Where the table loaded last comes from (file, density, line 1); empty until a load
     // succeeds.
     std::optional<Provenance> m_loaded;
+    // The loaded table as the engine's queries take it, with its ranges prepared once per load.
+    std::optional<Material> m_material;
     // Its range columns prepared for the energy field, or why they cannot be looked up.
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
