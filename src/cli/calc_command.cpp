@@ -68,7 +68,8 @@ public:
             if (query == CalcQuery::Slab) {
                 return slabQuery(layers, energies, m_query);
             }
-            const Material& water = namedOrBracketed(m_options.water.value_or("Water, Liquid"));
+            const Material& water =
+                namedOrBracketed(m_options.water.value_or(std::string(kDefaultWaterName)));
             return wetQuery(layers, water, energies, m_query);
         }
         const Material& m = commandMaterial();

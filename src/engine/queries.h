@@ -79,6 +79,9 @@ Report energyQuery(const Material& material, ValueBatch& ranges, const QueryOpti
 // energy spread its growth through the layers.
 Report slabQuery(const std::vector<LayerSpec>& layers, ValueBatch& energies,
                  const QueryOptions& options);
+// The reference material of wetQuery unless another is named.
+inline constexpr std::string_view kDefaultWaterName = "Water, Liquid";
+
 // The water-equivalent thickness of each layer in water (the reference material) and their sum.
 Report wetQuery(const std::vector<LayerSpec>& layers, const Material& water, ValueBatch& energies,
                 const QueryOptions& options);
