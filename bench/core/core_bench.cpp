@@ -1,7 +1,7 @@
 // Micro benchmarks of the core: loading one table (both passes), the stopping powers, the
-// range and its inverse at random energies, parsing.
+// range, its inverse and the energy after a thickness at random energies, parsing.
 #include "calc/interpolation.h"
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "calc/units.h"
 #include "data/material_fixture.h"
 #include "data/material_table.h"
@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,19 +154,72 @@ void BM_LogAndExps(benchmark::State& state)
 }
 BENCHMARK(BM_LogAndExps)->ArgName("exps")->Arg(3)->Arg(1);
 
-// The CSDA range at one energy.
-void BM_RangeRandom(benchmark::State& state)
+// The yardsticks of the path lengths below, as above: the logarithm of each energy and the
+// expm1 of a number made from it (a range), the log1p of a number made from the value and its
+// exponential (an energy from a range), and all four in a chain (the energy after a
+// thickness). Their arguments are as small as a lookup's, which works within one interval of
+// 5 % in energy (glibc's expm1 takes longer for large ones).
+void BM_LogExpm1(benchmark::State& state)
+{
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double e = std::log(energies[i++ & (kStreamLength - 1)]);
+        benchmark::DoNotOptimize(std::expm1(-0.005 * e));
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_LogExpm1);
+
+void BM_Log1pExp(benchmark::State& state)
+{
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double y = std::log1p(-5e-6 * energies[i++ & (kStreamLength - 1)]);
+        benchmark::DoNotOptimize(std::exp(0.7 * y));
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_Log1pExp);
+
+void BM_LogExpm1Log1pExp(benchmark::State& state)
+{
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double e = std::log(energies[i++ & (kStreamLength - 1)]);
+        const double w = std::expm1(-0.005 * e);
+        const double y = std::log1p(-0.5 * w);
+        benchmark::DoNotOptimize(std::exp(0.7 * y));
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_LogExpm1Log1pExp);
+
+// The path lengths of water, the one range-energy relation every answer uses.
+bool waterPaths(benchmark::State& state, std::optional<PathLengthTable>& paths)
 {
     MaterialTable table;
     if (!benchTable(state, "Water, Liquid.kem", table)) {
+        return false;
+    }
+    paths.emplace(table);
+    return true;
+}
+
+// The CSDA range at one energy.
+void BM_RangeRandom(benchmark::State& state)
+{
+    std::optional<PathLengthTable> paths;
+    if (!waterPaths(state, paths)) {
         return;
     }
-    const RangeTable ranges(table);
     const std::vector<double>& energies = randomEnergies();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            ranges.rangeGPerCm2(RangeKind::Csda, energies[i++ & (kStreamLength - 1)]));
+            paths->rangeGPerCm2(RangeKind::Csda, energies[i++ & (kStreamLength - 1)]));
     }
     state.SetLabel(kStreamLabel);
 }
@@ -174,24 +228,50 @@ BENCHMARK(BM_RangeRandom);
 // The energy at one CSDA range: the ranges of the random energies.
 void BM_EnergyFromRangeRandom(benchmark::State& state)
 {
-    MaterialTable table;
-    if (!benchTable(state, "Water, Liquid.kem", table)) {
+    std::optional<PathLengthTable> paths;
+    if (!waterPaths(state, paths)) {
         return;
     }
-    const RangeTable ranges(table);
     std::vector<double> values;
     values.reserve(kStreamLength);
     for (const double energy : randomEnergies()) {
-        values.push_back(ranges.rangeGPerCm2(RangeKind::Csda, energy));
+        values.push_back(paths->rangeGPerCm2(RangeKind::Csda, energy));
     }
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            ranges.energyMeV(RangeKind::Csda, values[i++ & (kStreamLength - 1)]));
+            paths->energyMeV(RangeKind::Csda, values[i++ & (kStreamLength - 1)]));
     }
     state.SetLabel("the CSDA ranges of 2^20 random energies, log-uniform 0.001-10000 MeV");
 }
 BENCHMARK(BM_EnergyFromRangeRandom);
+
+// The energy left after a thickness: each random energy with a thickness drawn evenly between
+// none and its whole CSDA range, so that every call goes through the range and its inverse.
+void BM_EnergyAfterRandom(benchmark::State& state)
+{
+    std::optional<PathLengthTable> paths;
+    if (!waterPaths(state, paths)) {
+        return;
+    }
+    std::vector<double> thicknesses;
+    thicknesses.reserve(kStreamLength);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    for (const double energy : randomEnergies()) {
+        thicknesses.push_back(fraction(random) * paths->rangeGPerCm2(RangeKind::Csda, energy));
+    }
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (kStreamLength - 1);
+        benchmark::DoNotOptimize(paths->energyAfter(energies[k], thicknesses[k]));
+    }
+    state.SetLabel(
+        "2^20 random energies, log-uniform 0.001-10000 MeV, each with a thickness "
+        "of 0 to its CSDA range");
+}
+BENCHMARK(BM_EnergyAfterRandom);
 
 void BM_ParseQuantity(benchmark::State& state)
 {

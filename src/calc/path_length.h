@@ -3,10 +3,15 @@
 #pragma once
 
 #include "calc/range_table.h"
+#include "calc/row_index.h"
 #include "data/material_table.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -31,6 +36,13 @@ namespace vorn {
 // Every answer uses this one relation: range, energy, the energy after layers (passLayers),
 // water-equivalent thicknesses, the CSDA range beside the straggling and the depths of the
 // Bragg curve, so that they give the same energy for the same thickness.
+//
+// A lookup finds its row by a direct index on the value's top bits (row_index.h), for the
+// energies and for each range column, and then takes one logarithm and one exponential
+// (expm1 or log1p with exp): the results are those of std::lower_bound and the formulas
+// above, bit for bit, but the search makes no jump, and the cases (at the first row, beyond
+// the last, the proton stopped) are told apart after the arithmetic by selections, so that
+// random values cost no mispredicted branch.
 class PathLengthTable {
 public:
     // The table's ranges should have passed checkRangeColumn for the kinds that are looked up.
@@ -77,11 +89,12 @@ public:
 
 private:
     struct Column {
-        std::array<double, kTableRows> range{};
+        TableColumn range{};
         // c_j E_j / S_j, and its inverse, for the interval that ends at row j (row 1: unused).
-        std::array<double, kTableRows> scale{};
-        std::array<double, kTableRows> inverseScale{};
-        std::array<double, kTableRows> factor{};  // c_j
+        TableColumn scale{};
+        TableColumn inverseScale{};
+        TableColumn factor{};  // c_j
+        RowIndex rangeIndex;
     };
     const Column& column(RangeKind kind) const
     {
@@ -89,14 +102,130 @@ private:
     }
     // The interval (its upper row, 1 ... kTableRows - 1) where energyMeV lies.
     std::size_t intervalOf(double energyMeV) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void throwEnergyOutOfSpan(double energyMeV) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void throwRangeOutOfSpan(RangeKind kind,
+                                                                    double rangeGPerCm2) const;
 
     std::string m_materialName;
-    std::array<double, kTableRows> m_energy{};
-    std::array<double, kTableRows> m_logEnergy{};
-    std::array<double, kTableRows> m_stopping{};
+    TableColumn m_energy{};
+    TableColumn m_logEnergy{};
+    TableColumn m_stopping{};
     // 1 - d ln S / d ln E over the interval that ends at the row (row 1: that of row 2).
-    std::array<double, kTableRows> m_exponent{};
+    TableColumn m_exponent{};
+    RowIndex m_energyIndex;
     std::array<Column, 2> m_columns{};
 };
+
+// The lookups are inline, so that a loop of them keeps its values in registers across calls.
+namespace pathlength {
+
+// Index (0-based) of the first value not below x, or kTableRows when x is above them all:
+// std::lower_bound's answer, by the direct index where the values have one; values that do
+// not rise (energies no file holds) take std::lower_bound itself, whose halving a search of
+// our own could not match on them.
+[[gnu::always_inline]] inline std::size_t firstNotBelow(const RowIndex& index,
+                                                        const TableColumn& values, double x)
+{
+    if (index.direct()) [[likely]] {
+        return index.firstNotBelow(values, x);
+    }
+    return static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), x) -
+                                    values.begin());
+}
+
+// The interval's upper row (1 ... kTableRows - 1) of the first row not below a value.
+inline std::size_t upperRowOf(std::size_t firstNotBelow)
+{
+    return std::clamp<std::size_t>(firstNotBelow, 1, kTableRows - 1);
+}
+
+// x held between low and high, as std::clamp(x, low, high) gives it (NaN stays NaN), by two
+// selections that compile to min and max rather than jumps.
+inline double heldBetween(double x, double low, double high)
+{
+    return std::min(std::max(x, low), high);
+}
+
+// The integral of (E / E_j)^(-k) d(E / E_j) from E / E_j = exp(y) up to 1, m = 1 - k:
+// (1 - exp(m y)) / m, with expm1 so that it holds its digits as E nears E_j (and at m = 0).
+// m is zero in no interval of a real table, so a jump the compiler makes of the choice is
+// always foreseen.
+inline double fromTop(double y, double m)
+{
+    const double curved = -std::expm1(m * y) / m;
+    return m == 0 ? -y : curved;
+}
+
+// The inverse: the y at which fromTop is w.
+inline double logOfFraction(double w, double m)
+{
+    const double curved = std::log1p(std::max(-m * w, -1.0)) / m;
+    return m == 0 ? -w : curved;
+}
+
+}  // namespace pathlength
+
+// The row first, then the logarithm: so ordered, the search runs while the logarithm is
+// computed instead of after it. The arithmetic runs for every value and the answer is then
+// selected: at or below the first row (where std::lower_bound gives row 0, NaN included) the
+// first row's range, within the table the value held between its interval's rows (only
+// rounding could leave them), above the last row the last interval's curve. Within the table
+// the selections always go the same way.
+inline double PathLengthTable::rangeInSpan(RangeKind kind, double energyMeV) const
+{
+    const Column& c = column(kind);
+    const std::size_t upper = pathlength::firstNotBelow(m_energyIndex, m_energy, energyMeV);
+    const double logEnergy = std::log(energyMeV);
+    const std::size_t j = pathlength::upperRowOf(upper);
+    const double range =
+        c.range[j] - c.scale[j] * pathlength::fromTop(logEnergy - m_logEnergy[j], m_exponent[j]);
+    const double inside =
+        upper < kTableRows ? pathlength::heldBetween(range, c.range[j - 1], c.range[j]) : range;
+    return energyMeV > m_energy[0] ? inside : c.range[0];
+}
+
+inline double PathLengthTable::energyInSpan(RangeKind kind, double rangeGPerCm2) const
+{
+    const Column& c = column(kind);
+    const std::size_t upper = pathlength::firstNotBelow(c.rangeIndex, c.range, rangeGPerCm2);
+    const std::size_t j = pathlength::upperRowOf(upper);
+    const double y =
+        pathlength::logOfFraction((c.range[j] - rangeGPerCm2) * c.inverseScale[j], m_exponent[j]);
+    const double energy = m_energy[j] * std::exp(y);
+    const double inside =
+        upper < kTableRows ? pathlength::heldBetween(energy, m_energy[j - 1], m_energy[j]) : energy;
+    return rangeGPerCm2 > c.range[0] ? inside : m_energy[0];
+}
+
+inline double PathLengthTable::rangeGPerCm2(RangeKind kind, double energyMeV) const
+{
+    if (!spansEnergy(energyMeV)) [[unlikely]] {
+        throwEnergyOutOfSpan(energyMeV);
+    }
+    return rangeInSpan(kind, energyMeV);
+}
+
+inline double PathLengthTable::energyMeV(RangeKind kind, double rangeGPerCm2) const
+{
+    if (!spansRange(kind, rangeGPerCm2)) [[unlikely]] {
+        throwRangeOutOfSpan(kind, rangeGPerCm2);
+    }
+    return energyInSpan(kind, rangeGPerCm2);
+}
+
+// Both lookups always run and the answer is selected, so that whether the proton stops costs
+// no mispredicted branch. A proton that stops is looked up at the first row's range, whose
+// answer is then dropped: the range it has not got would take the logarithm and exponential
+// to their slow paths (log1p(-1), exp(-inf)).
+inline double PathLengthTable::energyAfter(double energyMeV, double thicknessGPerCm2) const
+{
+    const double residual = rangeInSpan(RangeKind::Csda, energyMeV) - thicknessGPerCm2;
+    const double energy =
+        energyInSpan(RangeKind::Csda, std::max(residual, firstRange(RangeKind::Csda)));
+    // Below the first row's range the proton stops, or needs an energy below the table.
+    const double left = residual < firstRange(RangeKind::Csda) ? 0 : energy;
+    // No layer, no loss: not even the rounding of a lookup and its inverse.
+    return thicknessGPerCm2 == 0 ? energyMeV : left;
+}
 
 }  // namespace vorn

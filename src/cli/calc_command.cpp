@@ -209,23 +209,8 @@ private:
     {
         std::vector<LayerSpec> layers;
         for (std::size_t i = first; i < m_options.values.size(); ++i) {
-            const std::string& text = m_options.values[i];
-            const std::size_t colon = text.rfind(':');
-            if (colon == std::string::npos || colon == 0) {
-                throw Error(ErrorKind::Usage, "the layer '" + text + "' is not MATERIAL:THICKNESS");
-            }
-            QuantityText thickness{};
-            try {
-                thickness =
-                    parseQuantity(std::string_view(text).substr(colon + 1), Quantity::Range);
-            } catch (const QuantityError& error) {
-                throw Error(ErrorKind::Usage, "the layer '" + text + "': " + error.what());
-            }
-            if (thickness.value < 0) {
-                throw Error(ErrorKind::Usage,
-                            "the layer '" + text + "' has a thickness below zero");
-            }
-            layers.push_back({&namedOrBracketed(text.substr(0, colon)), thickness});
+            const LayerText layer = readLayerText(m_options.values[i]);
+            layers.push_back({&material(layer.material), layer.thickness});
         }
         return layers;
     }

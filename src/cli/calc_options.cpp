@@ -441,6 +441,30 @@ MaterialRef bracketedMaterial(std::string_view text)
     return named;
 }
 
+LayerText readLayerText(const std::string& text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        throw Error(ErrorKind::Usage, "the layer '" + text + "' is not MATERIAL:THICKNESS");
+    }
+    LayerText layer;
+    try {
+        layer.thickness = parseQuantity(std::string_view(text).substr(colon + 1), Quantity::Range);
+    } catch (const QuantityError& error) {
+        throw Error(ErrorKind::Usage, "the layer '" + text + "': " + error.what());
+    }
+    if (layer.thickness.value < 0) {
+        throw Error(ErrorKind::Usage, "the layer '" + text + "' has a thickness below zero");
+    }
+    const std::string name = text.substr(0, colon);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+        layer.material = bracketedMaterial(std::string_view(name).substr(1, name.size() - 2));
+    } else {
+        layer.material.name = name;
+    }
+    return layer;
+}
+
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
 {
     CalcOptions options;

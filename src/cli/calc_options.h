@@ -102,4 +102,15 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments);
 // "[PMMA --density 1.18]", with the same options as the command line. Throws Error (usage).
 MaterialRef bracketedMaterial(std::string_view words);
 
+// One layer as slab, wet and bragg --through take it, MATERIAL:THICKNESS: a material named or
+// in brackets, and its thickness (a mass per area, or a length of the material).
+struct LayerText {
+    MaterialRef material;
+    QuantityText thickness{};
+};
+// Reads "PMMA:4cm" or "[PMMA --density 1.18]:4cm". Throws Error (usage) for a text that is not
+// MATERIAL:THICKNESS, a thickness that cannot be read or is below zero, or brackets that make
+// no material.
+LayerText readLayerText(const std::string& text);
+
 }  // namespace vorn

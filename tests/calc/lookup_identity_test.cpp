@@ -1,8 +1,9 @@
-// The indexed lookups (stopping powers, range and its inverse) against the row-by-row
-// arithmetic they replaced, kept here as the reference: the same doubles, bit for bit.
+// The indexed lookups (stopping powers; path lengths: range, its inverse, the energy after a
+// thickness) against the arithmetic they replaced, kept here as the reference: the same
+// doubles, bit for bit.
 #include "calc/bundled_tables.h"
 #include "calc/interpolation.h"
-#include "calc/range_table.h"
+#include "calc/path_length.h"
 #include "data/material_fixture.h"
 
 #include <gtest/gtest.h>
@@ -45,64 +46,106 @@ std::array<double, 3> referenceStopping(const MaterialTable& table, double energ
     return result;
 }
 
-// The range lookup as it was: the same per-row logarithms and slopes, the interval by a
-// halving search, the line anchored at the upper row and held between the two rows.
-class ReferenceRanges {
+// The path lengths as they were: the intervals by std::lower_bound, the logarithms taken here,
+// the closed forms of the integral of 1/S with jumps at the first row and at a flat power law.
+class ReferencePaths {
 public:
-    ReferenceRanges(const MaterialTable& table, RangeKind kind)
+    explicit ReferencePaths(const MaterialTable& table)
     {
         for (std::size_t i = 0; i < kTableRows; ++i) {
             const int row = static_cast<int>(i) + 1;
             energy[i] = table.energy(row);
             logEnergy[i] = std::log(energy[i]);
-            range[i] = table.ranges(kind, row);
-            logRange[i] = std::log(range[i]);
+            stopping[i] = table.stopping(StoppingKind::Total, row);
         }
-        for (std::size_t i = 1; i < kTableRows; ++i) {
-            const double logRangeStep = logRange[i] - logRange[i - 1];
-            const double logEnergyStep = logEnergy[i] - logEnergy[i - 1];
-            slope[i] = logRangeStep / logEnergyStep;
-            inverseSlope[i] = logEnergyStep / logRangeStep;
+        for (std::size_t j = 1; j < kTableRows; ++j) {
+            exponent[j] =
+                1 - std::log(stopping[j] / stopping[j - 1]) / (logEnergy[j] - logEnergy[j - 1]);
         }
-        slope[0] = slope[1];
-        inverseSlope[0] = inverseSlope[1];
+        exponent[0] = exponent[1];
+        for (const RangeKind kind : {RangeKind::Csda, RangeKind::Projected}) {
+            Column& c = columns[kind == RangeKind::Csda ? 0 : 1];
+            for (std::size_t i = 0; i < kTableRows; ++i) {
+                c.range[i] = table.ranges(kind, static_cast<int>(i) + 1);
+            }
+            for (std::size_t j = 1; j < kTableRows; ++j) {
+                const double pathOfInterval =
+                    energy[j] / stopping[j] * fromTop(logEnergy[j - 1] - logEnergy[j], exponent[j]);
+                c.factor[j] = (c.range[j] - c.range[j - 1]) / pathOfInterval;
+                c.scale[j] = c.factor[j] * energy[j] / stopping[j];
+                c.inverseScale[j] = 1 / c.scale[j];
+            }
+            c.factor[0] = c.factor[1];
+            c.scale[0] = c.scale[1];
+            c.inverseScale[0] = c.inverseScale[1];
+        }
     }
-    double rangeAt(double energyMeV) const
+    double rangeAt(RangeKind kind, double energyMeV) const
     {
-        return alongLine(range, logEnergy, slope, firstNotBelow(energy, energyMeV),
-                         std::log(energyMeV));
+        const Column& c = columns[kind == RangeKind::Csda ? 0 : 1];
+        const std::size_t upper = firstNotBelow(energy, energyMeV);
+        if (upper == 0) {
+            return c.range[0];
+        }
+        const std::size_t j = std::min(upper, std::size_t{kTableRows} - 1);
+        const double range =
+            c.range[j] - c.scale[j] * fromTop(std::log(energyMeV) - logEnergy[j], exponent[j]);
+        return upper < kTableRows ? std::clamp(range, c.range[j - 1], c.range[j]) : range;
     }
-    double energyAt(double rangeGPerCm2) const
+    double energyAt(RangeKind kind, double rangeGPerCm2) const
     {
-        return alongLine(energy, logRange, inverseSlope, firstNotBelow(range, rangeGPerCm2),
-                         std::log(rangeGPerCm2));
+        const Column& c = columns[kind == RangeKind::Csda ? 0 : 1];
+        const std::size_t upper = firstNotBelow(c.range, rangeGPerCm2);
+        if (upper == 0) {
+            return energy[0];
+        }
+        const std::size_t j = std::min(upper, std::size_t{kTableRows} - 1);
+        const double y =
+            logOfFraction((c.range[j] - rangeGPerCm2) * c.inverseScale[j], exponent[j]);
+        const double e = energy[j] * std::exp(y);
+        return upper < kTableRows ? std::clamp(e, energy[j - 1], energy[j]) : e;
+    }
+    double energyAfter(double energyMeV, double thicknessGPerCm2) const
+    {
+        if (thicknessGPerCm2 == 0) {
+            return energyMeV;
+        }
+        const double residual = rangeAt(RangeKind::Csda, energyMeV) - thicknessGPerCm2;
+        return residual < columns[0].range[0] ? 0 : energyAt(RangeKind::Csda, residual);
+    }
+    double stoppingPower(double energyMeV) const
+    {
+        const std::size_t j = intervalOf(energyMeV);
+        return stopping[j] * std::exp((1 - exponent[j]) * (std::log(energyMeV) - logEnergy[j]));
+    }
+    double rangeStoppingPower(RangeKind kind, double energyMeV) const
+    {
+        return stoppingPower(energyMeV) /
+               columns[kind == RangeKind::Csda ? 0 : 1].factor[intervalOf(energyMeV)];
     }
 
 private:
-    using Column = std::array<double, kTableRows>;
-    static std::size_t firstNotBelow(const Column& values, double x)
+    using Values = std::array<double, kTableRows>;
+    struct Column {
+        Values range{}, scale{}, inverseScale{}, factor{};
+    };
+    static std::size_t firstNotBelow(const Values& values, double x)
     {
-        const double* base = values.data();
-        std::size_t count = values.size();
-        while (count > 1) {
-            const std::size_t half = count / 2;
-            base = base[half - 1] < x ? base + half : base;
-            count -= half;
-        }
-        const auto index = static_cast<std::size_t>(base - values.data());
-        return index + (*base < x ? 1 : 0);
+        return static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), x) -
+                                        values.begin());
     }
-    static double alongLine(const Column& y, const Column& logX, const Column& slopes,
-                            std::size_t j, double t)
+    std::size_t intervalOf(double energyMeV) const
     {
-        if (j == 0) {
-            return y[0] * std::exp(slopes[0] * (t - logX[0]));
-        }
-        j = std::min(j, std::size_t{kTableRows} - 1);
-        return std::clamp(y[j] * std::exp(slopes[j] * (t - logX[j])), y[j - 1], y[j]);
+        return std::clamp<std::size_t>(firstNotBelow(energy, energyMeV), 1, kTableRows - 1);
+    }
+    static double fromTop(double y, double m) { return m == 0 ? -y : -std::expm1(m * y) / m; }
+    static double logOfFraction(double w, double m)
+    {
+        return m == 0 ? -w : std::log1p(std::max(-m * w, -1.0)) / m;
     }
 
-    Column energy{}, logEnergy{}, range{}, logRange{}, slope{}, inverseSlope{};
+    Values energy{}, logEnergy{}, stopping{}, exponent{};
+    std::array<Column, 2> columns{};
 };
 
 // Random values spread evenly in ln over low to high, each row's own value and the doubles on
@@ -174,27 +217,89 @@ void expectSameStopping(const MaterialTable& table)
     EXPECT_EQ(bits.differences(), 0);
 }
 
-void expectSameRanges(const MaterialTable& table)
+// Values no caller passes, beyond every span: what the lookups without a span check give them
+// stays as it was too.
+constexpr std::array<double, 7> kStrayValues{0.0,
+                                             -0.0,
+                                             -1.0,
+                                             5e-324,
+                                             std::numeric_limits<double>::infinity(),
+                                             -std::numeric_limits<double>::infinity(),
+                                             std::numeric_limits<double>::quiet_NaN()};
+
+void expectSamePaths(const MaterialTable& table)
 {
-    const RangeTable ranges(table);
+    const PathLengthTable paths(table);
+    const ReferencePaths reference(table);
+    std::vector<double> energies =
+        probes(table.energies(), table.energy(1), table.energy(kTableRows));
     for (const RangeKind kind : {RangeKind::Csda, RangeKind::Projected}) {
         SCOPED_TRACE(std::string(rangeKindText(kind)));
-        const ReferenceRanges reference(table, kind);
         BitComparison bits;
-        for (const double energy :
-             probes(table.energies(), table.energy(1), table.energy(kTableRows))) {
-            if (ranges.spansEnergy(energy)) {
-                bits.compare(ranges.rangeGPerCm2(kind, energy), reference.rangeAt(energy), energy);
+        for (const double energy : energies) {
+            if (paths.spansEnergy(energy)) {
+                bits.compare(paths.rangeGPerCm2(kind, energy), reference.rangeAt(kind, energy),
+                             energy);
             }
         }
         const auto rows = column(table, kind);
-        for (const double range : probes(rows, rows.front(), rows.back())) {
-            if (ranges.spansRange(kind, range)) {
-                bits.compare(ranges.energyMeV(kind, range), reference.energyAt(range), range);
+        std::vector<double> ranges = probes(rows, rows.front(), rows.back());
+        for (const double range : ranges) {
+            if (paths.spansRange(kind, range)) {
+                bits.compare(paths.energyMeV(kind, range), reference.energyAt(kind, range), range);
             }
+        }
+        // Beyond the ends, without the span check.
+        std::vector<double> beyond =
+            probes(table.energies(), 0.5 * table.energy(1), 2 * table.energy(kTableRows));
+        beyond.insert(beyond.end(), kStrayValues.begin(), kStrayValues.end());
+        for (const double energy : beyond) {
+            bits.compare(paths.rangeInSpan(kind, energy), reference.rangeAt(kind, energy), energy);
+            bits.compare(paths.rangeStoppingPower(kind, energy),
+                         reference.rangeStoppingPower(kind, energy), energy);
+        }
+        beyond = probes(rows, 0.5 * rows.front(), 2 * rows.back());
+        beyond.insert(beyond.end(), kStrayValues.begin(), kStrayValues.end());
+        for (const double range : beyond) {
+            bits.compare(paths.energyInSpan(kind, range), reference.energyAt(kind, range), range);
         }
         EXPECT_EQ(bits.differences(), 0);
     }
+
+    SCOPED_TRACE("stopping power, energy after a thickness");
+    BitComparison bits;
+    std::vector<double> beyond =
+        probes(table.energies(), 0.5 * table.energy(1), 2 * table.energy(kTableRows));
+    beyond.insert(beyond.end(), kStrayValues.begin(), kStrayValues.end());
+    for (const double energy : beyond) {
+        bits.compare(paths.stoppingPower(energy), reference.stoppingPower(energy), energy);
+    }
+    // Each energy with a thickness drawn between none and a little more than its CSDA range,
+    // with none, with the thicknesses that leave exactly a row's range, the first row's and
+    // the doubles beside it, and with thicknesses no caller passes.
+    std::mt19937_64 random(21);
+    std::uniform_real_distribution<double> fraction(0.0, 1.05);
+    const auto rows = column(table, RangeKind::Csda);
+    for (std::size_t i = 0; i < energies.size(); ++i) {
+        const double energy = energies[i];
+        const double range = reference.rangeAt(RangeKind::Csda, energy);
+        std::vector<double> thicknesses{fraction(random) * range,
+                                        0.0,
+                                        -0.0,
+                                        range,
+                                        range - rows.front(),
+                                        std::nextafter(range - rows.front(), 0.0)};
+        if (i < 2000) {
+            for (const double row : rows) {
+                thicknesses.push_back(range - row);
+            }
+            thicknesses.insert(thicknesses.end(), kStrayValues.begin(), kStrayValues.end());
+        }
+        for (const double t : thicknesses) {
+            bits.compare(paths.energyAfter(energy, t), reference.energyAfter(energy, t), t);
+        }
+    }
+    EXPECT_EQ(bits.differences(), 0);
 }
 
 TEST(LookupIdentity, BundledTablesGiveTheRowByRowResultsBitForBit)
@@ -204,18 +309,20 @@ TEST(LookupIdentity, BundledTablesGiveTheRowByRowResultsBitForBit)
     }
     for (const char* file :
          {"Water, Liquid.kem", "Air, Dry (near sea level).kem", "Hydrogen.ke", "Lead.ke",
-          "Uranium.ke", "Polymethyl Methacralate (Lucite, Perspex).kem"}) {
+          "Uranium.ke", "Polymethyl Methacralate (Lucite, Perspex).kem", "Aluminum.ke",
+          "Bone, Cortical (ICRP).kem", "Gold.ke"}) {
         SCOPED_TRACE(file);
         const MaterialTable table = test::bundledTable(file).table;
         // The direct index of the standard energies is what is under test here.
         ASSERT_TRUE(table.onStandardGrid());
         expectSameStopping(table);
-        expectSameRanges(table);
+        expectSamePaths(table);
     }
 }
 
-// A table off the standard energies (the fixture's even steps in ln E) is searched by halving,
-// one whose energies do not rise row by row; one that leaves and rejoins the grid changes its
+// A table off the standard energies (the fixture's even steps in ln E) is searched by halving
+// (the stopping powers) or its own index (the path lengths), one whose energies do not rise
+// row by row as std::lower_bound searches it; one that leaves and rejoins the grid changes its
 // search with it.
 TEST(LookupIdentity, TablesOffTheStandardEnergiesGiveTheRowByRowResultsBitForBit)
 {
@@ -224,7 +331,7 @@ TEST(LookupIdentity, TablesOffTheStandardEnergiesGiveTheRowByRowResultsBitForBit
     ASSERT_FALSE(table.onStandardGrid());
     ASSERT_TRUE(table.energiesRise());
     expectSameStopping(table);
-    expectSameRanges(table);
+    expectSamePaths(table);
 
     for (int row = 1; row <= kTableRows; ++row) {
         table.setEnergy(row, kStandardEnergiesMeV[static_cast<std::size_t>(row - 1)]);
@@ -240,6 +347,7 @@ TEST(LookupIdentity, TablesOffTheStandardEnergiesGiveTheRowByRowResultsBitForBit
     table.setEnergy(40, 0.15);
     EXPECT_FALSE(table.energiesRise());
     expectSameStopping(table);
+    expectSamePaths(table);
     table.setEnergy(40, kStandardEnergiesMeV[39]);
     EXPECT_TRUE(table.onStandardGrid());
     EXPECT_TRUE(table.energiesRise());

@@ -2,6 +2,7 @@
 #include "ui/chart/depth_dose_window.h"
 
 #include "calc/units.h"
+#include "cli/calc_options.h"
 #include "engine/queries.h"
 #include "text/input_error.h"
 #include "text/number_text.h"
@@ -15,6 +16,7 @@
 #include "ui/common/save_file.h"
 #include "ui/common/widgets.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -33,6 +35,109 @@ namespace {
 
 // Room between a text and a mark or an edge, in chart units.
 constexpr float kGap = 0.2f;
+
+// The LET curve and its axis, apart from the dose's white.
+const QColor kLetColour(0, 255, 255);
+
+// The pristine peaks under a spread-out peak.
+const QColor kPristineColour(255, 160, 0);
+
+// The window's height: the chart's rows, and below them the stack before the material and the
+// spread-out peak's plateau.
+constexpr int kStackRowY = 761;
+constexpr int kSobpRowY = kStackRowY + 34;
+constexpr int kWindowHeight = kSobpRowY + 34;
+
+// The smallest step of 1, 2, 2.5 or 5 times a power of ten that is at least least.
+double niceStep(double least)
+{
+    if (!(least > 0)) {
+        return 1;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (m * power >= least * (1 - 1e-12)) {
+            return m * power;
+        }
+    }
+    return 10 * power;
+}
+
+// The layers of the stack field, as a shell parts a command line: spaces part them except
+// inside quotes, which are dropped ("Water, Liquid:1cm"), or inside brackets, where a layer's
+// material takes options ([PMMA --density 1.18]:4cm).
+std::vector<std::string> stackWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    int brackets = 0;
+    for (const char c : text) {
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                word += c;
+            }
+            continue;
+        }
+        if ((c == '"' || c == '\'') && brackets == 0) {
+            quote = c;
+            inWord = true;
+            continue;
+        }
+        if ((c == ' ' || c == '\t') && brackets == 0) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            }
+            continue;
+        }
+        brackets += c == '[' ? 1 : (c == ']' && brackets > 0 ? -1 : 0);
+        word += c;
+        inWord = true;
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// The figure named name of report, or NaN.
+double reportFigure(const Report& report, const std::string& name)
+{
+    for (const ReportFigure& figure : report.figures) {
+        if (figure.name == name) {
+            return figure.value;
+        }
+    }
+    return std::nan("");
+}
+
+// The column named name of report, one value a row; empty where it has none.
+std::vector<double> reportColumn(const Report& report, const std::string& name)
+{
+    const auto found = std::find_if(report.columns.begin(), report.columns.end(),
+                                    [&name](const ReportColumn& c) { return c.name == name; });
+    std::vector<double> values;
+    if (found == report.columns.end()) {
+        return values;
+    }
+    const auto column = static_cast<std::size_t>(found - report.columns.begin());
+    const std::size_t width = report.columns.size();
+    std::size_t index = 0;
+    report.cells.forEachBlock([&](std::span<const double> cells) {
+        for (const double cell : cells) {
+            if (index % width == column) {
+                values.push_back(cell);
+            }
+            ++index;
+        }
+    });
+    return values;
+}
 
 // A number with four significant digits for the figures and the read-out ("15.75", "0.2225").
 QString fourDigits(double value)
@@ -84,7 +189,7 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Depth-Dose Curve: ") + qText(table.materialName()) +
                    folderMark(folder));
-    setFixedSize(657, 761);
+    setFixedSize(657, kWindowHeight);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, kNavy);
     colors.setColor(QPalette::WindowText, kWhite);
@@ -107,6 +212,16 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     m_spread->setToolTip(QStringLiteral(
         "One standard deviation of the beam's energy: 1.5 MeV, or 1% of the energy"));
     m_draw = addButton(this, "drawButton", "Draw", QRect(445, 34, 80, 30), font);
+    m_letBox = addControl<QCheckBox>(this, "letBox", QRect(540, 38, 110, 22), font);
+    m_letBox->setText(QStringLiteral("LET_d"));
+    m_letBox->setToolTip(QStringLiteral(
+        "The dose-averaged LET of the primary protons on a second axis, keV/um, up to R20"));
+    addTextLabel(this, "throughLabel", QStringLiteral("Before it"), font,
+                 QPoint(8, kStackRowY + 4));
+    m_through = addControl<QLineEdit>(this, "throughField", QRect(80, kStackRowY, 445, 26), font);
+    m_through->setToolTip(QStringLiteral(
+        "Layers the beam passes before the material, MATERIAL:THICKNESS each, parted by "
+        "spaces as on the command line: PMMA:4cm \"Air, Dry (near sea level):50cm\""));
     m_figures = addTextLabel(this, "figuresLabel", QString(), font, QPoint(8, 72));
     m_readout = addTextLabel(this, "readoutLabel", QString(), font, QPoint(8, 116));
     m_readout->setWordWrap(true);
@@ -133,6 +248,34 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     connect(m_draw, &QPushButton::clicked, this, &DepthDoseWindow::drawButton_Click);
     connect(m_energy, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
     connect(m_spread, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    m_sobpBox = addControl<QCheckBox>(this, "sobpBox", QRect(8, kSobpRowY + 2, 70, 22), font);
+    m_sobpBox->setText(QStringLiteral("SOBP"));
+    m_sobpBox->setToolTip(QStringLiteral(
+        "A spread-out Bragg peak flat between the two depths, in place of the one beam"));
+    addTextLabel(this, "sobpFromLabel", QStringLiteral("from"), font, QPoint(80, kSobpRowY + 4));
+    m_sobpFrom = addControl<QLineEdit>(this, "sobpFromField", QRect(120, kSobpRowY, 100, 26), font);
+    m_sobpFrom->setText(QStringLiteral("10 cm"));
+    addTextLabel(this, "sobpToLabel", QStringLiteral("to"), font, QPoint(230, kSobpRowY + 4));
+    m_sobpTo = addControl<QLineEdit>(this, "sobpToField", QRect(255, kSobpRowY, 100, 26), font);
+    m_sobpTo->setText(QStringLiteral("15 cm"));
+    for (QLineEdit* depth : {m_sobpFrom, m_sobpTo}) {
+        depth->setToolTip(QStringLiteral("A depth in the material: 10 cm, 100 mm, 10 g/cm2"));
+        connect(depth, &QLineEdit::returnPressed, this, [this] {
+            if (m_sobpBox->isChecked()) {
+                drawButton_Click();
+            }
+        });
+    }
+    connect(m_through, &QLineEdit::returnPressed, this, &DepthDoseWindow::drawButton_Click);
+    connect(m_sobpBox, &QCheckBox::toggled, this, [this](bool sobp) {
+        // The spread-out peak is the engine's in the material itself, of its own energies,
+        // without LET: the one beam's fields wait until it is switched off.
+        m_energy->setEnabled(!sobp);
+        m_through->setEnabled(!sobp);
+        m_letBox->setEnabled(!sobp);
+        drawButton_Click();
+    });
+    connect(m_letBox, &QCheckBox::toggled, this, &DepthDoseWindow::drawButton_Click);
     // Leaving the surface fast leaves no move outside the plot area: hide the crosshair so.
     connect(m_surface, &ChartSurface::pointerLeft, this, [this] {
         surface_MouseMove({-1000.0f, -1000.0f});
@@ -179,12 +322,24 @@ void DepthDoseWindow::drawButton_Click()
     if (!m_drawable) {
         return;
     }
+    if (m_sobpBox->isChecked()) {
+        drawSobp();
+        return;
+    }
     try {
         const QuantityText energy = parseQuantity(m_energy->text().toStdString(), Quantity::Energy);
         QueryOptions options;
         options.energySpread = m_spread->text().toStdString();
-        BraggAnswer answer = braggQuery(m_subject, {energy, 0}, options);
+        BraggBeam beam;
+        beam.let = m_letBox->isChecked();
+        beam.through = stackLayers(beam.throughTexts);
+        BraggAnswer answer = braggQuery(m_subject, QuantityLine{energy, 0}, beam, options);
         answer.report.program = "vorn";
+        m_letD = beam.let ? reportColumn(answer.report, "let_d") : std::vector<double>{};
+        m_stackDrawn = beam.throughTexts;
+        m_beamText = m_energy->text();
+        m_pristine.clear();
+        m_sobpDrawn = false;
         m_curve = std::move(answer.curve);
         m_curveSpreadMeV = answer.model.energySpreadMeV;
         m_curveReport = std::make_unique<Report>(std::move(answer.report));
@@ -210,12 +365,157 @@ void DepthDoseWindow::drawButton_Click()
         return;
     }
     drawCurve(*m_curve);
+    if (m_stackDrawn.empty()) {
+        say(m_modelWarning);
+        return;
+    }
+    QString stack;
+    for (const std::string& layer : m_stackDrawn) {
+        stack += (stack.isEmpty() ? QString() : QStringLiteral(" ")) + qText(layer);
+    }
+    say(QStringLiteral("after ") + stack + QStringLiteral(": the beam enters ") +
+        qText(m_subject.name()) + QStringLiteral(" at ") + fourDigits(m_curve->energyMeV) +
+        QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
+        QStringLiteral(" MeV; depths in ") + qText(m_subject.name()) +
+        (m_modelWarning.isEmpty() ? QString() : QStringLiteral(".  ") + m_modelWarning));
+}
+
+void DepthDoseWindow::drawSobp()
+{
+    std::vector<PristinePeak> pristine;
+    DepthDoseCurve sum;
+    Report curveReport;
+    try {
+        const QuantityText from = parseQuantity(m_sobpFrom->text().toStdString(), Quantity::Range);
+        const QuantityText to = parseQuantity(m_sobpTo->text().toStdString(), Quantity::Range);
+        QueryOptions options;
+        options.energySpread = m_spread->text().toStdString();
+        const Report peaks = sobpQuery(m_subject, from, to, false, options);
+        curveReport = sobpQuery(m_subject, from, to, true, options);
+        curveReport.program = "vorn";
+
+        // Each pristine peak as the engine's bragg curve of its energy and energy spread; its
+        // weight is its share of the protons, so the weighted curves add up to the sum.
+        const std::vector<double> energies = reportColumn(peaks, "energy");
+        const std::vector<double> spreads = reportColumn(peaks, "energy_spread");
+        const std::vector<double> weights = reportColumn(peaks, "weight");
+        for (std::size_t i = 0; i < energies.size(); ++i) {
+            QueryOptions peakOptions;
+            peakOptions.energySpread = shortestNumberText(spreads[i]) + " MeV";
+            const QuantityLine energy{
+                parseQuantity(shortestNumberText(energies[i]) + " MeV", Quantity::Energy), 0};
+            pristine.push_back(
+                {energies[i], weights[i], braggQuery(m_subject, energy, peakOptions).curve});
+        }
+
+        // The summed curve in the window's own form: depths in g/cm2, doses relative to the
+        // plateau's mean, the plateau's end where a single curve has its peak.
+        for (const double depthCm : reportColumn(curveReport, "depth")) {
+            sum.depthGPerCm2.push_back(depthCm * m_density);
+        }
+        sum.doseMeVCm2PerG = reportColumn(curveReport, "dose");
+        const auto cm = [&](const char* name) { return reportFigure(curveReport, name); };
+        sum.energyMeV = energies.empty() ? 0 : energies.front();
+        sum.figures.peakDose = cm("plateau_dose");
+        sum.figures.entranceDose = cm("entrance_dose");
+        sum.figures.peakDepth = cm("plateau_to") * m_density;
+        sum.figures.r90 = cm("r90") * m_density;
+        sum.figures.r80 = cm("r80") * m_density;
+        sum.figures.r20 = cm("r20") * m_density;
+        if (sum.depthGPerCm2.size() < 2 || !(sum.figures.peakDose > 0)) {
+            say(QStringLiteral("The spread-out peak has no curve to draw."));
+            return;
+        }
+        m_sobpFigures =
+            QStringLiteral("SOBP ") + fourDigits(cm("plateau_from")) + QStringLiteral("-") +
+            fourDigits(cm("plateau_to")) + QStringLiteral(" cm:  ") +
+            QString::number(energies.size()) + QStringLiteral(" peaks, ") +
+            fourDigits(energies.empty() ? 0 : energies.back()) + QStringLiteral(" to ") +
+            fourDigits(sum.energyMeV) + QStringLiteral(" MeV,  flat within +-") +
+            fourDigits(100 * cm("flatness")) + QStringLiteral(" %,  R80 ") + fourDigits(cm("r80")) +
+            QStringLiteral(" cm\ndistal fall-off 80-20 % ") +
+            fourDigits(cm("distal_falloff_80_20")) + QStringLiteral(" cm,  entrance/plateau ") +
+            fourDigits(cm("entrance_to_plateau"));
+        m_sobpBeam = QStringLiteral("Spread-out peak of ") + QString::number(energies.size()) +
+                     QStringLiteral(" beams, energy spread ") + m_spread->text();
+    } catch (const std::exception& error) {
+        say(QString::fromStdString(error.what()));
+        return;
+    }
+    m_letD.clear();
+    m_stackDrawn.clear();
+    m_pristine = std::move(pristine);
+    m_sobpDrawn = true;
+    m_curveHasPeak = true;  // its plateau stands where a single curve's peak would
+    m_lowerPeakCm.reset();
+    m_curve = std::move(sum);
+    m_curveSpreadMeV = 0;
+    m_curveReport = std::make_unique<Report>(std::move(curveReport));
+    drawCurve(*m_curve);
+    // The sobp query's notes (a plateau flat only within more than 2 %) are the user's to see,
+    // in the read-out line while it reads nothing else.
+    m_modelWarning.clear();
+    for (const std::string& note : m_curveReport->notes) {
+        if (note.rfind("the plateau is flat only", 0) == 0) {
+            m_modelWarning = qText(note);
+        }
+    }
     say(m_modelWarning);
+}
+
+void DepthDoseWindow::paintPristinePeaks(ChartCanvas& canvas) const
+{
+    canvas.setLineWidth(1);
+    const double plateau = m_curve->figures.peakDose;
+    for (const PristinePeak& peak : m_pristine) {
+        const DepthDoseCurve& c = peak.curve;
+        canvas.point(depthDosePoint(m_frame, 0, peak.weight * c.doseMeVCm2PerG.front() / plateau));
+        for (std::size_t i = 1; i < c.depthGPerCm2.size(); ++i) {
+            canvas.lineTo(depthDosePoint(m_frame, c.depthGPerCm2[i] / m_density,
+                                         peak.weight * c.doseMeVCm2PerG[i] / plateau),
+                          kPristineColour);
+        }
+    }
+}
+
+std::vector<LayerSpec> DepthDoseWindow::stackLayers(std::vector<std::string>& texts)
+{
+    texts = stackWords(m_through->text().toStdString());
+    std::vector<LayerSpec> layers;
+    for (const std::string& text : texts) {
+        // The layer syntax of vorn-calc's slab and bragg --through, read by the same function.
+        const LayerText layer = readLayerText(text);
+        const std::string key = layer.material.text();
+        auto found = m_layerMaterials.find(key);
+        if (found == m_layerMaterials.end()) {
+            found =
+                m_layerMaterials
+                    .emplace(key,
+                             std::make_unique<Material>(resolveMaterial(layer.material, m_search)))
+                    .first;
+        }
+        layers.push_back({found->second.get(), layer.thickness});
+    }
+    return layers;
 }
 
 void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
 {
     m_frame = depthDoseFrame(curve.depthGPerCm2.back() / m_density);
+    // The LET axis shares the dose axis' grid: a step of it for each dose step, the largest
+    // LET_d up to R20 below its top. Past R20 the few protons left carry a LET_d that climbs
+    // steeply and means little for the dose, so the curve stops there.
+    m_letStepKeVPerUm = 0;
+    if (!m_letD.empty()) {
+        double largest = 0;
+        for (std::size_t i = 0; i < m_letD.size() && i < curve.depthGPerCm2.size(); ++i) {
+            if (curve.depthGPerCm2[i] <= curve.figures.r20 && std::isfinite(m_letD[i])) {
+                largest = std::max(largest, m_letD[i]);
+            }
+        }
+        const long doseSteps = std::lround(m_frame.dose.max / m_frame.dose.step);
+        m_letStepKeVPerUm = niceStep(largest / static_cast<double>(std::max(doseSteps, 1L)));
+    }
     {
         ChartCanvas canvas(*m_surface);
         paintCurve(canvas);
@@ -248,6 +548,9 @@ void DepthDoseWindow::drawCurve(const DepthDoseCurve& curve)
                        fourDigits(cm(f.distalFalloff())) + QStringLiteral(" cm,  peak/entrance ") +
                        fourDigits(f.peakToEntrance()) + QStringLiteral(",  sigma ") +
                        fourDigits(cm(curve.sigmaGPerCm2)) + QStringLiteral(" cm"));
+    if (m_sobpDrawn) {
+        m_figures->setText(m_sobpFigures);
+    }
     m_figures->adjustSize();
     m_line1->setVisible(false);
     m_line2->setVisible(false);
@@ -277,6 +580,7 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         canvas.line(at(0, doseTick(k)), at(m_frame.depth.max, doseTick(k)), kGrey);
     }
 
+    paintPristinePeaks(canvas);
     canvas.setLineWidth(2);
     canvas.point(at(0, curve.doseMeVCm2PerG.front() / f.peakDose));
     for (std::size_t i = 1; i < curve.depthGPerCm2.size(); ++i) {
@@ -307,13 +611,15 @@ void DepthDoseWindow::paintCurve(ChartCanvas& canvas) const
         canvas.setTextPosition({-1.2f, at(0, doseTick(k)).y + 0.3f});
         canvas.drawText(qText(axisLabel(100 * doseTick(k))), TextEnd::LineEnds);
     }
+    paintLet(canvas);
     canvas.setFontSize(14);
     canvas.setTextPosition({6.0f, -0.9f});
     canvas.drawText(QStringLiteral("Depth,   cm"), TextEnd::LineEnds);
     canvas.setFontSize(12);
     canvas.setTextPosition({-1.5f, 19.05f});
-    canvas.drawText(m_curveHasPeak ? QStringLiteral("Dose,   % of the peak")
-                                   : QStringLiteral("Dose,   % of the entrance dose"),
+    canvas.drawText(m_sobpDrawn      ? QStringLiteral("Dose,   % of the plateau")
+                    : m_curveHasPeak ? QStringLiteral("Dose,   % of the peak")
+                                     : QStringLiteral("Dose,   % of the entrance dose"),
                     TextEnd::LineEnds);
 }
 
@@ -338,8 +644,10 @@ void DepthDoseWindow::paintPeakMarks(ChartCanvas& canvas) const
         }
         return rightFits || !leftFits ? right : left;
     };
+    // A spread-out peak's plateau ends where a single curve has its peak.
     const QString peakText =
-        QStringLiteral("peak ") + fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
+        (m_sobpDrawn ? QStringLiteral("plateau to ") : QStringLiteral("peak ")) +
+        fourDigits(cm(f.peakDepth)) + QStringLiteral(" cm");
     canvas.setTextPosition(
         {besideMark(peakTop.x, peakTop.x, canvas.textWidth(peakText), true), peakTop.y + 0.75f});
     canvas.drawText(peakText, TextEnd::LineEnds);
@@ -350,6 +658,48 @@ void DepthDoseWindow::paintPeakMarks(ChartCanvas& canvas) const
         {besideMark(std::min(peakTop.x, r80Top.x), r80Top.x, canvas.textWidth(r80Text), false),
          r80Top.y + 0.3f});
     canvas.drawText(r80Text, TextEnd::LineEnds);
+}
+
+void DepthDoseWindow::paintLet(ChartCanvas& canvas) const
+{
+    if (m_letD.empty() || !(m_letStepKeVPerUm > 0)) {
+        return;
+    }
+    const DepthDoseCurve& curve = *m_curve;
+    // A LET value as a height on the dose axis.
+    const auto at = [this](double depthCm, double letKeVPerUm) {
+        return depthDosePoint(m_frame, depthCm,
+                              letKeVPerUm / m_letStepKeVPerUm * m_frame.dose.step);
+    };
+    canvas.setLineWidth(2);
+    bool started = false;
+    for (std::size_t i = 0; i < m_letD.size() && i < curve.depthGPerCm2.size(); ++i) {
+        if (curve.depthGPerCm2[i] > curve.figures.r20 || !std::isfinite(m_letD[i])) {
+            break;
+        }
+        const ChartPoint point = at(curve.depthGPerCm2[i] / m_density, m_letD[i]);
+        if (started) {
+            canvas.lineTo(point, kLetColour);
+        } else {
+            canvas.point(point);
+            started = true;
+        }
+    }
+    // The right-hand axis: its labels inside the plot's right edge, beside the dose's grid.
+    canvas.setLineWidth(1);
+    canvas.setFontSize(11);
+    const long doseSteps = std::lround(m_frame.dose.max / m_frame.dose.step);
+    for (long k = 2; k <= doseSteps; k += 2) {
+        const double let = static_cast<double>(k) * m_letStepKeVPerUm;
+        const QString label = qText(axisLabel(let));
+        const ChartPoint tick = at(m_frame.depth.max, let);
+        canvas.line({kPlotRight - 0.25f, tick.y}, {kPlotRight, tick.y}, kLetColour);
+        canvas.setTextPosition({kPlotRight - 0.3f - canvas.textWidth(label), tick.y + 0.3f});
+        canvas.drawText(label, TextEnd::LineEnds);
+    }
+    const QString title = QStringLiteral("LET_d,  keV/um");
+    canvas.setTextPosition({kPlotRight - kGap - canvas.textWidth(title), kPlotTop - 0.3f});
+    canvas.drawText(title, TextEnd::LineEnds);
 }
 
 void DepthDoseWindow::surface_MouseMove(ChartPoint position)
@@ -385,9 +735,15 @@ void DepthDoseWindow::surface_MouseMove(ChartPoint position)
     m_line2->setY2(y);
     m_line1->setVisible(true);
     m_line2->setVisible(true);
+    QString let;
+    if (i + 1 < m_letD.size() && curve.depthGPerCm2[i] <= curve.figures.r20) {
+        let = QStringLiteral(",  LET_d ") + fourDigits((1 - t) * m_letD[i] + t * m_letD[i + 1]) +
+              QStringLiteral(" keV/um");
+    }
     say(QStringLiteral("depth ") + fourDigits(depthCm) + QStringLiteral(" cm:  dose ") +
-        fourDigits(100 * relative) + QStringLiteral(" % of the peak, ") + fourDigits(dose) +
-        QStringLiteral(" MeV cm2/g per proton/cm2"));
+        fourDigits(100 * relative) +
+        (m_sobpDrawn ? QStringLiteral(" % of the plateau, ") : QStringLiteral(" % of the peak, ")) +
+        fourDigits(dose) + QStringLiteral(" MeV cm2/g per proton/cm2") + let);
 }
 
 void DepthDoseWindow::paintPicture(QPainter& painter) const
@@ -401,11 +757,32 @@ void DepthDoseWindow::paintPicture(QPainter& painter) const
     if (m_curve) {
         painter.setFont(m_figures->font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const QString beam = QStringLiteral("Beam: ") + fourDigits(m_curve->energyMeV) +
-                             QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
-                             QStringLiteral(" MeV (one standard deviation)");
+        QString beam = QStringLiteral("Beam: ") + fourDigits(m_curve->energyMeV) +
+                       QStringLiteral(" MeV, energy spread ") + fourDigits(m_curveSpreadMeV) +
+                       QStringLiteral(" MeV (one standard deviation)");
+        if (m_sobpDrawn) {
+            beam = m_sobpBeam;
+        } else if (!m_stackDrawn.empty()) {
+            // The figures are of the beam entering the material; the beam itself is as typed.
+            beam = QStringLiteral("Beam: ") + m_beamText + QStringLiteral(", entering ") +
+                   qText(m_subject.name()) + QStringLiteral(" at ") +
+                   fourDigits(m_curve->energyMeV) + QStringLiteral(" MeV, energy spread ") +
+                   fourDigits(m_curveSpreadMeV) + QStringLiteral(" MeV");
+        }
         painter.drawText(QRect(m_material->x(), m_energy->y(), width(), m_energy->height()),
                          Qt::AlignLeft | Qt::AlignVCenter, beam);
+        // The stack the beam passed before the material, where the field stands.
+        QString stack;
+        for (const std::string& layer : m_stackDrawn) {
+            stack += (stack.isEmpty() ? QString() : QStringLiteral(", ")) + qText(layer);
+        }
+        if (!stack.isEmpty()) {
+            painter.drawText(QRect(m_material->x(), m_through->y(), width(), m_through->height()),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("Before it: ") + stack +
+                                 QStringLiteral(" (depths in ") + qText(m_subject.name()) +
+                                 QStringLiteral(")"));
+        }
     }
     painter.save();
     if (m_curve) {

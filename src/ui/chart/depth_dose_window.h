@@ -7,14 +7,18 @@
 #include "calc/report.h"
 #include "data/material_table.h"
 #include "engine/material.h"
+#include "engine/queries.h"
 
 #include <QWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
 class QPainter;
 class QLineEdit;
@@ -46,6 +50,29 @@ public:
     QLineEdit* energyField() const { return m_energy; }
     QLineEdit* spreadField() const { return m_spread; }
     QPushButton* drawButton() const { return m_draw; }
+    // "LET_d": the dose-averaged LET of the curve on a second axis (keV/µm, on the right).
+    QCheckBox* letBox() const { return m_letBox; }
+    // The layers the beam passes before the material, as bragg --through takes them
+    // ("PMMA:4cm [--formula C2H4 --density 0.94]:1cm"), separated by spaces.
+    QLineEdit* throughField() const { return m_through; }
+    // Where the stack's materials are looked for (the main window's data folders).
+    void setMaterialSearch(MaterialSearch search) { m_search = std::move(search); }
+    // The LET_d drawn with the curve, one value a depth of it; empty when not asked for.
+    const std::vector<double>& letDKeVPerUm() const { return m_letD; }
+    // "SOBP": the spread-out Bragg peak flat from the depth of one field to the other's,
+    // drawn as the engine's sobp query sums it, with its pristine peaks under it.
+    QCheckBox* sobpBox() const { return m_sobpBox; }
+    QLineEdit* sobpFromField() const { return m_sobpFrom; }
+    QLineEdit* sobpToField() const { return m_sobpTo; }
+    // A pristine peak of the spread-out peak drawn: its energy, its share of the protons and
+    // its curve (the engine's bragg curve of that energy and energy spread).
+    struct PristinePeak {
+        double energyMeV = 0;
+        double weight = 0;
+        DepthDoseCurve curve;
+    };
+    // The pristine peaks drawn, deepest first; empty when no spread-out peak is.
+    const std::vector<PristinePeak>& pristinePeaks() const { return m_pristine; }
     QLabel* figuresLabel() const { return m_figures; }
     QLabel* readoutLabel() const { return m_readout; }
     ChartSurface* surface() const { return m_surface; }
@@ -87,6 +114,12 @@ private:
     void paintCurve(ChartCanvas& canvas) const;
     void paintPeakMarks(ChartCanvas& canvas) const;
     void say(const QString& message);
+    // The layers of the stack field, loaded; throws what the engine says of a layer.
+    std::vector<LayerSpec> stackLayers(std::vector<std::string>& texts);
+    void paintLet(ChartCanvas& canvas) const;
+    // The spread-out peak of the SOBP fields: asks the engine, draws its answer.
+    void drawSobp();
+    void paintPristinePeaks(ChartCanvas& canvas) const;
 
     // The engine's bragg query draws the curve: the window shows and saves its answer.
     Material m_subject;
@@ -102,10 +135,25 @@ private:
     double m_lowerPeakToEntrance = 0;
     QString m_modelWarning;
     DepthDoseFrame m_frame;
+    std::vector<double> m_letD;             // the LET_d of the curve drawn last, if asked for
+    double m_letStepKeVPerUm = 0;           // the LET axis' step, one a dose step
+    std::vector<std::string> m_stackDrawn;  // the layers before the material of that curve
+    MaterialSearch m_search;
+    std::vector<PristinePeak> m_pristine;  // of the spread-out peak drawn last
+    bool m_sobpDrawn = false;              // the curve drawn last is a spread-out peak's
+    QString m_sobpFigures;                 // what the figures line says of it
+    QString m_beamText;                    // the energy field as the curve was drawn
+    QString m_sobpBeam;                    // what the picture says of its beams
+    std::map<std::string, std::unique_ptr<Material>> m_layerMaterials;  // loaded once each
 
     QLineEdit* m_energy = nullptr;
     QLineEdit* m_spread = nullptr;
     QPushButton* m_draw = nullptr;
+    QCheckBox* m_letBox = nullptr;
+    QLineEdit* m_through = nullptr;
+    QCheckBox* m_sobpBox = nullptr;
+    QLineEdit* m_sobpFrom = nullptr;
+    QLineEdit* m_sobpTo = nullptr;
     QLabel* m_figures = nullptr;
     QLabel* m_readout = nullptr;
     ChartSurface* m_surface = nullptr;

@@ -293,6 +293,13 @@ void Form2::openDepthDoseCurve()
             }
         }
         m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile, folder);
+        // The stack's materials come from the folders the main window lists.
+        MaterialSearch search;
+        search.userFolder = userDataFolderFromEnvironment();
+        if (!m_module.dataFolder.empty()) {
+            search.candidates = {m_module.dataFolder};
+        }
+        m_depthDose->setMaterialSearch(std::move(search));
         m_depthDoseCurrent = true;
         m_depthDoseWindows.emplace_back(m_depthDose);
         // Over this window, cascaded, never over the main window's controls.
