@@ -63,7 +63,7 @@ public:
         if (query == CalcQuery::Slab || query == CalcQuery::Wet) {
             // Layers are read before the energies: a misspelt layer is a usage error even when
             // the energies come from standard input.
-            const std::vector<LayerSpec> layers = layerSpecs();
+            const std::vector<QueryLayer> layers = queryLayers();
             ValueBatch energies = batch(0, 1, Quantity::Energy);
             if (query == CalcQuery::Slab) {
                 return slabQuery(layers, energies, m_query);
@@ -84,7 +84,7 @@ public:
             beam.distalDepth = m_options.r80 ? m_options.r80 : m_options.r90;
             beam.level = m_options.r90 ? DistalLevel::R90 : DistalLevel::R80;
             if (m_options.through) {
-                beam.through = layerSpecs(first + 1);
+                beam.through = queryLayers(first + 1);
                 beam.throughTexts.assign(m_options.values.begin() + first + 1,
                                          m_options.values.end());
             }
@@ -205,9 +205,9 @@ private:
     bool namedFirst() const { return !(m_options.material && m_options.material->composition); }
 
     // The layers MATERIAL:THICKNESS from the value at index first on (slab, wet: the second).
-    std::vector<LayerSpec> layerSpecs(std::size_t first = 1)
+    std::vector<QueryLayer> queryLayers(std::size_t first = 1)
     {
-        std::vector<LayerSpec> layers;
+        std::vector<QueryLayer> layers;
         for (std::size_t i = first; i < m_options.values.size(); ++i) {
             const LayerText layer = readLayerText(m_options.values[i]);
             layers.push_back({&material(layer.material), layer.thickness});

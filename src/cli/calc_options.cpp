@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<SubcommandSpec, 11> kSubcommands{{
+constexpr std::array<SubcommandEntry, 11> kSubcommands{{
     {"materials", CalcQuery::Materials, "", "the materials: file, name, density", false, 0, 0,
      "no values", 0, Quantity::Range},
     {"stopping", CalcQuery::Stopping, "MATERIAL ENERGY...",
@@ -85,7 +85,7 @@ constexpr std::array<OptionApplies, 21> kSubcommandOptions{{
 constexpr std::array<std::string_view, 7> kMaterialOptionNames{
     "--element", "--formula", "--mass-fractions", "--density", "--phase", "--I", "--name"};
 
-constexpr std::array<OptionSpec, 26> kOptions{{
+constexpr std::array<OptionEntry, 26> kOptions{{
     {"--help", false},
     {"-h", false},
     {"--version", false},
@@ -192,11 +192,11 @@ cannot be read or written; 2 usage error (an option, a value or a count that can
     throw Error(ErrorKind::Usage, message);
 }
 
-const SubcommandSpec* findSubcommand(std::string_view name)
+const SubcommandEntry* findSubcommand(std::string_view name)
 {
-    for (const SubcommandSpec& spec : kSubcommands) {
-        if (spec.name == name) {
-            return &spec;
+    for (const SubcommandEntry& entry : kSubcommands) {
+        if (entry.name == name) {
+            return &entry;
         }
     }
     return nullptr;
@@ -205,30 +205,30 @@ const SubcommandSpec* findSubcommand(std::string_view name)
 std::string knownSubcommands(unsigned withOptions = 0)
 {
     std::string list;
-    for (const SubcommandSpec& spec : kSubcommands) {
-        if ((spec.options & withOptions) != withOptions) {
+    for (const SubcommandEntry& entry : kSubcommands) {
+        if ((entry.options & withOptions) != withOptions) {
             continue;
         }
         list += list.empty() ? "" : ", ";
-        list += spec.name;
+        list += entry.name;
     }
     return list;
 }
 
 // The values a subcommand takes, for the message when their count is wrong.
-std::string valuesWanted(const SubcommandSpec& spec, const std::optional<MaterialRef>& material)
+std::string valuesWanted(const SubcommandEntry& entry, const std::optional<MaterialRef>& material)
 {
-    if (!spec.materialFirst) {
-        return std::string(spec.valuesText);
+    if (!entry.materialFirst) {
+        return std::string(entry.valuesText);
     }
     if (material && material->composition) {
-        return std::string(spec.valuesText) + " (its material is the one " +
+        return std::string(entry.valuesText) + " (its material is the one " +
                material->text().substr(0, material->text().find(' ')) + " gives)";
     }
-    if (spec.maximumValues == 0) {
+    if (entry.maximumValues == 0) {
         return "one material";
     }
-    return "a material and " + std::string(spec.valuesText);
+    return "a material and " + std::string(entry.valuesText);
 }
 
 OutputFormat formatNamed(const std::string& name)
@@ -286,16 +286,16 @@ std::optional<MaterialRef> materialOptions(const ReadCommandLine& read)
 }
 
 // Which options the subcommand does not take: the first is refused.
-void checkApplies(const SubcommandSpec& spec, const ReadCommandLine& read,
+void checkApplies(const SubcommandEntry& entry, const ReadCommandLine& read,
                   const std::optional<MaterialRef>& material)
 {
     for (const OptionApplies& option : kSubcommandOptions) {
-        if (!read.has(option.name) || (spec.options & option.bit) != 0) {
+        if (!read.has(option.name) || (entry.options & option.bit) != 0) {
             continue;
         }
         const std::string name(option.name);
         if (option.bit == kUnitOption) {
-            refuse("--unit does not apply to " + std::string(spec.name));
+            refuse("--unit does not apply to " + std::string(entry.name));
         }
         if (option.bit != kMaterialOptions) {
             refuse(name + " applies to " + knownSubcommands(option.bit) + " only");
@@ -309,7 +309,7 @@ void checkApplies(const SubcommandSpec& spec, const ReadCommandLine& read,
         }
         const bool computed = material && material->composition;
         refuse(given + " gives the material of " + knownSubcommands(kMaterialOptions) + " only" +
-               (spec.minimumValues > 0
+               (entry.minimumValues > 0
                     ? "; a layer takes it in brackets: \"[" +
                           (computed ? material->text() : std::string("MATERIAL --density D")) +
                           "]:THICKNESS\""
@@ -376,7 +376,7 @@ std::optional<QuantityText> depthOption(const ReadCommandLine& read, std::string
 
 }  // namespace
 
-std::span<const SubcommandSpec> calcSubcommands()
+std::span<const SubcommandEntry> calcSubcommands()
 {
     return kSubcommands;
 }
@@ -385,19 +385,19 @@ std::string calcUsage()
 {
     std::string usage = "usage: vorn-calc [OPTIONS] SUBCOMMAND ARGUMENTS...\n\n";
     constexpr std::size_t kSummaryColumn = 55;
-    for (const SubcommandSpec& spec : kSubcommands) {
+    for (const SubcommandEntry& entry : kSubcommands) {
         std::string line = "  vorn-calc ";
-        line += spec.name;
-        if (!spec.synopsis.empty()) {
+        line += entry.name;
+        if (!entry.synopsis.empty()) {
             line += ' ';
-            line += spec.synopsis;
+            line += entry.synopsis;
         }
         if (line.size() + 1 > kSummaryColumn) {
             usage += line + "\n";
             line.clear();
         }
         line.append(kSummaryColumn - line.size(), ' ');
-        usage += line + std::string(spec.summary) + "\n";
+        usage += line + std::string(entry.summary) + "\n";
     }
     usage += kUsageTail;
     return usage;
@@ -416,7 +416,7 @@ MaterialRef bracketedMaterial(std::string_view text)
         words.emplace_back(text.substr(begin, end - begin));
         position = end;
     }
-    std::vector<OptionSpec> known;
+    std::vector<OptionEntry> known;
     for (const std::string_view name : kMaterialOptionNames) {
         known.push_back({name});
     }
@@ -500,20 +500,20 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     if (options.subcommand == nullptr) {
         refuse("unknown subcommand '" + name + "'; known: " + knownSubcommands());
     }
-    const SubcommandSpec& spec = *options.subcommand;
+    const SubcommandEntry& entry = *options.subcommand;
     options.values.assign(read.positional.begin() + 1, read.positional.end());
     options.material = materialOptions(read);
-    checkApplies(spec, read, options.material);
+    checkApplies(entry, read, options.material);
     const bool computed = options.material && options.material->composition;
-    const std::size_t materials = spec.materialFirst && !computed ? 1 : 0;
+    const std::size_t materials = entry.materialFirst && !computed ? 1 : 0;
     const std::size_t count = options.values.size();
-    if (count < materials + spec.minimumValues || count - materials > spec.maximumValues) {
-        refuse(std::string(spec.name) + " takes " + valuesWanted(spec, options.material));
+    if (count < materials + entry.minimumValues || count - materials > entry.maximumValues) {
+        refuse(std::string(entry.name) + " takes " + valuesWanted(entry, options.material));
     }
-    if (spec.query == CalcQuery::Bragg) {
+    if (entry.query == CalcQuery::Bragg) {
         checkBraggValues(read, count - materials);
     }
-    if (spec.query == CalcQuery::Sobp && !(read.has("--from") && read.has("--to"))) {
+    if (entry.query == CalcQuery::Sobp && !(read.has("--from") && read.has("--to"))) {
         refuse("sobp takes the plateau as --from Z1 --to Z2");
     }
     options.dataFolders = read.values("--data");
@@ -548,10 +548,10 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     options.from = depthOption(read, "--from", true);
     options.to = depthOption(read, "--to");
     if (const std::optional<std::string> text = read.value("--unit")) {
-        options.unit = findUnit(spec.unitQuantity, *text);
+        options.unit = findUnit(entry.unitQuantity, *text);
         if (options.unit == nullptr) {
-            refuse("unknown unit '" + *text + "' for " + std::string(spec.name) +
-                   "; known: " + unitSymbolList(spec.unitQuantity));
+            refuse("unknown unit '" + *text + "' for " + std::string(entry.name) +
+                   "; known: " + unitSymbolList(entry.unitQuantity));
         }
     }
     if (std::count(options.values.begin(), options.values.end(), "-") > 1) {

@@ -45,7 +45,7 @@ enum CalcOptionBit : unsigned {
     kPlateauOptions = 256,  // --from, --to, --curve (sobp)
 };
 
-struct SubcommandSpec {
+struct SubcommandEntry {
     std::string_view name;
     CalcQuery query;
     std::string_view synopsis;  // after "vorn-calc NAME", for the usage text
@@ -59,13 +59,13 @@ struct SubcommandSpec {
 };
 
 // The subcommands in the order the usage text lists them.
-std::span<const SubcommandSpec> calcSubcommands();
+std::span<const SubcommandEntry> calcSubcommands();
 
 // The usage text (--help).
 std::string calcUsage();
 
 struct CalcOptions {
-    const SubcommandSpec* subcommand = nullptr;  // none with --help or --version alone
+    const SubcommandEntry* subcommand = nullptr;  // none with --help or --version alone
     std::vector<std::string> values;       // everything after the subcommand that is not an option
     std::vector<std::string> dataFolders;  // --data DIR, repeatable
     const Unit* unit = nullptr;            // --unit U, checked against the subcommand

@@ -35,7 +35,7 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     throw Error(ErrorKind::Usage, message);
 }
 
-[[noreturn]] void refuseUnknown(const std::string& argument, std::span<const OptionSpec> known)
+[[noreturn]] void refuseUnknown(const std::string& argument, std::span<const OptionEntry> known)
 {
     const std::string name = argument.substr(0, argument.find('='));
     std::string message = name + ": unknown option";
@@ -73,14 +73,14 @@ std::vector<std::string> ReadCommandLine::given() const
     return names;
 }
 
-std::optional<std::string> nearestOption(std::string_view name, std::span<const OptionSpec> known)
+std::optional<std::string> nearestOption(std::string_view name, std::span<const OptionEntry> known)
 {
     std::optional<std::string> best;
     std::size_t bestDistance = 0;
-    for (const OptionSpec& spec : known) {
-        const std::size_t distance = editDistance(name, spec.name);
+    for (const OptionEntry& entry : known) {
+        const std::size_t distance = editDistance(name, entry.name);
         if (!best || distance < bestDistance) {
-            best = std::string(spec.name);
+            best = std::string(entry.name);
             bestDistance = distance;
         }
     }
@@ -92,7 +92,7 @@ std::optional<std::string> nearestOption(std::string_view name, std::span<const 
 }
 
 ReadCommandLine readCommandLine(const std::vector<std::string>& arguments,
-                                std::span<const OptionSpec> known)
+                                std::span<const OptionEntry> known)
 {
     CLI::App app;
     app.set_help_flag();
@@ -101,20 +101,20 @@ ReadCommandLine readCommandLine(const std::vector<std::string>& arguments,
     // CLI11 keeps each option's values and flags' counts in variables of ours.
     std::vector<std::unique_ptr<std::vector<std::string>>> values;
     std::vector<std::unique_ptr<bool>> flags;
-    std::vector<std::pair<const OptionSpec*, CLI::Option*>> options;
-    for (const OptionSpec& spec : known) {
+    std::vector<std::pair<const OptionEntry*, CLI::Option*>> options;
+    for (const OptionEntry& entry : known) {
         CLI::Option* option = nullptr;
-        if (spec.takesValue) {
+        if (entry.takesValue) {
             values.push_back(std::make_unique<std::vector<std::string>>());
-            option = app.add_option(std::string(spec.name), *values.back());
+            option = app.add_option(std::string(entry.name), *values.back());
             option->allow_extra_args(false);
-            option->multi_option_policy(spec.repeatable ? CLI::MultiOptionPolicy::TakeAll
-                                                        : CLI::MultiOptionPolicy::Throw);
+            option->multi_option_policy(entry.repeatable ? CLI::MultiOptionPolicy::TakeAll
+                                                         : CLI::MultiOptionPolicy::Throw);
         } else {
             flags.push_back(std::make_unique<bool>(false));
-            option = app.add_flag(std::string(spec.name), *flags.back());
+            option = app.add_flag(std::string(entry.name), *flags.back());
         }
-        options.emplace_back(&spec, option);
+        options.emplace_back(&entry, option);
     }
     app.add_option("arguments", read.positional);
     // CLI11 reads the arguments from the back.
@@ -138,20 +138,20 @@ ReadCommandLine readCommandLine(const std::vector<std::string>& arguments,
     }
     std::size_t valueIndex = 0;
     std::size_t flagIndex = 0;
-    for (const auto& [spec, option] : options) {
-        if (spec->takesValue) {
+    for (const auto& [entry, option] : options) {
+        if (entry->takesValue) {
             const std::vector<std::string>& given = *values[valueIndex++];
-            if (!spec->repeatable && option->count() > 1) {
-                refuse(std::string(spec->name) + " is given twice");
+            if (!entry->repeatable && option->count() > 1) {
+                refuse(std::string(entry->name) + " is given twice");
             }
             if (option->count() > 0) {
-                read.options[std::string(spec->name)] = given;
+                read.options[std::string(entry->name)] = given;
             }
         } else if (*flags[flagIndex++]) {
             if (option->count() > 1) {
-                refuse(std::string(spec->name) + " is given twice");
+                refuse(std::string(entry->name) + " is given twice");
             }
-            read.options[std::string(spec->name)] = {};
+            read.options[std::string(entry->name)] = {};
         }
     }
     return read;

@@ -13,7 +13,7 @@
 namespace vorn {
 
 // An option a program knows.
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;    // "--density"
     bool takesValue = true;   // false for a flag such as --projected
     bool repeatable = false;  // --data DIR may be given several times
@@ -37,9 +37,9 @@ struct ReadCommandLine {
 // Error (usage) for an unknown option (with the nearest known one), an option without its
 // value, or an option given twice that is not repeatable.
 ReadCommandLine readCommandLine(const std::vector<std::string>& arguments,
-                                std::span<const OptionSpec> known);
+                                std::span<const OptionEntry> known);
 
 // The known option nearest to name by edit distance, when near enough to be a typing slip.
-std::optional<std::string> nearestOption(std::string_view name, std::span<const OptionSpec> known);
+std::optional<std::string> nearestOption(std::string_view name, std::span<const OptionEntry> known);
 
 }  // namespace vorn

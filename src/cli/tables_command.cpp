@@ -42,7 +42,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 success; 1 refused data or a file or stream that cannot be read or\n"
     "written; 2 usage error.\n";
 
-constexpr std::array<OptionSpec, 19> kOptions{{
+constexpr std::array<OptionEntry, 19> kOptions{{
     {"--ion"},
     {"--help", false},
     {"-h", false},

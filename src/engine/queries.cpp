@@ -258,10 +258,10 @@ double energySpreadMeV(const QueryOptions& options, const QuantityLine& value, d
 }
 
 // The layers' thicknesses in g/cm2, each converted with its own material's density.
-std::vector<double> thicknessesOf(const std::vector<LayerSpec>& layers)
+std::vector<double> thicknessesOf(const std::vector<QueryLayer>& layers)
 {
     std::vector<double> result;
-    for (const LayerSpec& layer : layers) {
+    for (const QueryLayer& layer : layers) {
         checkRangeColumn(layer.material->table, RangeKind::Csda, layer.material->label());
         result.push_back(
             toBase(layer.thickness.value, *layer.thickness.unit, layer.material->densityGPerCm3));
@@ -269,10 +269,10 @@ std::vector<double> thicknessesOf(const std::vector<LayerSpec>& layers)
     return result;
 }
 
-std::vector<const Material*> materialsOf(const std::vector<LayerSpec>& layers)
+std::vector<const Material*> materialsOf(const std::vector<QueryLayer>& layers)
 {
     std::vector<const Material*> materials;
-    for (const LayerSpec& layer : layers) {
+    for (const QueryLayer& layer : layers) {
         materials.push_back(layer.material);
     }
     return materials;
@@ -433,7 +433,7 @@ void energiesOf(const Material& m, std::span<const double> values, const Unit& v
     });
 }
 
-Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,
+Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
                  const QueryOptions& options)
 {
     const std::vector<double> thicknesses = thicknessesOf(inputs);
@@ -448,7 +448,7 @@ Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,
     std::map<const Material*, StragglingTable> stragglingTables;
     std::vector<const StragglingTable*> straggling;
     if (spread) {
-        for (const LayerSpec& input : inputs) {
+        for (const QueryLayer& input : inputs) {
             const Material* m = input.material;
             auto found = stragglingTables.find(m);
             if (found == stragglingTables.end()) {
@@ -466,14 +466,14 @@ Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,
         columns.push_back({"energy_spread", "MeV"});
     }
     Report report = started(materialsOf(inputs), std::move(columns));
-    for (const LayerSpec& input : inputs) {
+    for (const QueryLayer& input : inputs) {
         report.texts.push_back(input.material->name());
     }
     report.notes.emplace_back(spread ? kCsdaSpreadNote : kCsdaNote);
     if (spread) {
         report.notes.emplace_back(kEnergySpreadNote);
         std::vector<const Material*> seen;
-        for (const LayerSpec& input : inputs) {
+        for (const QueryLayer& input : inputs) {
             if (std::find(seen.begin(), seen.end(), input.material) == seen.end()) {
                 seen.push_back(input.material);
                 report.notes.push_back(zOverANote(*input.material, options));
@@ -524,7 +524,7 @@ Report slabQuery(const std::vector<LayerSpec>& inputs, ValueBatch& energies,
     return report;
 }
 
-Report wetQuery(const std::vector<LayerSpec>& inputs, const Material& water, ValueBatch& energies,
+Report wetQuery(const std::vector<QueryLayer>& inputs, const Material& water, ValueBatch& energies,
                 const QueryOptions& options)
 {
     const std::vector<double> thicknesses = thicknessesOf(inputs);
@@ -553,7 +553,7 @@ Report wetQuery(const std::vector<LayerSpec>& inputs, const Material& water, Val
                                    {"wet", u},
                                    {"thin_layer_wet", u},
                                    {"relative_stopping_power", ""}});
-    for (const LayerSpec& input : inputs) {
+    for (const QueryLayer& input : inputs) {
         report.texts.push_back(input.material->name());
     }
     report.texts.emplace_back("WEPL (sum)");
@@ -881,7 +881,7 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
         answer.report.materials = provenanceOf(materials);
         addStackNotes(answer.report, *through, beam.throughTexts);
         std::vector<const Material*> seen{&m};
-        for (const LayerSpec& layer : beam.through) {
+        for (const QueryLayer& layer : beam.through) {
             if (std::find(seen.begin(), seen.end(), layer.material) == seen.end()) {
                 seen.push_back(layer.material);
                 answer.report.notes.push_back(zOverANote(*layer.material, options));

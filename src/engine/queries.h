@@ -57,7 +57,7 @@ struct QueryOptions {
 
 // One layer of slab and wet: its material and its thickness as given (a mass per area, or a
 // length of the material).
-struct LayerSpec {
+struct QueryLayer {
     const Material* material = nullptr;
     QuantityText thickness{};
 };
@@ -91,13 +91,13 @@ void energiesOf(const Material& material, std::span<const double> values, const 
                 const QueryOptions& options, std::span<double> out);
 // The energy after each layer, in the continuous-slowing-down approximation, and with an
 // energy spread its growth through the layers.
-Report slabQuery(const std::vector<LayerSpec>& layers, ValueBatch& energies,
+Report slabQuery(const std::vector<QueryLayer>& layers, ValueBatch& energies,
                  const QueryOptions& options);
 // The reference material of wetQuery unless another is named.
 inline constexpr std::string_view kDefaultWaterName = "Water, Liquid";
 
 // The water-equivalent thickness of each layer in water (the reference material) and their sum.
-Report wetQuery(const std::vector<LayerSpec>& layers, const Material& water, ValueBatch& energies,
+Report wetQuery(const std::vector<QueryLayer>& layers, const Material& water, ValueBatch& energies,
                 const QueryOptions& options);
 // Range straggling sigma_R, sigma_R / R and the CSDA range at each energy.
 Report stragglingQuery(const Material& material, ValueBatch& energies, const QueryOptions& options);
@@ -131,7 +131,7 @@ struct BraggBeam {
     std::optional<QuantityText> distalDepth;  // --r80 or --r90 DEPTH: the energy is found
     DistalLevel level = DistalLevel::R80;
     std::optional<QuantityText> falloff;    // --falloff WIDTH: the energy spread is found
-    std::vector<LayerSpec> through;         // --through LAYER...: before the material
+    std::vector<QueryLayer> through;        // --through LAYER...: before the material
     std::vector<std::string> throughTexts;  // the layers as given, for the output
     bool let = false;                       // --let: LET_t and LET_d beside the dose
 };

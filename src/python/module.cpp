@@ -768,13 +768,13 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data)
     return layers;
 }
 
-std::vector<LayerSpec> specsOf(const std::vector<PyLayer>& layers)
+std::vector<QueryLayer> queryLayersOf(const std::vector<PyLayer>& layers)
 {
-    std::vector<LayerSpec> specs;
+    std::vector<QueryLayer> queryLayers;
     for (const PyLayer& layer : layers) {
-        specs.push_back({&layer.material->material(), layer.thickness});
+        queryLayers.push_back({&layer.material->material(), layer.thickness});
     }
-    return specs;
+    return queryLayers;
 }
 
 // An energy spread as the command line takes it: a number (MeV) or a text ("1%", "1.5 MeV").
@@ -818,9 +818,9 @@ Result slab(const py::object& energies, const py::object& layers, const py::obje
     options.energySpread = energySpreadOf(energySpread);
     options.zOverAMolPerG = zOverA;
     ValueBatch batch = batchOf(valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy)));
-    const std::vector<LayerSpec> specs = specsOf(given);
+    const std::vector<QueryLayer> queryLayers = queryLayersOf(given);
     py::gil_scoped_release released;
-    return Result(slabQuery(specs, batch, options));
+    return Result(slabQuery(queryLayers, batch, options));
 }
 
 Result wet(const py::object& energies, const py::object& layers, const py::object& water,
@@ -834,9 +834,9 @@ Result wet(const py::object& energies, const py::object& layers, const py::objec
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "wet");
     ValueBatch batch = batchOf(valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy)));
-    const std::vector<LayerSpec> specs = specsOf(given);
+    const std::vector<QueryLayer> queryLayers = queryLayersOf(given);
     py::gil_scoped_release released;
-    return Result(wetQuery(specs, reference.material(), batch, options));
+    return Result(wetQuery(queryLayers, reference.material(), batch, options));
 }
 
 // One length (a depth, a step): a number in g/cm2 or a text with its unit.
@@ -895,7 +895,7 @@ Result bragg(const py::object& material, const py::object& energy, const py::obj
     std::vector<PyLayer> layers;
     if (!through.is_none()) {
         layers = layersOf(through, data);
-        beam.through = specsOf(layers);
+        beam.through = queryLayersOf(layers);
         for (const PyLayer& layer : layers) {
             beam.throughTexts.push_back(layer.text);
         }

@@ -478,10 +478,10 @@ void DepthDoseWindow::paintPristinePeaks(ChartCanvas& canvas) const
     }
 }
 
-std::vector<LayerSpec> DepthDoseWindow::stackLayers(std::vector<std::string>& texts)
+std::vector<QueryLayer> DepthDoseWindow::stackLayers(std::vector<std::string>& texts)
 {
     texts = stackWords(m_through->text().toStdString());
-    std::vector<LayerSpec> layers;
+    std::vector<QueryLayer> layers;
     for (const std::string& text : texts) {
         // The layer syntax of vorn-calc's slab and bragg --through, read by the same function.
         const LayerText layer = readLayerText(text);

@@ -115,7 +115,7 @@ private:
     void paintPeakMarks(ChartCanvas& canvas) const;
     void say(const QString& message);
     // The layers of the stack field, loaded; throws what the engine says of a layer.
-    std::vector<LayerSpec> stackLayers(std::vector<std::string>& texts);
+    std::vector<QueryLayer> stackLayers(std::vector<std::string>& texts);
     void paintLet(ChartCanvas& canvas) const;
     // The spread-out peak of the SOBP fields: asks the engine, draws its answer.
     void drawSobp();
