@@ -1,4 +1,4 @@
-// Effective charges of helium (Ziegler's fit) and of heavier ions (Pierce and Blann).
+// Effective charges of helium (Ziegler) and heavier ions (Pierce-Blann, Hubert-Bimbot-Gauvin).
 #include "physics/effective_charge.h"
 
 #include <algorithm>
@@ -25,6 +25,17 @@ constexpr double kHeliumChargeSquared = 4.0;
 
 constexpr double kPierceBlannScale = 0.95;
 
+// Hubert, Bimbot and Gauvin: x1 = D + B exp(-C z) with D = d0 + d1 exp(-d2 Z2); x2, x3, x4 each
+// a + b ln Z2.
+constexpr double kHubertD0 = 1.164;
+constexpr double kHubertD1 = 0.2319;
+constexpr double kHubertD2 = 0.004302;
+constexpr double kHubertB = 1.658;
+constexpr double kHubertC = 0.05170;
+constexpr double kHubertX2 = 8.144, kHubertX2PerLnZ = 0.09876;
+constexpr double kHubertX3 = 0.3140, kHubertX3PerLnZ = 0.01072;
+constexpr double kHubertX4 = 0.5218, kHubertX4PerLnZ = 0.02521;
+
 }  // namespace
 
 double heliumEffectiveChargeSquared(double tKeVPerU, double targetZ)
@@ -49,6 +60,19 @@ double pierceBlannChargeFraction(double beta, int chargeNumber)
     const double reducedSpeed = beta / (kFineStructure * std::cbrt(z * z));
     const double q = 1 - std::exp(-kPierceBlannScale * reducedSpeed);
     return std::max(q, 1 / z);
+}
+
+double hubertChargeFraction(double tMeVPerU, int chargeNumber, double targetZ)
+{
+    const double z = chargeNumber;
+    const double lnZ2 = std::log(std::max(targetZ, 1.0));
+    const double x1 =
+        kHubertD0 + kHubertD1 * std::exp(-kHubertD2 * targetZ) + kHubertB * std::exp(-kHubertC * z);
+    const double x2 = kHubertX2 + kHubertX2PerLnZ * lnZ2;
+    const double x3 = kHubertX3 + kHubertX3PerLnZ * lnZ2;
+    const double x4 = kHubertX4 + kHubertX4PerLnZ * lnZ2;
+    const double gamma = 1 - x1 * std::exp(-x2 * std::pow(tMeVPerU, x3) * std::pow(z, -x4));
+    return std::clamp(gamma, 1 / z, 1.0);
 }
 
 }  // namespace vorn::physics

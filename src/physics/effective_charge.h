@@ -16,4 +16,12 @@ double heliumEffectiveChargeSquared(double tKeVPerU, double targetZ);
 // charge falls to zero while the ion keeps stopping as at least one charge would.
 double pierceBlannChargeFraction(double beta, int chargeNumber);
 
+// The effective-charge fraction gamma = z_eff / z of a heavier ion (z >= 3) for stopping at
+// tMeVPerU (kinetic energy per nucleon) in a target of (electron-weighted mean) atomic number
+// targetZ: Hubert, Bimbot and Gauvin's fit to measured heavy-ion stopping relative to helium's,
+//   gamma = 1 - x1 exp(-x2 E^x3 z^-x4), x1 = 1.164 + 0.2319 exp(-0.004302 Z2)
+//   + 1.658 exp(-0.0517 z), x2,3,4 linear in ln Z2 (At. Data Nucl. Data Tables 46 (1990) 1).
+// Fitted from 2.5 MeV/u up; their separate fits for beryllium and carbon targets are not used.
+double hubertChargeFraction(double tMeVPerU, int chargeNumber, double targetZ);
+
 }  // namespace vorn::physics

@@ -47,6 +47,11 @@ double protonEnergyAtReducedSpeed(double reducedSpeed, int z, double maxBeta)
 constexpr int kLsPoints = 160;
 constexpr double kLsTopBetaGamma = 1e3;
 
+// Heavier ions' effective charge: Pierce-Blann's up to the first, Hubert-Bimbot-Gauvin's from the
+// second (MeV/u).
+constexpr double kHubertFromMeVPerU = 0.5;
+constexpr double kHubertFullMeVPerU = 2.5;
+
 double smoothStep(double x)
 {
     if (x <= 0) return 0;
@@ -147,14 +152,32 @@ double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
 {
     const Projectile& ion = m_model.projectile;
     const double tProton = protonEnergyMeV(tMeV);
-    double chargeSquared = 0;
     if (ion.chargeNumber == 2) {
-        chargeSquared = heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ);
-    } else {
-        const double q = heavyFraction(tMeV);
-        chargeSquared = q * q * ion.chargeNumber * ion.chargeNumber;
+        return heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ) *
+               m_proton.stoppingMeVCm2PerG(tProton);
     }
-    return chargeSquared * m_proton.stoppingMeVCm2PerG(tProton);
+    // Heavier ions: Hubert, Bimbot and Gauvin's effective charge from 2.5 MeV/u, where it was
+    // fitted, Pierce and Blann's mean charge below 0.5 MeV/u, a smooth step in ln E between. The
+    // former scales helium's stopping, not the proton's: with it comes helium's z^3 term, one
+    // L1 per unit charge beyond the proton's.
+    const double z = ion.chargeNumber;
+    const double sp = m_proton.stoppingMeVCm2PerG(tProton);
+    const double eMeVPerU = tMeV / ion.massNumber;
+    const double w = smoothStep(std::log(eMeVPerU / kHubertFromMeVPerU) /
+                                std::log(kHubertFullMeVPerU / kHubertFromMeVPerU));
+    double stopping = 0;
+    if (w < 1) {
+        const double q = heavyFraction(tMeV);
+        stopping += (1 - w) * q * q * sp;
+    }
+    if (w > 0) {
+        const double gamma = hubertChargeFraction(eMeVPerU, ion.chargeNumber, m_targetZ);
+        const double beta2 = kinematics(ion, tMeV).beta2;
+        const double helium = sp + kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / beta2 *
+                                       m_proton.barkasL1(tProton);
+        stopping += w * gamma * gamma * helium;
+    }
+    return z * z * stopping;
 }
 
 double IonElectronicStopping::highEnergyMeVCm2PerG(double tMeV) const
@@ -200,7 +223,9 @@ std::string IonElectronicStopping::methodText() const
 {
     const bool helium = m_model.projectile.chargeNumber == 2;
     const std::string charge =
-        helium ? "Ziegler's helium effective charge (ZBL 1985)" : "Pierce-Blann effective charge";
+        helium ? "Ziegler's helium effective charge (ZBL 1985)"
+               : "effective charge (Pierce-Blann below 0.5 MeV/u, Hubert-Bimbot-Gauvin with "
+                 "helium's z^3 term from 2.5 MeV/u, a smooth step between)";
     return "electronic stopping below " + significantText(joinLowMeVPerU(), 3) +
            " MeV/u: " + charge + " squared times the proton's at the same speed; above " +
            significantText(joinHighMeVPerU(), 3) + " MeV/u: Bethe with z (" +

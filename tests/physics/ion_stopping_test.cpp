@@ -191,14 +191,13 @@ TEST(IonStoppingTest, HeavierIonsFollowIcru73InWaterAndAir)
     for (const Band& band : bands) {
         band.print();
     }
-    // The high band's median meets its bound; the rest is held at today's figures: the
-    // Pierce-Blann charge (a mean charge, a few per cent below the effective charge of
-    // stopping at 1-30 MeV/u) leaves a median of 5.3 % at 1-10 MeV/u and up to 10 % (sodium in
-    // air, whose published table stands 2-3 % above its neighbours').
+    // Both medians meet their bounds; the worst are held at today's figures: at 3-30 MeV/u the
+    // published stopping exceeds z^2 times the proton's (its z^3 effect outgrows any charge
+    // fraction below 1), most in air, and sodium in air stands 2-3 % above its neighbours.
     EXPECT_LE(bands[1].medianAbs(), 0.02);
-    EXPECT_LE(bands[0].medianAbs(), 0.055);
-    EXPECT_LE(std::abs(bands[0].worst), 0.105);
-    EXPECT_LE(std::abs(bands[1].worst), 0.077);
+    EXPECT_LE(bands[0].medianAbs(), 0.05);
+    EXPECT_LE(std::abs(bands[0].worst), 0.091);
+    EXPECT_LE(std::abs(bands[1].worst), 0.079);
 }
 
 // The Lindhard-Sorensen correction in its limits: Bloch's term at low speed, Bloch's plus
