@@ -2,7 +2,7 @@
 # no data folder at run time. Run as: cmake -DINPUT_DIR=<data/physics> -DOUTPUT=<file.cpp> -P this
 set(files
     atomic_oscillators.tsv barkas_function.tsv compound_materials.tsv density_effect.tsv element_materials.tsv
-    elements.tsv energy_grid.tsv lowenergy_elements.tsv lowenergy_molecules.tsv
+    elements.tsv energy_grid.tsv lowenergy_elements.tsv lowenergy_helium_elements.tsv lowenergy_molecules.tsv
     nuclear_reduced.tsv projectiles.tsv revised_materials.tsv shell_corrections.tsv)
 set(text "// Generated from data/physics/*.tsv by embed_physics_data.cmake; do not edit.\n")
 string(APPEND text "#include \"physics/embedded_data.h\"\n\nnamespace vorn::physics {\nnamespace {\n")

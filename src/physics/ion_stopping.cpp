@@ -8,6 +8,7 @@
 #include "physics/constants.h"
 #include "physics/effective_charge.h"
 #include "physics/lindhard_sorensen.h"
+#include "physics/projectiles.h"
 #include "text/number_text.h"
 
 namespace vorn::physics {
@@ -52,6 +53,17 @@ constexpr double kLsTopBetaGamma = 1e3;
 constexpr double kHubertFromMeVPerU = 0.5;
 constexpr double kHubertFullMeVPerU = 2.5;
 
+// Helium below the first energy (its kinetic energy, MeV; 0.125 MeV/u): the elements' helium fits
+// by Bragg's rule; from the second (1 MeV/u, where the join to Bethe's formula begins), Ziegler's
+// effective charge times the proton's stopping; a smooth step in ln T between. Chosen on every
+// other published helium table (by name) and checked on the rest (docs/physics-notes.md).
+constexpr double kHeliumFitToMeV = 0.5;
+constexpr double kHeliumChargeFromMeV = 4.0;
+// The fits' form holds from 1 keV; below, the cross section goes as the speed.
+constexpr double kHeliumFitFromMeV = 1e-3;
+// eV/(1e15 atoms/cm2) times N_A / (1 g/mol), in MeV cm2/g.
+constexpr double kCrossSectionToMeVCm2PerG = 602.214076;
+
 double smoothStep(double x)
 {
     if (x <= 0) return 0;
@@ -60,6 +72,15 @@ double smoothStep(double x)
 }
 
 }  // namespace
+
+double heliumZieglerCrossSection(const LowEnergyCoefficients& a, double tHeliumMeV)
+{
+    const double t = std::max(tHeliumMeV, kHeliumFitFromMeV);
+    const double low = a[0] * std::pow(kKeVPerMeV * t, a[1]);
+    const double high = a[2] / t * std::log(1 + a[3] / t + a[4] * t);
+    const double s = low * high / (low + high);
+    return tHeliumMeV < kHeliumFitFromMeV ? s * std::sqrt(tHeliumMeV / kHeliumFitFromMeV) : s;
+}
 
 IonElectronicStopping::IonElectronicStopping(const Material& material, const PhysicsModel& model)
     : m_material(material),
@@ -85,6 +106,15 @@ IonElectronicStopping::IonElectronicStopping(const Material& material, const Phy
         protonEnergyAtReducedSpeed(z == 2 ? kHeliumJoinLowReducedSpeed : kHeavyJoinLowReducedSpeed,
                                    z, kJoinMaxBeta),
         kJoinMinWidth * m_joinHighProtonMeV);
+    if (z == 2) {
+        const PhysicsData& facts = model.dataSet.facts();
+        for (const Constituent& c : m_material.constituents) {
+            m_heliumFit.push_back(
+                {c.massFraction * kCrossSectionToMeVCm2PerG / c.atomicWeightGPerMol,
+                 facts.heliumElementFits.at(c.z - 1)});
+        }
+        m_heliumFitEnergyPerMeV = parseProjectile("alpha").massU / m_model.projectile.massU;
+    }
     if (z >= 3) {
         // From the join's low end (where the terms begin to count) to beta gamma = 1000.
         const Kinematics low = kinematics(proton(), m_joinLowProtonMeV);
@@ -148,13 +178,33 @@ double IonElectronicStopping::lindhardSorensen(double tMeV) const
     return m_lsValues[i] * (1 - f) + m_lsValues[i + 1] * f;
 }
 
+double IonElectronicStopping::heliumFitMeVCm2PerG(double tMeV) const
+{
+    const double tHelium = tMeV * m_heliumFitEnergyPerMeV;
+    double sum = 0;
+    for (const HeliumFitPart& part : m_heliumFit) {
+        sum += part.perGram * heliumZieglerCrossSection(part.coefficients, tHelium);
+    }
+    return sum;
+}
+
 double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
 {
     const Projectile& ion = m_model.projectile;
     const double tProton = protonEnergyMeV(tMeV);
     if (ion.chargeNumber == 2) {
-        return heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ) *
-               m_proton.stoppingMeVCm2PerG(tProton);
+        const double tHelium = tMeV * m_heliumFitEnergyPerMeV;
+        const double w = smoothStep(std::log(tHelium / kHeliumFitToMeV) /
+                                    std::log(kHeliumChargeFromMeV / kHeliumFitToMeV));
+        double stopping = 0;
+        if (w < 1) {
+            stopping += (1 - w) * heliumFitMeVCm2PerG(tMeV);
+        }
+        if (w > 0) {
+            stopping += w * heliumEffectiveChargeSquared(keVPerU(ion, tMeV), m_targetZ) *
+                        m_proton.stoppingMeVCm2PerG(tProton);
+        }
+        return stopping;
     }
     // Heavier ions: Hubert, Bimbot and Gauvin's effective charge from 2.5 MeV/u, where it was
     // fitted, Pierce and Blann's mean charge below 0.5 MeV/u, a smooth step in ln E between. The
@@ -222,17 +272,28 @@ double IonElectronicStopping::joinHighMeVPerU() const
 std::string IonElectronicStopping::methodText() const
 {
     const bool helium = m_model.projectile.chargeNumber == 2;
-    const std::string charge =
-        helium ? "Ziegler's helium effective charge (ZBL 1985)"
-               : "effective charge (Pierce-Blann below 0.5 MeV/u, Hubert-Bimbot-Gauvin with "
-                 "helium's z^3 term from 2.5 MeV/u, a smooth step between)";
-    return "electronic stopping below " + significantText(joinLowMeVPerU(), 3) +
-           " MeV/u: " + charge + " squared times the proton's at the same speed; above " +
-           significantText(joinHighMeVPerU(), 3) + " MeV/u: Bethe with z (" +
+    std::string low;
+    if (helium) {
+        low = "below " +
+              significantText(
+                  kHeliumFitToMeV / m_heliumFitEnergyPerMeV / m_model.projectile.massNumber, 3) +
+              " MeV/u: the elements' helium fits (Ziegler 1977, ICRU 49) by Bragg's rule; at " +
+              significantText(joinLowMeVPerU(), 3) +
+              " MeV/u: Ziegler's helium effective charge (ZBL 1985) squared times the proton's "
+              "at the same speed";
+    } else {
+        low = "below " + significantText(joinLowMeVPerU(), 3) +
+              " MeV/u: effective charge squared (Pierce-Blann below " +
+              significantText(kHubertFromMeVPerU, 3) + " MeV/u, Hubert-Bimbot-Gauvin from " +
+              significantText(kHubertFullMeVPerU, 3) +
+              " MeV/u with helium's z^3 term) times the proton's at the same speed";
+    }
+    return "electronic stopping " + low + "; above " + significantText(joinHighMeVPerU(), 3) +
+           " MeV/u: Bethe with z (" +
            (helium ? "Barkas z L1, Bloch"
                    : "Barkas q z L1, Lindhard-Sorensen for a point nucleus, Pierce-Blann charge "
                      "fraction q") +
-           "), shell and density corrections as for protons; smooth step between";
+           "), shell and density corrections as for protons; smooth steps between";
 }
 
 }  // namespace vorn::physics

@@ -11,6 +11,11 @@
 
 namespace vorn::physics {
 
+// Ziegler's helium stopping cross section of one element in eV/(1e15 atoms/cm2) at the helium
+// ion's kinetic energy tHeliumMeV (4He; another isotope at the same speed), coefficients a as in
+// data/physics/lowenergy_helium_elements.tsv.
+double heliumZieglerCrossSection(const LowEnergyCoefficients& a, double tHeliumMeV);
+
 class IonElectronicStopping {
 public:
     // The model's projectile must have a charge of 2 or more (std::invalid_argument otherwise).
@@ -40,7 +45,13 @@ private:
     double chargeFractionSquared(double tMeV) const;
     double heavyFraction(double tMeV) const;
     double lindhardSorensen(double tMeV) const;
+    double heliumFitMeVCm2PerG(double tMeV) const;
     double zDependentTerms(double tMeV) const;
+
+    struct HeliumFitPart {
+        double perGram = 0;  // the cross section's factor to MeV cm2/g for this constituent
+        LowEnergyCoefficients coefficients{};
+    };
 
     const Material& m_material;
     PhysicsModel m_model;
@@ -53,7 +64,10 @@ private:
     // Lindhard-Sorensen's Delta L at z, z >= 3: values at equal steps of ln(beta gamma).
     std::vector<double> m_lsValues;
     double m_lsFirstLogBetaGamma = 0;
-    double m_lsStep = 1;  // electron-weighted mean atomic number of the material
+    double m_lsStep = 1;
+    // Helium: the elements' fits summed by Bragg's rule, and the helium energy per ion energy.
+    std::vector<HeliumFitPart> m_heliumFit;
+    double m_heliumFitEnergyPerMeV = 1;
 };
 
 }  // namespace vorn::physics

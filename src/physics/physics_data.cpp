@@ -199,6 +199,18 @@ PhysicsData readAll()
         }
     }
     {
+        const TsvFile file("lowenergy_helium_elements.tsv");
+        for (std::size_t row = 0; row < file.rowCount(); ++row) {
+            if (toInt(file, row, file.text(row, "Z")) != static_cast<int>(row) + 1) {
+                throw file.error(row, "elements must be listed by Z from 1");
+            }
+            data.heliumElementFits.push_back(toCoefficients(file, row));
+        }
+        if (data.heliumElementFits.size() != data.elements.size()) {
+            throw PhysicsDataError("lowenergy_helium_elements.tsv", 0, "not one row per element");
+        }
+    }
+    {
         const TsvFile file("lowenergy_molecules.tsv");
         for (std::size_t row = 0; row < file.rowCount(); ++row) {
             MoleculeFit fit;

@@ -130,6 +130,9 @@ inline std::pair<const Point&, const Point&> enclosingPoints(const PointTable& t
 struct PhysicsData {
     std::vector<ElementFacts> elements;              // index Z - 1
     std::vector<LowEnergyCoefficients> elementFits;  // index Z - 1
+    // Helium's fits of the elements (Ziegler's form in the helium energy, effective_charge.h),
+    // index Z - 1.
+    std::vector<LowEnergyCoefficients> heliumElementFits;
     std::vector<MoleculeFit> moleculeFits;
     std::map<std::string, DensityEffectParameters> densityEffect;
     std::map<int, AtomOscillators> atomOscillators;  // by Z; not every element has them

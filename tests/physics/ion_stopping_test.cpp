@@ -98,9 +98,9 @@ TEST(IonStoppingTest, HeliumElectronicStoppingFollowsAstar)
     }
     const Projectile alpha = parseProjectile("alpha");
     // The median meets the bound in every band; the worst is held at today's (physics notes:
-    // hydrogen gas and the heavy elements at low energy, gadolinium at 9 MeV).
+    // the fluorides and oxides at 0.1-0.5 MeV, NaI at 2 MeV, gadolinium at 9 MeV).
     std::vector<Band> bands = {{"0.1-2 MeV", 0.10}, {"2-8 MeV", 0.03}, {">= 8 MeV", 0.01}};
-    const double heldWorst[] = {0.77, 0.071, 0.038};
+    const double heldWorst[] = {0.24, 0.058, 0.038};
     int materials = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string slug = entry.path().stem().string();
@@ -125,6 +125,25 @@ TEST(IonStoppingTest, HeliumElectronicStoppingFollowsAstar)
         EXPECT_LE(band.medianAbs(), band.bound) << band.name;
         EXPECT_LE(std::abs(band.worst), heldWorst[i]) << band.name << ": " << band.worstWhere;
     }
+}
+
+// Below 0.5 MeV helium's stopping is the elements' published helium fits by Bragg's rule: in
+// hydrogen at 0.2 MeV, 0.35485 (1000 T)^0.6456 and (6.01525/T) ln(1 + 20.8933/T + 4.3515 T)
+// combined as S_low S_high / (S_low + S_high), eV/(1e15 atoms/cm2), per gram of 1.00794 g/mol;
+// 3He at the same speed has the same stopping.
+TEST(IonStoppingTest, HeliumAtLowEnergyIsTheElementsHeliumFit)
+{
+    const Material& hydrogen = *icru49().findBundledMaterial("hydrogen");
+    const double expected = 10.074879049905682 * 602.214076 / 1.00794;
+    const Projectile alpha = parseProjectile("alpha");
+    const Projectile helium3 = parseProjectile("3He");
+    const IonElectronicStopping four(hydrogen, PhysicsModel{alpha, icru49()});
+    const IonElectronicStopping three(hydrogen, PhysicsModel{helium3, icru49()});
+    EXPECT_NEAR(four.stoppingMeVCm2PerG(0.2) / expected, 1, 1e-9);
+    EXPECT_NEAR(three.stoppingMeVCm2PerG(0.2 * helium3.massU / alpha.massU) / expected, 1, 1e-9);
+    // Below the fits' 1 keV the cross section goes as the speed.
+    const double s1 = four.stoppingMeVCm2PerG(1e-3);
+    EXPECT_NEAR(four.stoppingMeVCm2PerG(2.5e-4) / s1, 0.5, 1e-9);
 }
 
 // The helium-to-proton ratio at equal speed: what the z^3 and z^4 terms and the effective charge
