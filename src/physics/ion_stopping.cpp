@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "physics/constants.h"
 #include "physics/effective_charge.h"
@@ -46,7 +50,7 @@ double protonEnergyAtReducedSpeed(double reducedSpeed, int z, double maxBeta)
 // The Lindhard-Sorensen correction is tabulated against ln(beta gamma) once per ion, from the
 // join up, and read linearly between points.
 constexpr int kLsPoints = 160;
-constexpr double kLsTopBetaGamma = 1e3;
+constexpr double kLsTopBetaGamma = 1e2;
 
 // Heavier ions' effective charge: Pierce-Blann's up to the first, Hubert-Bimbot-Gauvin's from the
 // second (MeV/u).
@@ -63,6 +67,47 @@ constexpr double kHeliumChargeFromMeV = 4.0;
 constexpr double kHeliumFitFromMeV = 1e-3;
 // eV/(1e15 atoms/cm2) times N_A / (1 g/mol), in MeV cm2/g.
 constexpr double kCrossSectionToMeVCm2PerG = 602.214076;
+
+// The nucleus's size moves the correction slowly with the speed; it is computed at every
+// kLsSizeEvery-th point (and the last) and its shift read linearly between.
+constexpr int kLsSizeEvery = 4;
+
+// The correction at kLsPoints values of ln(beta gamma) from firstLog by step, for an ion of
+// charge z and mass number a. The extended nucleus costs some milliseconds a point, so each ion's
+// table is made once in a process.
+std::vector<double> lindhardSorensenTable(int z, int a, double firstLog, double step)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::vector<double>> tables;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_pair(z, a);
+    if (const auto found = tables.find(key); found != tables.end()) {
+        return found->second;
+    }
+    const auto betaAt = [&](int i) {
+        const double bg = std::exp(firstLog + i * step);
+        return bg / std::sqrt(1 + bg * bg);
+    };
+    const double radiusFm = nuclearRadiusFm(a);
+    std::vector<double> values(kLsPoints);
+    std::vector<double> sizeShift(kLsPoints);
+    for (int i = 0; i < kLsPoints; ++i) {
+        values[i] = lindhardSorensenDeltaL(z, betaAt(i));
+        if (i % kLsSizeEvery == 0 || i == kLsPoints - 1) {
+            sizeShift[i] = lindhardSorensenDeltaL(z, betaAt(i), radiusFm) - values[i];
+        }
+    }
+    for (int i = 0; i < kLsPoints; ++i) {
+        if (i % kLsSizeEvery != 0 && i != kLsPoints - 1) {
+            const int before = i - i % kLsSizeEvery;
+            const int after = std::min(before + kLsSizeEvery, kLsPoints - 1);
+            const double f = static_cast<double>(i - before) / (after - before);
+            sizeShift[i] = (1 - f) * sizeShift[before] + f * sizeShift[after];
+        }
+        values[i] += sizeShift[i];
+    }
+    return tables.emplace(key, values).first->second;
+}
 
 double smoothStep(double x)
 {
@@ -116,14 +161,13 @@ IonElectronicStopping::IonElectronicStopping(const Material& material, const Phy
         m_heliumFitEnergyPerMeV = parseProjectile("alpha").massU / m_model.projectile.massU;
     }
     if (z >= 3) {
-        // From the join's low end (where the terms begin to count) to beta gamma = 1000.
+        // From the join's low end (where the terms begin to count) to beta gamma = 100 (93 GeV/u,
+        // beyond the tables' 10 GeV/u).
         const Kinematics low = kinematics(proton(), m_joinLowProtonMeV);
         m_lsFirstLogBetaGamma = 0.5 * std::log(low.betaGamma2);
         m_lsStep = (std::log(kLsTopBetaGamma) - m_lsFirstLogBetaGamma) / (kLsPoints - 1);
-        for (int i = 0; i < kLsPoints; ++i) {
-            const double bg = std::exp(m_lsFirstLogBetaGamma + i * m_lsStep);
-            m_lsValues.push_back(lindhardSorensenDeltaL(z, bg / std::sqrt(1 + bg * bg)));
-        }
+        m_lsValues =
+            lindhardSorensenTable(z, model.projectile.massNumber, m_lsFirstLogBetaGamma, m_lsStep);
     }
 }
 
@@ -152,20 +196,16 @@ double IonElectronicStopping::zDependentTerms(double tMeV) const
 {
     // Stopping-number terms beyond the proton's: the Barkas term (q z - 1) L1, and in place of
     // the proton's Bloch term, helium's Bloch term at z alpha/beta or, for z >= 3, the
-    // Lindhard-Sorensen correction (Bloch's and Mott's terms to all orders in z alpha, for a
-    // point nucleus). A heavier ion that still carries electrons meets the target electrons with
-    // its effective charge q z in the Barkas term; the Lindhard-Sorensen term takes the bare z,
-    // as it is used only where q is 1 within 5e-4 (2e-3 for the heaviest ions).
+    // Lindhard-Sorensen correction (Bloch's and Mott's terms to all orders in z alpha, for the
+    // nucleus as a charged sphere). A heavier ion that still carries electrons meets the target
+    // electrons with its effective charge q z in the Barkas term; the Lindhard-Sorensen term takes
+    // the bare z, as it is used only where q is 1 within 5e-4 (2e-3 for the heaviest ions).
     const int z = m_model.projectile.chargeNumber;
     const double tProton = protonEnergyMeV(tMeV);
     const double beta2 = kinematics(m_model.projectile, tMeV).beta2;
     const double charge = z * std::sqrt(chargeFractionSquared(tMeV));
-    double terms =
-        (charge - 1) * m_proton.barkasL1(tProton) + blochL2(beta2, charge) - blochL2(beta2, 1.0);
-    if (z >= 3) {
-        terms += std::numbers::pi / 2 * charge * kFineStructure * std::sqrt(beta2);
-    }
-    return terms;
+    const double beyondBloch = z >= 3 ? lindhardSorensen(tMeV) : blochL2(beta2, charge);
+    return (charge - 1) * m_proton.barkasL1(tProton) + beyondBloch - blochL2(beta2, 1.0);
 }
 
 double IonElectronicStopping::lindhardSorensen(double tMeV) const
@@ -291,8 +331,8 @@ std::string IonElectronicStopping::methodText() const
     return "electronic stopping " + low + "; above " + significantText(joinHighMeVPerU(), 3) +
            " MeV/u: Bethe with z (" +
            (helium ? "Barkas z L1, Bloch"
-                   : "Barkas q z L1, Lindhard-Sorensen for a point nucleus, Pierce-Blann charge "
-                     "fraction q") +
+                   : "Barkas q z L1, Lindhard-Sorensen with the nucleus a uniform sphere of "
+                     "1.2 A^(1/3) fm, Pierce-Blann charge fraction q") +
            "), shell and density corrections as for protons; smooth steps between";
 }
 

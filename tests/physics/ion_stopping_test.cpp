@@ -239,6 +239,33 @@ TEST(IonStoppingTest, LindhardSorensenMeetsItsLimits)
               blochL2(0.81, uranium) + 1.5707963 * uranium * kFineStructure * 0.9 + 0.2);
 }
 
+// The nucleus as a charged sphere: its size lowers the correction more the faster the ion
+// (the electron's momentum in the ion's frame against hbar / R), far more for uranium than for
+// argon, and it sets in without a step where it is first counted.
+TEST(IonStoppingTest, LindhardSorensenFeelsTheNuclearSize)
+{
+    const auto beta = [](double gamma) { return std::sqrt(1 - 1 / (gamma * gamma)); };
+    const auto shift = [&](double z, int a, double gamma) {
+        return lindhardSorensenDeltaL(z, beta(gamma), nuclearRadiusFm(a)) -
+               lindhardSorensenDeltaL(z, beta(gamma));
+    };
+    double previous = 0;
+    for (const double gamma : {2.0, 5.0, 10.0, 50.0}) {
+        SCOPED_TRACE(gamma);
+        const double uranium = shift(92, 238, gamma);
+        EXPECT_LT(uranium, previous);
+        EXPECT_LT(std::abs(shift(18, 40, gamma)), 0.2 * std::abs(uranium));
+        previous = uranium;
+    }
+    // Where p R passes 0.01 (uranium, R = 7.4 fm: gamma beta = 0.52).
+    const double radiusFm = nuclearRadiusFm(238);
+    const auto atMomentum = [&](double gammaBeta, double r) {
+        return lindhardSorensenDeltaL(92, gammaBeta / std::sqrt(1 + gammaBeta * gammaBeta), r);
+    };
+    const double edge = 0.01 * 386.15926796 / radiusFm;
+    EXPECT_NEAR(atMomentum(edge * 1.001, radiusFm), atMomentum(edge * 0.999, radiusFm), 2e-3);
+}
+
 // Alpha particles in ICRU 90's water, air and graphite (its I values, our ICRU 90 materials):
 // electronic stopping and CSDA range within 1 % from 10 MeV/u (40 MeV total) up.
 TEST(IonStoppingTest, AlphaFollowsIcru90FromTenMeVPerNucleon)
