@@ -161,7 +161,7 @@ IonElectronicStopping::IonElectronicStopping(const Material& material, const Phy
         m_heliumFitEnergyPerMeV = parseProjectile("alpha").massU / m_model.projectile.massU;
     }
     if (z >= 3) {
-        // From the join's low end (where the terms begin to count) to beta gamma = 100 (93 GeV/u,
+        // From the join's low end (where the terms begin to count) to beta gamma = 100 (92 GeV/u,
         // beyond the tables' 10 GeV/u).
         const Kinematics low = kinematics(proton(), m_joinLowProtonMeV);
         m_lsFirstLogBetaGamma = 0.5 * std::log(low.betaGamma2);
