@@ -1,6 +1,6 @@
-// The Lindhard-Sorensen correction to the stopping number of a bare point nucleus: the exact
-// relativistic (Dirac) scattering of the target electrons in the ion's Coulomb field, in place of
-// Bloch's and Mott's terms.
+// The Lindhard-Sorensen correction to the stopping number of a bare nucleus, point or sphere.
+// It is the exact relativistic (Dirac) scattering of the target electrons in the ion's field, in
+// place of Bloch's and Mott's terms.
 #pragma once
 
 namespace vorn::physics {
