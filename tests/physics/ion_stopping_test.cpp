@@ -219,6 +219,35 @@ TEST(IonStoppingTest, HeavierIonsFollowIcru73InWaterAndAir)
     EXPECT_LE(std::abs(bands[1].worst), 0.079);
 }
 
+// Across the table grid (per nucleon) and its joins, from helium to uranium in a light and a
+// heavy target: the stopping is finite, positive and without steps (between neighbouring rows
+// d ln S / d ln E stays within +-2; a mean charge falling as the speed gives 1.5 at the lowest).
+TEST(IonStoppingTest, EveryIonIsSmoothAcrossTheGrid)
+{
+    const std::vector<double>& grid = icru49().facts().energyGridMeV;
+    for (const char* slug : {"water_liquid", "lead"}) {
+        const Material& material = *icru49().findBundledMaterial(slug);
+        for (const char* name : {"He", "Li", "Ne", "Fe", "Xe", "Au", "U"}) {
+            SCOPED_TRACE(std::string(name) + " in " + slug);
+            const Projectile ion = parseProjectile(name);
+            const IonElectronicStopping stopping(material, PhysicsModel{ion, icru49()});
+            double previous = 0;
+            double previousEnergy = 0;
+            for (const double perNucleon : grid) {
+                const double s = stopping.stoppingMeVCm2PerG(perNucleon * ion.massNumber);
+                ASSERT_TRUE(std::isfinite(s) && s > 0) << perNucleon << " MeV/u";
+                if (previous > 0) {
+                    ASSERT_LT(std::abs(std::log(s / previous)),
+                              2 * std::log(perNucleon / previousEnergy))
+                        << perNucleon << " MeV/u";
+                }
+                previous = s;
+                previousEnergy = perNucleon;
+            }
+        }
+    }
+}
+
 // The Lindhard-Sorensen correction in its limits: Bloch's term at low speed, Bloch's plus
 // Mott's (pi/2) z alpha beta for a small charge; for uranium at high speed it exceeds them.
 TEST(IonStoppingTest, LindhardSorensenMeetsItsLimits)
