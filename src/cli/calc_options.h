@@ -6,6 +6,7 @@
 #include "calc/units.h"
 #include "cli/option_reader.h"
 #include "engine/material.h"
+#include "physics/projectile.h"
 #include "tables/material_options.h"
 #include "text/input_error.h"
 
@@ -43,6 +44,7 @@ enum CalcOptionBit : unsigned {
                             // MATERIAL
     kBeamOptions = 128,     // --let, --r80, --r90, --falloff, --through (bragg)
     kPlateauOptions = 256,  // --from, --to, --curve (sobp)
+    kIonOption = 512,       // --ion X
 };
 
 struct SubcommandEntry {
@@ -84,6 +86,8 @@ struct CalcOptions {
     std::optional<QuantityText> from;         // --from Z1, --to Z2 (sobp): the plateau
     std::optional<QuantityText> to;
     bool curve = false;  // --curve (sobp): the summed curve
+    // --ion X: the projectile (the proton unless given); an ion's energies need their unit.
+    physics::Projectile projectile = physics::proton();
     // The material of a subcommand that takes one, when options give it: computed from
     // --element, --formula or --mass-fractions, or MATERIAL with --density. Its name is
     // empty when the first value names it.
