@@ -418,68 +418,6 @@ std::string calcUsage()
     return usage;
 }
 
-MaterialRef bracketedMaterial(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const std::size_t begin = text.find_first_not_of(" \t", position);
-        if (begin == std::string_view::npos) {
-            break;
-        }
-        const std::size_t end = std::min(text.find_first_of(" \t", begin), text.size());
-        words.emplace_back(text.substr(begin, end - begin));
-        position = end;
-    }
-    std::vector<OptionEntry> known;
-    for (const std::string_view name : kMaterialOptionNames) {
-        known.push_back({name});
-    }
-    const ReadCommandLine read = readCommandLine(words, known);
-    std::optional<MaterialRef> ref = materialOptions(read);
-    std::string name;
-    for (const std::string& word : read.positional) {
-        name += (name.empty() ? "" : " ") + word;
-    }
-    if (ref && ref->composition) {
-        if (!name.empty()) {
-            refuse("the layer [" + std::string(text) + "] names a material and gives one (" + name +
-                   ")");
-        }
-        return *ref;
-    }
-    if (name.empty()) {
-        refuse("the layer [" + std::string(text) + "] names no material");
-    }
-    MaterialRef named = ref.value_or(MaterialRef{});
-    named.name = name;
-    return named;
-}
-
-LayerText readLayerText(const std::string& text)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) {
-        throw Error(ErrorKind::Usage, "the layer '" + text + "' is not MATERIAL:THICKNESS");
-    }
-    LayerText layer;
-    try {
-        layer.thickness = parseQuantity(std::string_view(text).substr(colon + 1), Quantity::Range);
-    } catch (const QuantityError& error) {
-        throw Error(ErrorKind::Usage, "the layer '" + text + "': " + error.what());
-    }
-    if (layer.thickness.value < 0) {
-        throw Error(ErrorKind::Usage, "the layer '" + text + "' has a thickness below zero");
-    }
-    const std::string name = text.substr(0, colon);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        layer.material = bracketedMaterial(std::string_view(name).substr(1, name.size() - 2));
-    } else {
-        layer.material.name = name;
-    }
-    return layer;
-}
-
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
 {
     CalcOptions options;

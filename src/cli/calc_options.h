@@ -5,6 +5,7 @@
 #include "calc/report.h"
 #include "calc/units.h"
 #include "cli/option_reader.h"
+#include "engine/layer_text.h"
 #include "engine/material.h"
 #include "physics/projectile.h"
 #include "tables/material_options.h"
@@ -101,20 +102,5 @@ struct CalcOptions {
 // Checks the number of values and which options the subcommand takes; with a computed
 // material the values do not begin with a MATERIAL. Throws Error (usage).
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments);
-
-// A material as a layer writes it in brackets, "[--formula C8H8 --density 1.05]" or
-// "[PMMA --density 1.18]", with the same options as the command line. Throws Error (usage).
-MaterialRef bracketedMaterial(std::string_view words);
-
-// One layer as slab, wet and bragg --through take it, MATERIAL:THICKNESS: a material named or
-// in brackets, and its thickness (a mass per area, or a length of the material).
-struct LayerText {
-    MaterialRef material;
-    QuantityText thickness{};
-};
-// Reads "PMMA:4cm" or "[PMMA --density 1.18]:4cm". Throws Error (usage) for a text that is not
-// MATERIAL:THICKNESS, a thickness that cannot be read or is below zero, or brackets that make
-// no material.
-LayerText readLayerText(const std::string& text);
 
 }  // namespace vorn

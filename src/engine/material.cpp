@@ -419,11 +419,36 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
     } catch (const MaterialLookupError& error) {
         throw Error(ErrorKind::Data, error.what());
     }
+    const auto isProtonTable = [](const MaterialTable& table) {
+        return isTableFor(table, physics::proton());
+    };
+    // A table that serves the projectile: its own, or for an ion a proton table to compute
+    // the ion's from.
+    const auto serves = [&](const MaterialTable& table) {
+        return isTableFor(table, projectile) ||
+               (projectile.chargeNumber > 1 && isProtonTable(table));
+    };
+    // A folder of another particle's tables ahead of the bundled one (the output of
+    // vorn-tables --ion) hides the proton's table of the same name: a later folder's serves.
+    if (!serves(file.table)) {
+        for (const DataFolder& other : file.shadows) {
+            try {
+                LoadedMaterialFile later = library.load(
+                    std::string(folderRoleName(other.role)) + ":" + ref.name, search.withSha256);
+                if (serves(later.table)) {
+                    file = std::move(later);
+                    break;
+                }
+            } catch (const MaterialLookupError&) {
+                continue;
+            }
+        }
+    }
     // An ion asked of a proton table: the ion's own table beside it, or the ion's table
-    // computed from the material's composition. A table for another ion is refused below.
+    // computed from the material's composition. A table for another particle is refused below.
     std::optional<Material> ion;
-    if (projectile.chargeNumber > 1 && file.table.projectile().chargeNumber == 1 &&
-        file.table.projectile().massNumber == 1) {
+    const bool usesOwnTable = isTableFor(file.table, projectile);
+    if (projectile.chargeNumber > 1 && isProtonTable(file.table)) {
         if (const auto beside = ionTableBeside(file, library, projectile)) {
             LoadedMaterialFile own = readMaterialFile(*beside, search.withSha256);
             own.folder = file.folder;
@@ -439,7 +464,9 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
     }
     // A namesake hidden by an earlier folder is said, with how to reach it.
     std::vector<std::string> hidden;
-    for (const DataFolder& other : file.shadows) {
+    // (Beside an ion's own table the namesakes are the proton's tables: no choice for the ion.)
+    for (const DataFolder& other :
+         projectile.chargeNumber > 1 && usesOwnTable ? std::vector<DataFolder>{} : file.shadows) {
         hidden.push_back(file.fileName + " of the " +
                          std::string(folderRoleName(file.folder->role)) + " folder is used for '" +
                          ref.name + "'; the " + describeFolder(other) + " has one too ('" +
