@@ -395,6 +395,15 @@ physics::Projectile projectileOf(const MaterialTable& table)
     return physics::parseProjectile(own.name);
 }
 
+TableProjectile tableProjectileOf(const physics::Projectile& projectile)
+{
+    TableProjectile own;
+    own.name = projectile.name;
+    own.chargeNumber = projectile.chargeNumber;
+    own.massNumber = projectile.massNumber;
+    return own;
+}
+
 std::optional<std::string> projectileNote(const physics::Projectile& projectile)
 {
     if (projectile.chargeNumber == 1 && projectile.massNumber == 1) {
@@ -413,37 +422,18 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search)
         return computedMaterial(*ref.composition, projectile);
     }
     const MaterialLibrary library = libraryOf(search);
+    // Where the proton's table and an ion's share the material's name, the one for the
+    // projectile is found (data/material_library.h).
+    const TableProjectile asked = tableProjectileOf(projectile);
     LoadedMaterialFile file;
     try {
-        file = library.load(ref.name, search.withSha256);
+        file = library.load(ref.name, search.withSha256, &asked);
     } catch (const MaterialLookupError& error) {
         throw Error(ErrorKind::Data, error.what());
     }
     const auto isProtonTable = [](const MaterialTable& table) {
         return isTableFor(table, physics::proton());
     };
-    // A table that serves the projectile: its own, or for an ion a proton table to compute
-    // the ion's from.
-    const auto serves = [&](const MaterialTable& table) {
-        return isTableFor(table, projectile) ||
-               (projectile.chargeNumber > 1 && isProtonTable(table));
-    };
-    // A folder of another particle's tables ahead of the bundled one (the output of
-    // vorn-tables --ion) hides the proton's table of the same name: a later folder's serves.
-    if (!serves(file.table)) {
-        for (const DataFolder& other : file.shadows) {
-            try {
-                LoadedMaterialFile later = library.load(
-                    std::string(folderRoleName(other.role)) + ":" + ref.name, search.withSha256);
-                if (serves(later.table)) {
-                    file = std::move(later);
-                    break;
-                }
-            } catch (const MaterialLookupError&) {
-                continue;
-            }
-        }
-    }
     // An ion asked of a proton table: the ion's own table beside it, or the ion's table
     // computed from the material's composition. A table for another particle is refused below.
     std::optional<Material> ion;

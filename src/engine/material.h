@@ -93,6 +93,8 @@ Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search);
 // The projectile of a table as its line 1 names it, with its mass: proton() for a table that
 // names none.
 physics::Projectile projectileOf(const MaterialTable& table);
+// The projectile as a table names it (MaterialLibrary::find takes it).
+TableProjectile tableProjectileOf(const physics::Projectile& projectile);
 
 // "projectile: 12C (z 6, A 12, nucleus 11.996709 u); energies per nucleon E/A in MeV/u (u = one
 // nucleon of the mass number A) and total E = 12 E/A in MeV": what every output of an ion's

@@ -699,7 +699,8 @@ PyMaterial resolve(MaterialRef ref, const py::object& data)
             // The library's own message for a name that finds no material or several: a
             // LookupError, where every other refusal of the file is a ValueError.
             try {
-                libraryOf(search).find(ref.name);
+                const TableProjectile projectile = tableProjectileOf(ref.projectile);
+                libraryOf(search).find(ref.name, &projectile);
             } catch (const MaterialLookupError& error) {
                 throw LookupFailure(error.what());
             }

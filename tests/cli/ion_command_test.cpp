@@ -151,6 +151,14 @@ TEST(IonCommand, AnIonTableOfADataFolderIsUsedForItsIonAndRefusedForAnother)
     // The proton's water is still the bundled table behind the folder of ion tables.
     EXPECT_EQ(run({"stopping", "water", "100", data}).out, run({"stopping", "water", "100"}).out);
 
+    // With the proton's table beside it in the same folder, each projectile finds its own.
+    std::filesystem::copy_file(std::filesystem::path(VORN_BUNDLED_DATA_DIR) / "Water, Liquid.kem",
+                               folder.path() / "Water, Liquid.kem");
+    EXPECT_EQ(csvOf(run(with(query, {data, "--ion", "C"}))).rows, computed.rows);
+    const CalcOutcome proton = run({"stopping", "water", "100", data});
+    EXPECT_EQ(proton.status, 0) << proton.err;
+    EXPECT_NE(proton.out.find("(Water, Liquid.kem, given folder)"), std::string::npos);
+
     // Named by its file, the table is refused for another projectile, naming both.
     const std::string name = file.stem().string();
     for (const auto& [more, projectile] :
