@@ -540,6 +540,7 @@ public:
                (!p.fileName.empty() ? p.fileName
                 : p.computed        ? "computed from " + p.computed->composition
                                     : std::string("no file")) +
+               (isIon(*m_material) ? ", for " + m_material->projectile.name + " (MeV/u)" : "") +
                ">";
     }
 
