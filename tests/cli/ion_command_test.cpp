@@ -205,6 +205,12 @@ TEST(IonCommand, RefusalsNameWhatIsMissing)
          "no nuclear fragmentation model"},
         {{"stopping", "water", "100MeV/u", "--ion", "Xx"}, "", 2, "--ion: "},
         {{"materials", "--ion", "C"}, "", 2, "--ion applies to"},
+        {{"stopping", "testium", "1MeV/u", "--ion", "He",
+          "--data=" + (std::filesystem::path(VORN_FIXTURES_DIR) / "vorn-data").string()},
+         "",
+         1,
+         "Testium.ke, line 1: a proton table whose composition is not known (line 1 does not "
+         "state it), so the table for 4He cannot be computed from it"},
         {{"stopping", "water", "20000MeV/u", "--ion", "C"},
          "",
          1,
