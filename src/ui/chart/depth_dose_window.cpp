@@ -887,10 +887,12 @@ void DepthDoseWindow::saveCurveAs()
     if (!target || m_discarded) {
         return;
     }
-    if (const std::optional<QString> failure = saveCurveCsv(target->path)) {
+    std::optional<QString> failure = saveCurveCsv(target->path);
+    if (!failure) {
+        failure = rememberSaveFolder(QStringLiteral("folders/table"), target->path);
+    }
+    if (failure) {
         warn(*failure);
-    } else {
-        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 

@@ -826,10 +826,12 @@ void Form1::saveTableAsOver(QWidget* parent)
     if (!target || m_ended) {
         return;
     }
-    if (const std::optional<QString> failure = saveTableCsv(target->path)) {
+    std::optional<QString> failure = saveTableCsv(target->path);
+    if (!failure) {
+        failure = rememberSaveFolder(QStringLiteral("folders/table"), target->path);
+    }
+    if (failure) {
         warn(*failure);
-    } else {
-        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 
