@@ -495,12 +495,18 @@ void Form1::pickFile(ListBox* clicked, ListBox* other, std::string_view otherExt
         // The pick stands, but the fields never show a material that is not the one picked.
         fillFileList(other, otherExtension);
         m_ui.Text1->setText(QString());
+        m_ui.Text1->setToolTip(QString());
         m_ui.Text2->setText(QString());
         warn(QString::fromStdString(error.what()));
         return;
     }
     fillFileList(other, otherExtension);
     m_ui.Text1->setText(QString::fromStdString(header.name));
+    // An ion's table has its material's name: the field's tooltip says whose table it is.
+    m_ui.Text1->setToolTip(header.projectile.energyPerNucleon()
+                               ? QStringLiteral("A table for %1 ions: energies per nucleon (MeV/u)")
+                                     .arg(QString::fromStdString(header.projectile.name))
+                               : QString());
     m_ui.Text2->setText(QStringLiteral("ρ= ") +
                         QString::fromStdString(plainNumberText(header.density)) +
                         QStringLiteral(" g/cm3"));

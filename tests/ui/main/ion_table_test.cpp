@@ -90,6 +90,8 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
                  qPrintable(tip));
     }
     QVERIFY(field("Text3")->toolTip().startsWith(plainTip));
+    QCOMPARE(field("Text1")->toolTip(),
+             QStringLiteral("A table for 12C ions: energies per nucleon (MeV/u)"));
     Form2* chart = m_form->chartWindow();
     QVERIFY(chart != nullptr && chart->isVisible());
     const QString nameLine = control<QLabel>(chart, "Label1")->text();
@@ -99,6 +101,7 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
     pick("File2", QStringLiteral("Water.kem"));
     clickOk();
     QCOMPARE(field("Text3")->toolTip(), plainTip);
+    QCOMPARE(field("Text1")->toolTip(), QString());
     QCOMPARE(control<QLabel>(chart, "Label1")->text(), QStringLiteral("Water"));
 
     // A long name is cut before the projectile, which stays whole.
