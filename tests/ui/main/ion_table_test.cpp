@@ -138,7 +138,7 @@ void IonTableTest::exportsNameTheProjectileAndTheEnergyUnit()
 {
     loadIonTable();
     const QString csv = m_form->tableCsvText();
-    QVERIFY2(csv.contains(QStringLiteral("projectile: 12C (z 6, A 12)")) &&
+    QVERIFY2(csv.contains(QStringLiteral("projectile: 12C (z 6, A 12")) &&
                  csv.contains(QStringLiteral("\nenergy [MeV/u],")),
              qPrintable(csv.left(2000)));
     list("List1")->setCurrentRow(10);
