@@ -179,7 +179,8 @@ EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view t
     const Unit* unit = rest.empty() ? &baseUnit(Quantity::Energy)
                        : perNucleon ? energyUnitNamed(*perNucleon)
                                     : energyUnitNamed(rest);
-    const double nucleonsPerEnergy =
+    // A whole energy is divided by the mass number A for the table's energy per nucleon.
+    const double wholeEnergyDivisor =
         projectile.energyPerNucleon() && !rest.empty() && !perNucleon ? projectile.massNumber : 1;
     // The empty text reads as 0, out of range as it always was.
     if (!compact.empty() && (length == 0 || unit == nullptr)) {
@@ -188,7 +189,7 @@ EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view t
     }
     const std::optional<double> value = parseLeadingNumber(number);
     const std::optional<double> energy =
-        value ? std::optional<double>(toBase(*value, *unit, 0) / nucleonsPerEnergy) : std::nullopt;
+        value ? std::optional<double>(toBase(*value, *unit, 0) / wholeEnergyDivisor) : std::nullopt;
     if (!energy || !std::isfinite(*energy) || *energy < kQueryEnergyMin ||
         *energy > kQueryEnergyMax || !tableSpans(table, *energy)) {
         return {EnergyQueryResult::Outcome::OutOfRange, std::nullopt, std::string()};
