@@ -138,14 +138,15 @@ void showNameLine(QLabel& label, const QString& name, int rightEdge, const QStri
     const int width = rightEdge - label.x();
     const QFontMetrics metrics(label.font());
     if (!suffix.isEmpty()) {
-        const int room = width - metrics.horizontalAdvance(suffix);
-        QString shown = name;
-        if (metrics.horizontalAdvance(name) > room) {
-            const QString cut = QStringLiteral("…");
-            shown = metrics.elidedText(name, Qt::ElideRight, std::max(0, room));
-            if (shown.isEmpty()) {
-                shown = cut;
-            }
+        const int room = std::max(0, width - metrics.horizontalAdvance(suffix));
+        // Only a beginning that reaches past the room is measured, whatever the name's length.
+        qsizetype length = 16;
+        while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= room) {
+            length *= 2;
+        }
+        QString shown = metrics.elidedText(name.left(length), Qt::ElideRight, room);
+        if (shown.isEmpty()) {
+            shown = QStringLiteral("…");
         }
         label.setText(shown + suffix);
         label.adjustSize();

@@ -106,7 +106,7 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
 
     // A long name is cut before the projectile, which stays whole.
     MaterialTable longName = table;
-    longName.setMaterialName(std::string(300, 'W'));
+    longName.setMaterialName(std::string(2'000'000, 'W'));
     longName.setProjectile({"12C", 6, 12});
     chart->renderChart(longName, 1.0);
     const QString cut = control<QLabel>(chart, "Label1")->text();
