@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -33,13 +34,11 @@ std::string headerText(const ReportColumn& column)
     return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
 }
 
-// A cell as every digit needed (csv, tsv, json) or as the tables show it (text).
-void appendNumber(std::string& out, const ReportColumn& column, double value, bool exact)
+// A number cell as the tables show it (text); csv, tsv and json write every digit needed.
+void appendShownNumber(std::string& out, const ReportColumn& column, double value)
 {
     if (column.integer) {
         out += decimalsText(value, 0);
-    } else if (exact) {
-        appendShortestNumber(out, value);
     } else {
         out += formatScientific(value);
     }
@@ -121,6 +120,57 @@ private:
     const ReportWriter& m_write;
 };
 
+// The cells of a row put together in a small buffer of their own and handed to the output a
+// row at a time: a batch writes millions of numbers, and appending each to the output string
+// cost a third as much as writing it.
+class RowBuffer {
+public:
+    explicit RowBuffer(std::string& out) : m_out(out) {}
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
+    ~RowBuffer() = default;
+
+    void put(char c)
+    {
+        makeRoom(1);
+        m_staged[m_used++] = c;
+    }
+    void put(std::string_view text)
+    {
+        makeRoom(text.size());
+        if (text.size() > sizeof m_staged) {
+            m_out += text;
+            return;
+        }
+        std::memcpy(m_staged + m_used, text.data(), text.size());
+        m_used += text.size();
+    }
+    void putShortest(double value)
+    {
+        makeRoom(kShortestNumberMaxChars);
+        m_used = static_cast<std::size_t>(writeShortestNumber(m_staged + m_used, value) - m_staged);
+    }
+    // Hands on what is staged, before the row ends or something is written to the output
+    // directly.
+    void flush()
+    {
+        m_out.append(m_staged, m_used);
+        m_used = 0;
+    }
+
+private:
+    void makeRoom(std::size_t size)
+    {
+        if (m_used + size > sizeof m_staged) {
+            flush();
+        }
+    }
+
+    std::string& m_out;
+    char m_staged[512];
+    std::size_t m_used = 0;
+};
+
 // Calls visit(column, cell) for every cell of the report in order.
 template <typename Visit>
 void forEachCell(const Report& report, Visit&& visit)
@@ -143,17 +193,25 @@ void appendRows(Out& out, const Report& report, char separator)
     }
     appendCsvRow(out.text, header, separator);
     const std::size_t width = report.columns.size();
+    RowBuffer row(out.text);
     forEachCell(report, [&](std::size_t c, double cell) {
         if (c > 0) {
-            out.text += separator;
+            row.put(separator);
         }
-        if (report.columns[c].text) {
+        const ReportColumn& column = report.columns[c];
+        if (column.text) {
+            row.flush();
             appendCsvField(out.text, report.texts[static_cast<std::size_t>(cell)], separator);
-        } else if (!std::isnan(cell)) {
-            appendNumber(out.text, report.columns[c], cell, true);
+        } else if (std::isnan(cell)) {
+            // An empty cell.
+        } else if (column.integer) {
+            row.put(decimalsText(cell, 0));
+        } else {
+            row.putShortest(cell);
         }
         if (c + 1 == width) {
-            out.text += '\n';
+            row.put('\n');
+            row.flush();
             out.pass();
         }
     });
@@ -273,18 +331,24 @@ void json(Out& o, const Report& report, std::string_view version)
     out += "],\n  \"rows\": [";
     const std::size_t width = report.columns.size();
     bool first = true;
+    RowBuffer row(out);
     forEachCell(report, [&](std::size_t c, double cell) {
-        out += c > 0 ? ", " : (first ? "\n    [" : ",\n    [");
+        row.put(c > 0 ? ", " : (first ? "\n    [" : ",\n    ["));
         first = false;
-        if (report.columns[c].text) {
+        const ReportColumn& column = report.columns[c];
+        if (column.text) {
+            row.flush();
             appendJsonString(out, report.texts[static_cast<std::size_t>(cell)]);
         } else if (std::isnan(cell)) {
-            out += "null";
+            row.put("null");
+        } else if (column.integer) {
+            row.put(decimalsText(cell, 0));
         } else {
-            appendNumber(out, report.columns[c], cell, true);
+            row.putShortest(cell);
         }
         if (c + 1 == width) {
-            out += ']';
+            row.put(']');
+            row.flush();
             o.pass();
         }
     });
@@ -308,7 +372,7 @@ void appendShownCell(std::string& out, const Report& report, std::size_t c, doub
     if (column.text) {
         out += report.texts[static_cast<std::size_t>(cell)];
     } else if (!std::isnan(cell)) {
-        appendNumber(out, column, cell, false);
+        appendShownNumber(out, column, cell);
     }
 }
 

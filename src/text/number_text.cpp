@@ -306,9 +306,9 @@ char* writeShortestFast(char* out, double value)
     // The text is put together in a scratch with room to spare, so that every copy has a fixed
     // length (a few moves, no call), and then copied whole.
     const int count = digitCount(digits);
-    // The digits, then zeros: what a fixed form with zeros before the point copies.
+    // Only the first count bytes are set; copies of a fixed length carry the rest along, and
+    // the returned end leaves it out.
     char figures[48];
-    std::memset(figures, '0', sizeof figures);
     writeDigits(figures, digits, count);
     // The power of ten of the first digit; within +-15 here.
     const int exponent = dropped - scale + count - 1;
@@ -332,6 +332,7 @@ char* writeShortestFast(char* out, double value)
         } else if (count <= exponent + 1) {
             // Below 2^53 a value written with zeros before the point is that integer.
             std::memcpy(p, figures, 16);
+            std::memset(p + count, '0', 16);
             p += exponent + 1;
         } else {
             std::memcpy(p, figures, 16);
