@@ -1,9 +1,11 @@
 // Reading a batch of values line by line as it arrives, with the number of the line refused.
 #include "calc/value_lines.h"
 
+#include "text/decimal_text.h"
 #include "text/input_error.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -15,10 +17,36 @@ namespace {
 constexpr std::size_t kReadBytes = std::size_t{64} << 10;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The first LF or CR in [from, to), or to. Eight bytes at a time: a word is looked at byte by
+// byte only where some byte of it is below 14 (LF is 10, CR 13), which in a list of values
+// is a line's end (or a tab).
+const char* findLineEnd(const char* from, const char* to)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    for (; to - from >= 8; from += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        // Sets the high bit of some byte exactly when a byte is below 14.
+        if (((word - 14 * kOnes) & ~word & kHighBits) != 0) {
+            break;
+        }
+    }
+    for (; from != to; ++from) {
+        if (*from == '\n' || *from == '\r') {
+            return from;
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 QuantityLineReader::QuantityLineReader(ByteReader read, Quantity quantity, std::string label)
-    : m_read(std::move(read)), m_quantity(quantity), m_label(std::move(label))
+    : m_read(std::move(read)),
+      m_quantity(quantity),
+      m_baseUnit(&baseUnit(quantity)),
+      m_label(std::move(label))
 {
     m_buffer.resize(kMaxValueLineBytes + kReadBytes);
 }
@@ -86,8 +114,7 @@ bool QuantityLineReader::takeLine(std::string_view& line)
             m_skipLineFeed = false;
         }
         const char* data = m_buffer.data();
-        const char* found = std::find_if(data + searched, data + m_end,
-                                         [](char c) { return c == '\n' || c == '\r'; });
+        const char* found = findLineEnd(data + searched, data + m_end);
         if (found != data + m_end) {
             const auto at = static_cast<std::size_t>(found - data);
             line = std::string_view(data + m_begin, at - m_begin);
@@ -114,6 +141,12 @@ std::optional<QuantityLine> QuantityLineReader::next()
     std::string_view line;
     while (takeLine(line)) {
         ++m_line;
+        // Most lines of a batch are a bare number: read as parseQuantity reads it, in the base
+        // unit, without its trimming and its look for a unit.
+        double value = 0;
+        if (readDecimal(line, value) == DecimalRead::Number) {
+            return QuantityLine{{value, m_baseUnit}, m_line};
+        }
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') {
             continue;

@@ -303,55 +303,56 @@ char* writeShortestFast(char* out, double value)
         }
     }
 
-    // The text is put together in a scratch with room to spare, so that every copy has a fixed
-    // length (a few moves, no call), and then copied whole.
+    // Written in place, each byte once where it can be: a wide copy of bytes just stored in
+    // pieces waits for the stores (no store-to-load forwarding), which cost a third of the time.
     const int count = digitCount(digits);
-    // Only the first count bytes are set; copies of a fixed length carry the rest along, and
-    // the returned end leaves it out.
-    char figures[48];
-    writeDigits(figures, digits, count);
-    // The power of ten of the first digit; within +-15 here.
-    const int exponent = dropped - scale + count - 1;
-    char text[48];
-    char* p = text;
+    const int exponent = dropped - scale + count - 1;  // of the first digit; within +-15 here
     if (value < 0) {
-        *p++ = '-';
+        *out++ = '-';
     }
     // The fixed form where it is no longer than the scientific one, as std::to_chars chooses.
     const int scientificLength = count + (count > 1 ? 1 : 0) + 4;
     const int fixedLength =
         exponent < 0 ? count + 1 - exponent : (count <= exponent + 1 ? exponent + 1 : count + 1);
-    if (fixedLength <= scientificLength) {
-        if (exponent < 0) {
-            // At most three zeros after the point (from 0.0001 on the scientific form is
-            // shorter for all but a single digit).
-            std::memcpy(p, "0.000", 5);
-            p += 1 - exponent;
-            std::memcpy(p, figures, 24);
-            p += count;
-        } else if (count <= exponent + 1) {
-            // Below 2^53 a value written with zeros before the point is that integer.
-            std::memcpy(p, figures, 16);
-            std::memset(p + count, '0', 16);
-            p += exponent + 1;
-        } else {
-            std::memcpy(p, figures, 16);
-            p[exponent + 1] = '.';
-            std::memcpy(p + exponent + 2, figures + exponent + 1, 24);
-            p += count + 1;
-        }
-    } else {
-        p[0] = figures[0];
-        p[1] = '.';
-        std::memcpy(p + 2, figures + 1, 24);
-        p += count > 1 ? count + 1 : 1;
-        p[0] = 'e';
-        p[1] = exponent < 0 ? '-' : '+';
-        writeDigitPair(p + 2, static_cast<std::uint32_t>(std::abs(exponent)));
-        p += 4;
+    const bool scientific = fixedLength > scientificLength;
+    // Where the digits go: one place on where a point is put among them afterwards.
+    int at = 1;
+    if (!scientific && exponent < 0) {
+        // At most three zeros after the point: from 0.0001 on the scientific form is shorter
+        // for all but a single digit.
+        std::memcpy(out, "0.000000", 8);
+        at = 1 - exponent;
+    } else if (!scientific && count <= exponent + 1) {
+        // Below 2^53 a value written with zeros before the point is that integer.
+        std::memset(out, '0', 16);
+        at = 0;
     }
-    std::memcpy(out, text, kShortestNumberMaxChars);
-    return out + (p - text);
+    writeDigits(out + at, digits, count);
+    if (scientific) {
+        out[0] = out[1];
+        if (count == 1) {
+            ++out;
+        } else {
+            out[1] = '.';
+            out += count + 1;
+        }
+        out[0] = 'e';
+        out[1] = exponent < 0 ? '-' : '+';
+        writeDigitPair(out + 2, static_cast<std::uint32_t>(std::abs(exponent)));
+        return out + 4;
+    }
+    if (exponent < 0) {
+        return out + at + count;
+    }
+    if (count <= exponent + 1) {
+        return out + exponent + 1;
+    }
+    // The digits before the point moved back one place.
+    for (int i = 0; i <= exponent; ++i) {
+        out[i] = out[i + 1];
+    }
+    out[exponent + 1] = '.';
+    return out + count + 1;
 }
 
 std::string nonFiniteText(double value)
