@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -105,6 +106,15 @@ public:
             text.clear();
         }
     }
+    // Hands on what has gathered and then piece.
+    void hand(std::string_view piece)
+    {
+        if (!text.empty()) {
+            m_write(text);
+            text.clear();
+        }
+        m_write(piece);
+    }
     void finish()
     {
         if (!text.empty()) {
@@ -120,12 +130,12 @@ private:
     const ReportWriter& m_write;
 };
 
-// The cells of a row put together in a small buffer of their own and handed to the output a
-// row at a time: a batch writes millions of numbers, and appending each to the output string
-// cost a third as much as writing it.
+// The rows of csv, tsv and json put together in a buffer of their own, written straight into
+// and handed on whole when it is full: a batch writes millions of numbers, and appending each
+// to the output's string cost a third as much as writing it.
 class RowBuffer {
 public:
-    explicit RowBuffer(std::string& out) : m_out(out) {}
+    explicit RowBuffer(Out& out) : m_out(out), m_staged(new char[kBytes]) {}
     RowBuffer(const RowBuffer&) = delete;
     RowBuffer& operator=(const RowBuffer&) = delete;
     ~RowBuffer() = default;
@@ -138,36 +148,45 @@ public:
     void put(std::string_view text)
     {
         makeRoom(text.size());
-        if (text.size() > sizeof m_staged) {
-            m_out += text;
+        if (text.size() > kBytes) {
+            m_out.hand(text);
             return;
         }
-        std::memcpy(m_staged + m_used, text.data(), text.size());
+        std::memcpy(m_staged.get() + m_used, text.data(), text.size());
         m_used += text.size();
     }
     void putShortest(double value)
     {
         makeRoom(kShortestNumberMaxChars);
-        m_used = static_cast<std::size_t>(writeShortestNumber(m_staged + m_used, value) - m_staged);
+        m_used = static_cast<std::size_t>(writeShortestNumber(m_staged.get() + m_used, value) -
+                                          m_staged.get());
     }
-    // Hands on what is staged, before the row ends or something is written to the output
-    // directly.
+    // The output's text, for what is written there directly, after what is staged.
+    std::string& text()
+    {
+        flush();
+        return m_out.text;
+    }
     void flush()
     {
-        m_out.append(m_staged, m_used);
-        m_used = 0;
+        if (m_used > 0) {
+            m_out.hand(std::string_view(m_staged.get(), m_used));
+            m_used = 0;
+        }
     }
 
 private:
+    static constexpr std::size_t kBytes = std::size_t{64} << 10;
+
     void makeRoom(std::size_t size)
     {
-        if (m_used + size > sizeof m_staged) {
+        if (m_used + size > kBytes) {
             flush();
         }
     }
 
-    std::string& m_out;
-    char m_staged[512];
+    Out& m_out;
+    std::unique_ptr<char[]> m_staged;
     std::size_t m_used = 0;
 };
 
@@ -193,15 +212,14 @@ void appendRows(Out& out, const Report& report, char separator)
     }
     appendCsvRow(out.text, header, separator);
     const std::size_t width = report.columns.size();
-    RowBuffer row(out.text);
+    RowBuffer row(out);
     forEachCell(report, [&](std::size_t c, double cell) {
         if (c > 0) {
             row.put(separator);
         }
         const ReportColumn& column = report.columns[c];
         if (column.text) {
-            row.flush();
-            appendCsvField(out.text, report.texts[static_cast<std::size_t>(cell)], separator);
+            appendCsvField(row.text(), report.texts[static_cast<std::size_t>(cell)], separator);
         } else if (std::isnan(cell)) {
             // An empty cell.
         } else if (column.integer) {
@@ -211,10 +229,10 @@ void appendRows(Out& out, const Report& report, char separator)
         }
         if (c + 1 == width) {
             row.put('\n');
-            row.flush();
             out.pass();
         }
     });
+    row.flush();
 }
 
 void separated(Out& out, const Report& report, char separator, std::string_view version)
@@ -331,14 +349,13 @@ void json(Out& o, const Report& report, std::string_view version)
     out += "],\n  \"rows\": [";
     const std::size_t width = report.columns.size();
     bool first = true;
-    RowBuffer row(out);
+    RowBuffer row(o);
     forEachCell(report, [&](std::size_t c, double cell) {
         row.put(c > 0 ? ", " : (first ? "\n    [" : ",\n    ["));
         first = false;
         const ReportColumn& column = report.columns[c];
         if (column.text) {
-            row.flush();
-            appendJsonString(out, report.texts[static_cast<std::size_t>(cell)]);
+            appendJsonString(row.text(), report.texts[static_cast<std::size_t>(cell)]);
         } else if (std::isnan(cell)) {
             row.put("null");
         } else if (column.integer) {
@@ -348,10 +365,10 @@ void json(Out& o, const Report& report, std::string_view version)
         }
         if (c + 1 == width) {
             row.put(']');
-            row.flush();
             o.pass();
         }
     });
+    row.flush();
     out += report.cells.empty() ? "]\n}\n" : "\n  ]\n}\n";
 }
 

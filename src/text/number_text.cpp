@@ -347,9 +347,12 @@ char* writeShortestFast(char* out, double value)
     if (count <= exponent + 1) {
         return out + exponent + 1;
     }
-    // The digits before the point moved back one place.
+    // The digits before the point moved back one place, a byte at a time: each load then
+    // comes from one store. The empty asm keeps the compiler from making the loop a call of
+    // memmove, which copies in wide loads that wait for those stores.
     for (int i = 0; i <= exponent; ++i) {
         out[i] = out[i + 1];
+        asm("" ::: "memory");
     }
     out[exponent + 1] = '.';
     return out + count + 1;
