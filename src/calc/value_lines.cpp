@@ -5,6 +5,7 @@
 #include "text/input_error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
@@ -17,19 +18,26 @@ namespace {
 constexpr std::size_t kReadBytes = std::size_t{64} << 10;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The first LF or CR in [from, to), or to. Eight bytes at a time: a word is looked at byte by
-// byte only where some byte of it is below 14 (LF is 10, CR 13), which in a list of values
-// is a line's end (or a tab).
-const char* findLineEnd(const char* from, const char* to)
+// The lowest byte of word equal to c has its high bit set in the result, and no byte below it
+// does (a borrow only flags bytes above a byte that matches).
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const std::uint64_t zeroWhereEqual = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits;
+}
+
+// The first LF or CR in [from, to), or to; eight bytes at a time.
+const char* findLineEnd(const char* from, const char* to)
+{
+    static_assert(std::endian::native == std::endian::little);
     for (; to - from >= 8; from += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, from, sizeof word);
-        // Sets the high bit of some byte exactly when a byte is below 14.
-        if (((word - 14 * kOnes) & ~word & kHighBits) != 0) {
-            break;
+        const std::uint64_t ends = bytesEqual(word, '\n') | bytesEqual(word, '\r');
+        if (ends != 0) {
+            return from + std::countr_zero(ends) / 8;
         }
     }
     for (; from != to; ++from) {

@@ -219,31 +219,44 @@ int digitCount(std::uint64_t n)
     return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
-// Writes the count decimal digits of n to first. Eight digits at a time in 32-bit arithmetic.
+// Writes the eight decimal digits of x < 10^8, leading zeros included. x / 10^6 as a binary
+// fraction of 57 bits holds the first two digits above its point, and each further pair comes
+// from the fraction times 100. The multiplier rounds 2^57 / 10^6 up by less than 1, so the k-th
+// product (k from 0) is too large by less than 10^8 100^k, below 2^57 10^(2k - 6), the least a
+// fraction of the digits still to come falls short of the next integer: no pair is lifted.
+void writeEightDigits(char* at, std::uint32_t x)
+{
+    constexpr int kBits = 57;
+    constexpr std::uint64_t kMultiplier = (std::uint64_t{1} << kBits) / 1000000 + 1;
+    constexpr std::uint64_t kFraction = (std::uint64_t{1} << kBits) - 1;
+    std::uint64_t t = x * kMultiplier;
+    for (int i = 0; i < 8; i += 2) {
+        writeDigitPair(at + i, static_cast<std::uint32_t>(t >> kBits));
+        t = (t & kFraction) * 100;
+    }
+}
+
+// Writes the count decimal digits of n to first: eight at a time from the end, then the
+// leading ones a pair at a time.
 void writeDigits(char* first, std::uint64_t n, int count)
 {
     char* end = first + count;
-    while (n >= 100000000) {
-        const auto eight = static_cast<std::uint32_t>(n % 100000000);
-        n /= 100000000;
+    for (; count > 8; count -= 8) {
+        const std::uint64_t rest = n / 100000000;
         end -= 8;
-        const std::uint32_t high = eight / 10000;
-        const std::uint32_t low = eight % 10000;
-        writeDigitPair(end, high / 100);
-        writeDigitPair(end + 2, high % 100);
-        writeDigitPair(end + 4, low / 100);
-        writeDigitPair(end + 6, low % 100);
+        writeEightDigits(end, static_cast<std::uint32_t>(n - rest * 100000000));
+        n = rest;
     }
-    auto rest = static_cast<std::uint32_t>(n);
-    while (rest >= 100) {
+    auto lead = static_cast<std::uint32_t>(n);
+    while (lead >= 100) {
         end -= 2;
-        writeDigitPair(end, rest % 100);
-        rest /= 100;
+        writeDigitPair(end, lead % 100);
+        lead /= 100;
     }
-    if (rest >= 10) {
-        writeDigitPair(end - 2, rest);
+    if (lead >= 10) {
+        writeDigitPair(end - 2, lead);
     } else {
-        end[-1] = static_cast<char>('0' + rest);
+        end[-1] = static_cast<char>('0' + lead);
     }
 }
 
