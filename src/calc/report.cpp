@@ -135,31 +135,39 @@ private:
 // to the output's string cost a third as much as writing it.
 class RowBuffer {
 public:
-    explicit RowBuffer(Out& out) : m_out(out), m_staged(new char[kBytes]) {}
+    explicit RowBuffer(Out& out) : m_out(out), m_staged(new char[kBytes + kCellBytes]) {}
     RowBuffer(const RowBuffer&) = delete;
     RowBuffer& operator=(const RowBuffer&) = delete;
     ~RowBuffer() = default;
 
-    void put(char c)
+    // Room for a cell: up to kCellBytes of put(char) and putShortest until the next cell,
+    // unchecked (a separator of a few characters, the longest shortest number, a row's end).
+    static constexpr std::size_t kCellBytes = 32;
+    static_assert(kCellBytes >= std::string_view(",\n    [").size() + kShortestNumberMaxChars + 1);
+    void startCell()
     {
-        makeRoom(1);
-        m_staged[m_used++] = c;
+        if (m_used + kCellBytes > kBytes) {
+            flush();
+        }
     }
+    void put(char c) { m_staged[m_used++] = c; }
+    void putShortest(double value)
+    {
+        m_used = static_cast<std::size_t>(writeShortestNumber(m_staged.get() + m_used, value) -
+                                          m_staged.get());
+    }
+    // Any text, checked; what is staged stays within kBytes, so a cell's room is still there.
     void put(std::string_view text)
     {
-        makeRoom(text.size());
+        if (m_used + text.size() > kBytes) {
+            flush();
+        }
         if (text.size() > kBytes) {
             m_out.hand(text);
             return;
         }
         std::memcpy(m_staged.get() + m_used, text.data(), text.size());
         m_used += text.size();
-    }
-    void putShortest(double value)
-    {
-        makeRoom(kShortestNumberMaxChars);
-        m_used = static_cast<std::size_t>(writeShortestNumber(m_staged.get() + m_used, value) -
-                                          m_staged.get());
     }
     // The output's text, for what is written there directly, after what is staged.
     std::string& text()
@@ -177,13 +185,6 @@ public:
 
 private:
     static constexpr std::size_t kBytes = std::size_t{64} << 10;
-
-    void makeRoom(std::size_t size)
-    {
-        if (m_used + size > kBytes) {
-            flush();
-        }
-    }
 
     Out& m_out;
     std::unique_ptr<char[]> m_staged;
@@ -214,6 +215,7 @@ void appendRows(Out& out, const Report& report, char separator)
     const std::size_t width = report.columns.size();
     RowBuffer row(out);
     forEachCell(report, [&](std::size_t c, double cell) {
+        row.startCell();
         if (c > 0) {
             row.put(separator);
         }
@@ -351,6 +353,7 @@ void json(Out& o, const Report& report, std::string_view version)
     bool first = true;
     RowBuffer row(o);
     forEachCell(report, [&](std::size_t c, double cell) {
+        row.startCell();
         row.put(c > 0 ? ", " : (first ? "\n    [" : ",\n    ["));
         first = false;
         const ReportColumn& column = report.columns[c];
