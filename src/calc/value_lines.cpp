@@ -150,9 +150,9 @@ std::optional<QuantityLine> QuantityLineReader::next()
     while (takeLine(line)) {
         ++m_line;
         // Most lines of a batch are a bare number: read as parseQuantity reads it, in the base
-        // unit, without its trimming and its look for a unit.
+        // unit, without its trimming and its look for a unit. (An ion's energy needs its unit.)
         double value = 0;
-        if (readDecimal(line, value) == DecimalRead::Number) {
+        if (!m_ionEnergies && readDecimal(line, value) == DecimalRead::Number) {
             return QuantityLine{{value, m_baseUnit}, m_line};
         }
         const std::size_t first = line.find_first_not_of(" \t");
