@@ -263,36 +263,23 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(EnergyAnswer& answer) con
         return std::nullopt;
     }
     const Material& material = *m_material;
-    const TableProjectile& projectile = material.table.projectile();
-    if (projectile.energyPerNucleon()) {
-        // An ion's table: the answer's energy is per nucleon, the table's own axis, on which
-        // its stopping powers (already interpolated) and its ranges are looked up.
-        std::array<double, 2> rangesGPerCm2{};
-        try {
-            std::optional<PathLengthTable> own;
-            const PathLengthTable& ranges =
-                material.ranges ? *material.ranges
-                                : own.emplace(checkedRanges(material.table, material.label()));
-            rangesGPerCm2 = rangesAtEnergy(ranges, answer.energyMeV);
-        } catch (const std::exception& error) {
-            return AnswerExtras{
-                QStringLiteral("No ranges: ") + QString::fromStdString(error.what()), QString()};
-        }
-        return AnswerExtras{rangeToolTipLines(rangesGPerCm2),
-                            QString::fromStdString(valuesText(m_module.table.materialName(), answer,
-                                                              rangesGPerCm2, "MeV/u"))};
-    }
     // The engine's stopping and range queries answer, as they answer vorn-calc: the fields,
     // the tooltips and Copy Values show the numbers vorn-calc gives for this table and energy.
+    // An ion's table is read on its own axis, energies per nucleon, and its rows then carry
+    // the total energy as a second column.
+    const bool perNucleon = material.table.projectile().energyPerNucleon();
+    const std::size_t first = perNucleon ? 2 : 1;
     const QueryOptions options;
-    const auto batchAt = [&answer] {
+    const auto batchAt = [&answer, perNucleon] {
         ValueBatch batch;
-        batch.add({answer.energyMeV, findUnit(Quantity::Energy, "MeV")});
+        batch.add({answer.energyMeV, perNucleon ? &perNucleonEnergyUnits().front()
+                                                : findUnit(Quantity::Energy, "MeV")});
         return batch;
     };
     ValueBatch energies = batchAt();
     const std::vector<double> stopping = reportCells(stoppingQuery(material, energies, options));
-    answer.stoppingMeVCm2PerG = {stopping.at(1), stopping.at(2), stopping.at(3)};
+    answer.stoppingMeVCm2PerG = {stopping.at(first), stopping.at(first + 1),
+                                 stopping.at(first + 2)};
     std::vector<double> ranges;
     try {
         ValueBatch again = batchAt();
@@ -301,10 +288,11 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(EnergyAnswer& answer) con
         return AnswerExtras{QStringLiteral("No ranges: ") + QString::fromStdString(error.what()),
                             QString()};
     }
-    const std::array<double, 2> rangesGPerCm2{ranges.at(1), ranges.at(2)};
+    const std::array<double, 2> rangesGPerCm2{ranges.at(first), ranges.at(first + 1)};
     return AnswerExtras{
         rangeToolTipLines(rangesGPerCm2),
-        QString::fromStdString(valuesText(m_module.table.materialName(), answer, rangesGPerCm2))};
+        QString::fromStdString(valuesText(m_module.table.materialName(), answer, rangesGPerCm2,
+                                          perNucleon ? "MeV/u" : "MeV"))};
 }
 
 void Form1::focusFirstControl()
