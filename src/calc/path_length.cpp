@@ -121,8 +121,8 @@ void PathLengthTable::rangesInSpan(RangeKind kind, std::span<const double> energ
         return;
     }
     const Column& c = column(kind);
-    std::array<std::uint8_t, kBlockValues> upper{};
-    std::array<double, kBlockValues> x{};
+    std::array<std::uint8_t, kBlockValues> upper;  // scratch, written before it is read
+    std::array<double, kBlockValues> x;
     for (std::size_t first = 0; first < energiesMeV.size(); first += kBlockValues) {
         const std::size_t count = std::min(kBlockValues, energiesMeV.size() - first);
         const double* energy = energiesMeV.data() + first;
@@ -154,8 +154,8 @@ void PathLengthTable::energiesInSpan(RangeKind kind, std::span<const double> ran
         return;
     }
     const Column& c = column(kind);
-    std::array<std::uint8_t, kBlockValues> upper{};
-    std::array<double, kBlockValues> x{};
+    std::array<std::uint8_t, kBlockValues> upper;  // scratch, written before it is read
+    std::array<double, kBlockValues> x;
     for (std::size_t first = 0; first < rangesGPerCm2.size(); first += kBlockValues) {
         const std::size_t count = std::min(kBlockValues, rangesGPerCm2.size() - first);
         const double* range = rangesGPerCm2.data() + first;
