@@ -188,18 +188,18 @@ QuantityLine arrayValue(double value, const Unit& unit)
     return QuantityLine{QuantityText{value, &unit}, 0};
 }
 
-// values (in unit) in the base unit, as energyIn and rangeIn take them; a value in the base
-// unit is itself.
-void inBaseUnit(std::span<const double> values, const Unit& unit, double densityGPerCm3,
-                double* base)
+// values (in unit) in the base unit, as energyIn and rangeIn take them: the values themselves
+// in the base unit, else converted into buffer.
+std::span<const double> inBaseUnit(std::span<const double> values, const Unit& unit,
+                                   double densityGPerCm3, double* buffer)
 {
     if (&unit == &baseUnit(unit.quantity)) {
-        std::copy(values.begin(), values.end(), base);
-        return;
+        return values;
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-        base[i] = toBase(values[i], unit, densityGPerCm3);
+        buffer[i] = toBase(values[i], unit, densityGPerCm3);
     }
+    return {buffer, values.size()};
 }
 
 // The results of a block (in the base unit) in unit, where it is another.
@@ -213,12 +213,19 @@ void fromBaseUnit(std::span<double> cells, const Unit& unit, double densityGPerC
     }
 }
 
-// How many of the first values lie within low to high (std::clamp would keep them as they
-// are): the values before the first one the query refuses.
-std::size_t countWithin(const double* values, std::size_t count, double low, double high)
+// How many of the first values lie within low to high: the values before the first one the
+// query refuses. One pass without jumps for the common block, where all do.
+std::size_t countWithin(std::span<const double> values, double low, double high)
 {
+    bool all = true;
+    for (const double value : values) {
+        all &= (value >= low) & (value <= high);
+    }
+    if (all) {
+        return values.size();
+    }
     std::size_t i = 0;
-    while (i < count && values[i] >= low && values[i] <= high) {
+    while (values[i] >= low && values[i] <= high) {
         ++i;
     }
     return i;
@@ -246,14 +253,14 @@ void eachBlock(std::span<const double> values, const Unit& valueUnit, double den
                const Refuse& refuse)
 {
     requireSameLength(values, out);
-    std::array<double, kArrayBlockValues> base;  // scratch, written before it is read
+    std::array<double, kArrayBlockValues> buffer;  // scratch, written before it is read
     for (std::size_t first = 0; first < values.size(); first += kArrayBlockValues) {
         const std::size_t count = std::min(kArrayBlockValues, values.size() - first);
         const std::span<const double> given = values.subspan(first, count);
-        inBaseUnit(given, valueUnit, densityGPerCm3, base.data());
-        const std::size_t within = countWithin(base.data(), count, low, high);
-        answer(std::span<const double>(base.data(), within), given.first(within),
-               out.subspan(first, within));
+        const std::span<const double> base =
+            inBaseUnit(given, valueUnit, densityGPerCm3, buffer.data());
+        const std::size_t within = countWithin(base, low, high);
+        answer(base.first(within), given.first(within), out.subspan(first, within));
         if (within < count) {
             refuse(arrayValue(given[within], valueUnit));
             throw std::logic_error("an array query did not refuse a value outside its span");
