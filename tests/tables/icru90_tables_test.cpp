@@ -77,7 +77,8 @@ struct ReportCheck {
 // powers: graphite's range is compared as the path from 1.5 MeV).
 // Where our tables do not meet a bound yet, the limit is the deviation they are held to instead,
 // so that it cannot grow unnoticed: at 0.2-5 MeV the Bethe formula of oxygen and nitrogen lies
-// 0.3-0.7 % low (docs/physics-notes.md), and the range integrates that deficit.
+// 0.3-0.7 % low, their L shells' corrections too large (docs/physics-notes.md), and the range
+// integrates that deficit.
 std::vector<Bound> waterLikeBounds(double stopping02To5, double range1To10)
 {
     return {
@@ -86,8 +87,8 @@ std::vector<Bound> waterLikeBounds(double stopping02To5, double range1To10)
 }
 
 const ReportCheck kChecks[] = {
-    {"proton_water_liquid.tsv", "water_liquid_icru90", waterLikeBounds(0.0072, 0.0052)},
-    {"proton_air_dry.tsv", "air_dry_icru90", waterLikeBounds(0.0050, 0.0036)},
+    {"proton_water_liquid.tsv", "water_liquid_icru90", waterLikeBounds(0.0070, 0.0051)},
+    {"proton_air_dry.tsv", "air_dry_icru90", waterLikeBounds(0.0049, 0.0035)},
     {"proton_graphite.tsv",
      "graphite_icru90",
      {{Electronic, 1.5, 250.01, 0.003},
