@@ -117,7 +117,8 @@ private:
     std::size_t intervalOf(double energyMeV) const;
     // The steps of a lookup, apart so that the arrays run each over a block of values:
     // from the first row not below the value (upper) the argument of the library's function,
-    // and from its result the answer. An interval's exponent is not zero here.
+    // and from its result the answer (pathlength::curvedFromTop and curvedLogOfFraction, cut
+    // at their library calls). An interval's exponent is not zero here.
     double rangeArgument(std::size_t upper, double logEnergy) const;
     double rangeOfExpm1(const Column& c, std::size_t upper, double energyMeV,
                         double expm1OfArgument) const;
