@@ -36,7 +36,10 @@ double bohrStragglingRate(double energyMeV, double zOverAMolPerG, const Straggli
 
 StragglingTable::StragglingTable(const MaterialTable& table, double zOverAMolPerG,
                                  StragglingModel model)
-    : m_table(&table), m_zOverA(zOverAMolPerG), m_model(model)
+    : m_table(&table),
+      m_zOverA(zOverAMolPerG),
+      m_model(model),
+      m_nucleons(table.projectile().energyPerNucleon() ? table.projectile().massNumber : 1)
 {
     for (int row = 1; row <= kTableRows; ++row) {
         m_energy[static_cast<std::size_t>(row - 1)] = table.energy(row);
@@ -63,7 +66,9 @@ double StragglingTable::intervalIntegral(double lowMeV, double highMeV) const
     for (std::size_t k = 0; k < kNodes.size(); ++k) {
         const double energy = std::exp(logLow + halfWidth * (1 + kNodes[k]));
         const double s = stoppingPower(energy);
-        sum += kWeights[k] * energy * bohrStragglingRate(energy, m_zOverA, m_model) / (s * s * s);
+        // The rate takes the whole kinetic energy; so does dE, A times the table's step.
+        const double total = energy * m_nucleons;
+        sum += kWeights[k] * total * bohrStragglingRate(total, m_zOverA, m_model) / (s * s * s);
     }
     return sum * halfWidth;
 }

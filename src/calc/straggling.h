@@ -26,9 +26,10 @@ double bohrStragglingRate(double energyMeV, double zOverAMolPerG,
                           const StragglingModel& model = {});
 
 // The straggling integral of one material, I(E) = integral of rate(E') / S(E')^3 dE' from the
-// table's first energy up to E, in (g/cm2)^2, with S the table's total stopping power
-// interpolated log-log as everywhere else. I(E) is the variance of the range of protons that
-// start at E (sigma_R^2); differences of I give the spread a layer adds.
+// table's first energy up to E, in (g/cm2)^2 (E' the whole kinetic energy: for an ion's table,
+// whose energies are per nucleon, A times the table's; the model names the ion), with S the table's
+// total stopping power interpolated log-log as everywhere else. I(E) is the variance of the range
+// of protons that start at E (sigma_R^2); differences of I give the spread a layer adds.
 //
 // The integral starts at the table's first row (0.001 MeV in every bundled table). The part
 // below it is left out: the spread of a path cannot exceed the path, so that part is at most
@@ -57,6 +58,9 @@ private:
     const MaterialTable* m_table;
     double m_zOverA;
     StragglingModel m_model;
+    // The table's energies times this are the projectile's whole kinetic energy: A for an ion's
+    // table (energies per nucleon), 1 for a proton's.
+    double m_nucleons = 1;
     std::array<double, kTableRows> m_energy{};
     std::array<double, kTableRows> m_cumulative{};  // I at each row's energy
 };

@@ -18,6 +18,12 @@ constexpr std::array<Unit, 4> kEnergyUnits{{
     {"keV", Quantity::Energy, 1e3, false},
     {"GeV", Quantity::Energy, 1e-3, false},
 }};
+constexpr std::array<Unit, 4> kPerNucleonEnergyUnits{{
+    {"MeV/u", Quantity::Energy, 1.0, false, true},
+    {"eV/u", Quantity::Energy, 1e6, false, true},
+    {"keV/u", Quantity::Energy, 1e3, false, true},
+    {"GeV/u", Quantity::Energy, 1e-3, false, true},
+}};
 constexpr std::array<Unit, 4> kStoppingUnits{{
     {"MeV cm2/g", Quantity::Stopping, 1.0, false},
     {"MeV/cm", Quantity::Stopping, 1.0, true},
@@ -173,6 +179,43 @@ double toBase(double value, const Unit& unit, double densityGPerCm3)
     }
     return unit.quantity == Quantity::Stopping ? value / unit.scale / densityGPerCm3
                                                : value / unit.scale * densityGPerCm3;
+}
+
+std::span<const Unit> perNucleonEnergyUnits()
+{
+    return kPerNucleonEnergyUnits;
+}
+
+QuantityText parseIonEnergy(std::string_view text)
+{
+    constexpr std::string_view kBoth =
+        "MeV/u (per nucleon, u = one nucleon of the mass number A) or MeV (total, A times it)";
+    const std::string_view body = trimmed(text);
+    double value = 0;
+    bool tooLarge = false;
+    const std::size_t length = readLeadingDecimal(body, value, tooLarge);
+    if (body.empty() || length == 0 || tooLarge) {
+        // The number's faults are said as for any energy.
+        parseQuantity(text, Quantity::Energy);
+    }
+    const std::string_view unitText = trimmed(body.substr(length));
+    if (unitText.empty()) {
+        refuse(body, "an ion's energy needs its unit: " + std::string(kBoth));
+    }
+    for (const Unit& unit : kPerNucleonEnergyUnits) {
+        if (namesSymbol(unitText, unit.symbol)) {
+            return {value, &unit};
+        }
+    }
+    if (const Unit* unit = findUnit(Quantity::Energy, unitText)) {
+        return {value, unit};
+    }
+    std::string known;
+    for (const Unit& unit : kPerNucleonEnergyUnits) {
+        known += std::string(unit.symbol) + ", ";
+    }
+    refuse(body, "unknown unit '" + quotedText(unitText) + "' for an ion's energy; known: " +
+                     known + unitSymbolList(Quantity::Energy) + " (" + std::string(kBoth) + ")");
 }
 
 QuantityText parseQuantity(std::string_view text, Quantity quantity)

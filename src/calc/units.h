@@ -21,6 +21,9 @@ struct Unit {
     Quantity quantity;
     double scale;
     bool linear;  // depends on the material's density (g/cm3)
+    // An energy per nucleon of an ion (MeV/u: u one nucleon of the mass number A, so that the
+    // ion's whole kinetic energy is A times it). A proton's A is 1: for it both are the same.
+    bool perNucleon = false;
 };
 
 // The units of a quantity, the base unit first.
@@ -45,6 +48,10 @@ struct QuantityText {
     const Unit* unit;
 };
 
+// The energies per nucleon: MeV/u first, then eV/u, keV/u, GeV/u. findUnit and parseQuantity
+// know only the total energies; parseIonEnergy knows both.
+std::span<const Unit> perNucleonEnergyUnits();
+
 // A text that is not a quantity of the asked kind. what() names the text and the problem,
 // for example "12 furlongs: unknown unit 'furlongs'; known: eV, keV, MeV, GeV".
 class QuantityError : public std::runtime_error {
@@ -56,6 +63,11 @@ public:
 // number is a plain decimal (full stop, optional exponent; no "inf", "nan", hexadecimal or digit
 // grouping), whatever the locale. Throws QuantityError.
 QuantityText parseQuantity(std::string_view text, Quantity quantity);
+
+// Reads text as an ion's energy: per nucleon (MeV/u, eV/u, keV/u, GeV/u) or total (MeV, eV,
+// keV, GeV), and only with its unit: a bare number is refused, since "150" could mean either
+// and the two differ by the factor A (12 for carbon). Throws QuantityError naming both.
+QuantityText parseIonEnergy(std::string_view text);
 
 // The shortest text that parseQuantity reads back as exactly value in unit, e.g. "2.5 mm".
 std::string quantityText(double value, const Unit& unit);

@@ -119,7 +119,8 @@ std::optional<QuantityLine> QuantityLineReader::next()
             continue;
         }
         try {
-            return QuantityLine{parseQuantity(line, m_quantity), m_line};
+            return QuantityLine{
+                m_ionEnergies ? parseIonEnergy(line) : parseQuantity(line, m_quantity), m_line};
         } catch (const QuantityError& error) {
             throw InputError(m_label, m_line, error.what(), ErrorKind::Usage);
         }

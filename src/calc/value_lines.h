@@ -37,6 +37,8 @@ inline constexpr std::size_t kMaxValueLineBytes = std::size_t{64} << 10;
 class QuantityLineReader {
 public:
     QuantityLineReader(ByteReader read, Quantity quantity, std::string label);
+    // An ion's energies (quantity Energy): read with parseIonEnergy, a unit on every line.
+    void readIonEnergies() { m_ionEnergies = true; }
 
     // The next value, or nothing at the end of the stream.
     std::optional<QuantityLine> next();
@@ -52,6 +54,7 @@ private:
     std::size_t m_begin = 0;  // the unread bytes are m_buffer[m_begin, m_end)
     std::size_t m_end = 0;
     int m_line = 0;
+    bool m_ionEnergies = false;
     bool m_atEnd = false;
     bool m_started = false;       // the byte-order mark has been looked for
     bool m_skipLineFeed = false;  // the last line ended at CR: an LF right after belongs to it

@@ -130,16 +130,26 @@ private:
                         ? m_environment.readStandardInput
                         : ByteReader([](char*, std::size_t) { return 0L; }),
                     quantity, std::string(kStandardInputLabel));
+                if (ionEnergies(quantity)) {
+                    m_stdin->readIonEnergies();
+                }
                 values.addStream(*m_stdin);
                 continue;
             }
             try {
-                values.add(parseQuantity(text, quantity));
+                values.add(ionEnergies(quantity) ? parseIonEnergy(text)
+                                                 : parseQuantity(text, quantity));
             } catch (const QuantityError& error) {
                 throw Error(ErrorKind::Usage, error.what());
             }
         }
         return values;
+    }
+
+    // Energies of an ion are read with their unit, per nucleon or total.
+    bool ionEnergies(Quantity quantity) const
+    {
+        return quantity == Quantity::Energy && m_options.projectile.chargeNumber > 1;
     }
 
     // The one energy at index first: typed, or the one line of standard input.
@@ -166,8 +176,9 @@ private:
         return material(ref);
     }
 
-    const Material& material(const MaterialRef& ref)
+    const Material& material(MaterialRef ref)
     {
+        ref.projectile = m_options.projectile;
         const std::string key = ref.text();
         auto found = m_materials.find(key);
         if (found == m_materials.end()) {

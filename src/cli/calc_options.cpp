@@ -1,6 +1,7 @@
 // Reading vorn-calc's command line; every refusal names the argument that is wrong.
 #include "cli/calc_options.h"
 
+#include "physics/projectiles.h"
 #include "text/decimal_text.h"
 
 #include <algorithm>
@@ -18,38 +19,39 @@ constexpr std::array<SubcommandEntry, 11> kSubcommands{{
      "no values", 0, Quantity::Range},
     {"stopping", CalcQuery::Stopping, "MATERIAL ENERGY...",
      "electronic, nuclear, total stopping power", true, 1, kAny, "one or more energies",
-     kUnitOption | kMaterialOptions, Quantity::Stopping},
+     kUnitOption | kMaterialOptions | kIonOption, Quantity::Stopping},
     {"range", CalcQuery::Range, "MATERIAL ENERGY...", "CSDA and projected range", true, 1, kAny,
-     "one or more energies", kUnitOption | kMaterialOptions, Quantity::Range},
+     "one or more energies", kUnitOption | kMaterialOptions | kIonOption, Quantity::Range},
     {"energy", CalcQuery::Energy, "MATERIAL RANGE... [--projected]",
      "the energy with this CSDA (or projected) range", true, 1, kAny, "one or more ranges",
-     kUnitOption | kProjectedOption | kMaterialOptions, Quantity::Range},
+     kUnitOption | kProjectedOption | kMaterialOptions | kIonOption, Quantity::Range},
     {"slab", CalcQuery::Slab, "ENERGY MATERIAL:THICKNESS... [--energy-spread S]",
      "the energy after each layer (and its spread)", false, 2, kAny,
      "an energy and one or more layers MATERIAL:THICKNESS",
-     kUnitOption | kZOverAOption | kEnergySpreadOption, Quantity::Range},
+     kUnitOption | kZOverAOption | kEnergySpreadOption | kIonOption, Quantity::Range},
     {"table", CalcQuery::Table, "MATERIAL", "the whole table, all seven columns", true, 0, 0,
-     "no values", kUnitOption | kMaterialOptions, Quantity::Stopping},
+     "no values", kUnitOption | kMaterialOptions | kIonOption, Quantity::Stopping},
     {"wet", CalcQuery::Wet, "ENERGY MATERIAL:THICKNESS... [--water MATERIAL]",
      "WET of each layer, their sum (WEPL), thin-layer WET", false, 2, kAny,
-     "an energy and one or more layers MATERIAL:THICKNESS", kUnitOption | kWaterOption,
+     "an energy and one or more layers MATERIAL:THICKNESS", kUnitOption | kWaterOption | kIonOption,
      Quantity::Range},
     {"straggling", CalcQuery::Straggling, "MATERIAL ENERGY... [--z-over-a X]",
      "range straggling sigma_R, sigma_R/R, range", true, 1, kAny, "one or more energies",
-     kUnitOption | kZOverAOption | kMaterialOptions, Quantity::Range},
+     kUnitOption | kZOverAOption | kMaterialOptions | kIonOption, Quantity::Range},
     {"bragg", CalcQuery::Bragg, "MATERIAL ENERGY|--r80 D|--r90 D [--let] [--through LAYER...]",
      "depth-dose curve, then its figures", true, 0, kAny, "one energy",
      kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions |
-         kBeamOptions,
+         kBeamOptions | kIonOption,
      Quantity::Range},
     {"let", CalcQuery::Let, "MATERIAL ENERGY [--energy-spread S] [--step 0.1mm]",
      "LET_t and LET_d along the depth-dose curve", true, 1, 1, "one energy",
-     kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions,
+     kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions |
+         kIonOption,
      Quantity::Range},
     {"sobp", CalcQuery::Sobp, "MATERIAL --from Z1 --to Z2 [--energy-spread S] [--curve]",
      "spread-out Bragg peak: energies, weights, figures", true, 0, 0, "no values",
      kUnitOption | kZOverAOption | kEnergySpreadOption | kStepOption | kMaterialOptions |
-         kPlateauOptions,
+         kPlateauOptions | kIonOption,
      Quantity::Range},
 }};
 
@@ -58,7 +60,7 @@ struct OptionApplies {
     std::string_view name;
     unsigned bit;
 };
-constexpr std::array<OptionApplies, 21> kSubcommandOptions{{
+constexpr std::array<OptionApplies, 22> kSubcommandOptions{{
     {"--unit", kUnitOption},
     {"--projected", kProjectedOption},
     {"--water", kWaterOption},
@@ -80,12 +82,13 @@ constexpr std::array<OptionApplies, 21> kSubcommandOptions{{
     {"--from", kPlateauOptions},
     {"--to", kPlateauOptions},
     {"--curve", kPlateauOptions},
+    {"--ion", kIonOption},
 }};
 
 constexpr std::array<std::string_view, 7> kMaterialOptionNames{
     "--element", "--formula", "--mass-fractions", "--density", "--phase", "--I", "--name"};
 
-constexpr std::array<OptionEntry, 26> kOptions{{
+constexpr std::array<OptionEntry, 27> kOptions{{
     {"--help", false},
     {"-h", false},
     {"--version", false},
@@ -112,6 +115,7 @@ constexpr std::array<OptionEntry, 26> kOptions{{
     {"--from"},
     {"--to"},
     {"--curve", false},
+    {"--ion"},
 }};
 
 constexpr std::string_view kUsageTail = R"(
@@ -146,6 +150,13 @@ that begins with '-').
                     material
   --from Z1 --to Z2 sobp: the depths the dose is to be flat between
   --curve           sobp: the summed curve instead of the peaks
+  --ion X           the projectile: an ion from helium to uranium by symbol or name with its
+                    most abundant isotope (He, alpha, C, carbon), or an isotope (3He, 12C,
+                    O-16); H, p or proton is the proton (the default). stopping, range,
+                    energy, slab, wet, straggling and table take it; bragg, let and sobp
+                    refuse ions (no nuclear fragmentation model). An ion's table is one of
+                    the data folders made for it, or computed from the material's composition
+                    as vorn-tables --ion computes it
   --help, --version
 
 MATERIAL is a material's name or its file name, with or without extension, letter case
@@ -169,6 +180,10 @@ same options in brackets, then its thickness (quoted for the shell):
   "[--formula C8H8 --density 1.05]:2cm"   "[--element Pb]:1mm"   "[PMMA --density 1.18]:1cm"
 
 ENERGY is a number with an optional unit: eV, keV, MeV, GeV (plain number: MeV).
+An ion's ENERGY needs its unit: MeV/u (also eV/u, keV/u, GeV/u) per nucleon, u one nucleon of
+the mass number A (as ICRU Report 73), or MeV (eV, keV, GeV) total, A times it: "150 MeV/u" of
+12C is "1800 MeV". Its outputs give both (energy [MeV/u] and energy_total [MeV]) and say the
+projectile and its mass; stopping powers, ranges and LET (keV/µm) are the whole ion's.
 RANGE and THICKNESS: g/cm2, mg/cm2, cm, mm, µm (or um), nm, m (plain number: g/cm2).
 "150", "150 MeV", "150MeV", "2.5 mm" and "300um" are all read. A value "-" reads one value a
 line from standard input (blank lines and lines starting with # are skipped), as it arrives.
@@ -403,68 +418,6 @@ std::string calcUsage()
     return usage;
 }
 
-MaterialRef bracketedMaterial(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const std::size_t begin = text.find_first_not_of(" \t", position);
-        if (begin == std::string_view::npos) {
-            break;
-        }
-        const std::size_t end = std::min(text.find_first_of(" \t", begin), text.size());
-        words.emplace_back(text.substr(begin, end - begin));
-        position = end;
-    }
-    std::vector<OptionEntry> known;
-    for (const std::string_view name : kMaterialOptionNames) {
-        known.push_back({name});
-    }
-    const ReadCommandLine read = readCommandLine(words, known);
-    std::optional<MaterialRef> ref = materialOptions(read);
-    std::string name;
-    for (const std::string& word : read.positional) {
-        name += (name.empty() ? "" : " ") + word;
-    }
-    if (ref && ref->composition) {
-        if (!name.empty()) {
-            refuse("the layer [" + std::string(text) + "] names a material and gives one (" + name +
-                   ")");
-        }
-        return *ref;
-    }
-    if (name.empty()) {
-        refuse("the layer [" + std::string(text) + "] names no material");
-    }
-    MaterialRef named = ref.value_or(MaterialRef{});
-    named.name = name;
-    return named;
-}
-
-LayerText readLayerText(const std::string& text)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) {
-        throw Error(ErrorKind::Usage, "the layer '" + text + "' is not MATERIAL:THICKNESS");
-    }
-    LayerText layer;
-    try {
-        layer.thickness = parseQuantity(std::string_view(text).substr(colon + 1), Quantity::Range);
-    } catch (const QuantityError& error) {
-        throw Error(ErrorKind::Usage, "the layer '" + text + "': " + error.what());
-    }
-    if (layer.thickness.value < 0) {
-        throw Error(ErrorKind::Usage, "the layer '" + text + "' has a thickness below zero");
-    }
-    const std::string name = text.substr(0, colon);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        layer.material = bracketedMaterial(std::string_view(name).substr(1, name.size() - 2));
-    } else {
-        layer.material.name = name;
-    }
-    return layer;
-}
-
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
 {
     CalcOptions options;
@@ -552,6 +505,20 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
         if (options.unit == nullptr) {
             refuse("unknown unit '" + *text + "' for " + std::string(entry.name) +
                    "; known: " + unitSymbolList(entry.unitQuantity));
+        }
+    }
+    if (const std::optional<std::string> text = read.value("--ion")) {
+        try {
+            options.projectile = physics::parseProjectile(*text);
+        } catch (const physics::ProjectileNameError& error) {
+            refuse("--ion: " + std::string(error.what()));
+        }
+        const bool curve = entry.query == CalcQuery::Bragg || entry.query == CalcQuery::Let ||
+                           entry.query == CalcQuery::Sobp;
+        if (curve && options.projectile.chargeNumber > 1) {
+            refuse(std::string(entry.name) + " --ion " + *text +
+                   ": no nuclear fragmentation model for ions, so no depth-dose curve; only "
+                   "the proton's is computed");
         }
     }
     if (std::count(options.values.begin(), options.values.end(), "-") > 1) {

@@ -5,7 +5,9 @@
 #include "calc/report.h"
 #include "calc/units.h"
 #include "cli/option_reader.h"
+#include "engine/layer_text.h"
 #include "engine/material.h"
+#include "physics/projectile.h"
 #include "tables/material_options.h"
 #include "text/input_error.h"
 
@@ -43,6 +45,7 @@ enum CalcOptionBit : unsigned {
                             // MATERIAL
     kBeamOptions = 128,     // --let, --r80, --r90, --falloff, --through (bragg)
     kPlateauOptions = 256,  // --from, --to, --curve (sobp)
+    kIonOption = 512,       // --ion X
 };
 
 struct SubcommandEntry {
@@ -84,6 +87,8 @@ struct CalcOptions {
     std::optional<QuantityText> from;         // --from Z1, --to Z2 (sobp): the plateau
     std::optional<QuantityText> to;
     bool curve = false;  // --curve (sobp): the summed curve
+    // --ion X: the projectile (the proton unless given); an ion's energies need their unit.
+    physics::Projectile projectile = physics::proton();
     // The material of a subcommand that takes one, when options give it: computed from
     // --element, --formula or --mass-fractions, or MATERIAL with --density. Its name is
     // empty when the first value names it.
@@ -97,20 +102,5 @@ struct CalcOptions {
 // Checks the number of values and which options the subcommand takes; with a computed
 // material the values do not begin with a MATERIAL. Throws Error (usage).
 CalcOptions parseCalcOptions(const std::vector<std::string>& arguments);
-
-// A material as a layer writes it in brackets, "[--formula C8H8 --density 1.05]" or
-// "[PMMA --density 1.18]", with the same options as the command line. Throws Error (usage).
-MaterialRef bracketedMaterial(std::string_view words);
-
-// One layer as slab, wet and bragg --through take it, MATERIAL:THICKNESS: a material named or
-// in brackets, and its thickness (a mass per area, or a length of the material).
-struct LayerText {
-    MaterialRef material;
-    QuantityText thickness{};
-};
-// Reads "PMMA:4cm" or "[PMMA --density 1.18]:4cm". Throws Error (usage) for a text that is not
-// MATERIAL:THICKNESS, a thickness that cannot be read or is below zero, or brackets that make
-// no material.
-LayerText readLayerText(const std::string& text);
 
 }  // namespace vorn

@@ -160,6 +160,7 @@ struct Candidate {
     bool headerRead = false;
     std::string name;  // line 2; empty until read or where unreadable
     std::string nameKey;
+    TableProjectile projectile;  // line 1's; the proton until read or where unreadable
 };
 
 // The name a candidate goes by: line 2, or the file name's stem where that cannot be read.
@@ -188,8 +189,10 @@ void readHeader(Candidate& c)
     }
     c.headerRead = true;
     try {
-        c.name = readMaterialHeader(candidatePath(c)).name;
+        MaterialHeader header = readMaterialHeader(candidatePath(c));
+        c.name = std::move(header.name);
         c.nameKey = materialNameKey(c.name);
+        c.projectile = std::move(header.projectile);
     } catch (const MaterialFileError&) {
         // Still found by its file name, so that loading it can say what is wrong.
         c.name.clear();
@@ -361,9 +364,13 @@ std::shared_ptr<const std::set<std::string, std::less<>>> bundledNameKeys(
 
 class Lookup {
 public:
-    Lookup(const MaterialSearchPath& searchPath, std::string query)
+    Lookup(const MaterialSearchPath& searchPath, std::string query,
+           const TableProjectile* projectile = nullptr)
         : m_searchPath(searchPath), m_query(std::move(query))
     {
+        if (projectile != nullptr) {
+            m_projectile = *projectile;
+        }
     }
 
     MaterialMatch run()
@@ -560,12 +567,36 @@ private:
     }
 
     // The one match of a rule, a refusal for several, nothing for none.
-    std::optional<MaterialMatch> decide(const std::vector<std::size_t>& matches,
+    // Of several matches, the tables for the projectile asked for, else the proton's (an ion's
+    // table is computed from the material of a proton's), else all: an ion's table and the
+    // proton's of one material share its name, in one folder or in two.
+    std::vector<std::size_t> forProjectile(const std::vector<std::size_t>& matches)
+    {
+        if (!m_projectile || matches.size() < 2) {
+            return matches;
+        }
+        std::vector<std::size_t> own;
+        std::vector<std::size_t> protons;
+        for (const std::size_t i : matches) {
+            readHeader(m_candidates[i]);
+            const TableProjectile& p = m_candidates[i].projectile;
+            if (p.chargeNumber == m_projectile->chargeNumber &&
+                p.massNumber == m_projectile->massNumber) {
+                own.push_back(i);
+            } else if (p.chargeNumber == 1 && p.massNumber == 1) {
+                protons.push_back(i);
+            }
+        }
+        return !own.empty() ? own : (!protons.empty() ? protons : matches);
+    }
+
+    std::optional<MaterialMatch> decide(const std::vector<std::size_t>& allMatches,
                                         std::string_view (*key)(const Candidate&))
     {
-        if (matches.empty()) {
+        if (allMatches.empty()) {
             return std::nullopt;
         }
+        const std::vector<std::size_t> matches = forProjectile(allMatches);
         const std::vector<std::size_t> kept = withoutShadowed(m_candidates, matches, key);
         if (kept.size() > 1) {
             for (const std::size_t i : kept) {
@@ -685,6 +716,7 @@ private:
     std::string m_qualifier;
     std::vector<std::size_t> m_folders;
     std::vector<Candidate> m_candidates;
+    std::optional<TableProjectile> m_projectile;
 };
 
 }  // namespace
@@ -842,14 +874,15 @@ void MaterialLibrary::checkGivenFolders() const
     }
 }
 
-MaterialMatch MaterialLibrary::find(std::string_view query) const
+MaterialMatch MaterialLibrary::find(std::string_view query, const TableProjectile* projectile) const
 {
-    return Lookup(m_searchPath, std::string(query)).run();
+    return Lookup(m_searchPath, std::string(query), projectile).run();
 }
 
-LoadedMaterialFile MaterialLibrary::load(std::string_view query, bool withSha256) const
+LoadedMaterialFile MaterialLibrary::load(std::string_view query, bool withSha256,
+                                         const TableProjectile* projectile) const
 {
-    MaterialMatch match = find(query);
+    MaterialMatch match = find(query, projectile);
     LoadedMaterialFile material = readMaterialFile(match.path, withSha256);
     material.folder = std::move(match.folder);
     material.shadows = std::move(match.shadows);

@@ -139,16 +139,19 @@ public:
     //  - the unique beginning of a file name or material name;
     //  - every word of the query a word of one material's name.
     // Where two folders hold the same name, the earlier folder of the search path wins and
-    // the match lists the others in shadows. Several materials at one step, or none at all,
-    // throw MaterialLookupError listing at most kMaxListedCandidates (the nearest ones for an
-    // unknown name). Throws InputError for a given folder that is not a folder.
-    MaterialMatch find(std::string_view query) const;
+    // the match lists the others in shadows. With a projectile, of several tables at one step
+    // (in one folder or several) those for that projectile count, else the proton's: an ion's
+    // table shares its material's name with the proton's. Several materials at one step, or
+    // none at all, throw MaterialLookupError listing at most kMaxListedCandidates (the nearest
+    // ones for an unknown name). Throws InputError for a given folder that is not a folder.
+    MaterialMatch find(std::string_view query, const TableProjectile* projectile = nullptr) const;
 
     // Throws InputError naming the first given folder that is not a folder.
     void checkGivenFolders() const;
 
-    // find(query), then readMaterialFile.
-    LoadedMaterialFile load(std::string_view query, bool withSha256 = true) const;
+    // find(query, projectile), then readMaterialFile.
+    LoadedMaterialFile load(std::string_view query, bool withSha256 = true,
+                            const TableProjectile* projectile = nullptr) const;
 
     // Every table of the search path whose material is called materialName (key compared:
     // letter case, spaces and punctuation ignored), in search order. A new material whose

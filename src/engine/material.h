@@ -6,6 +6,7 @@
 #include "calc/report.h"
 #include "data/material_library.h"
 #include "data/material_table.h"
+#include "physics/projectile.h"
 #include "tables/material_nuclei.h"
 #include "tables/material_options.h"
 
@@ -25,6 +26,10 @@ struct MaterialRef {
     std::string name;                               // empty for a composition
     std::optional<CompositionOptions> composition;  // --element, --formula, --mass-fractions
     std::optional<double> densityGPerCm3;           // of a named material: replaces its table's
+    // The particle the table is for. For an ion a table of the data folders made for it is
+    // taken as it is; else the ion's table is computed from the material's composition, as
+    // `vorn-tables --ion` computes it.
+    physics::Projectile projectile = physics::proton();
 
     // The material as the user wrote it, for messages and to load each material once.
     std::string text() const;
@@ -49,6 +54,9 @@ struct Material {
     // asked again and again (the main window's, at every Enter); empty, each query that needs
     // ranges checks and builds its own.
     std::shared_ptr<const PathLengthTable> ranges;
+    // The particle of the table (MaterialTable::projectile, with its mass): an ion's energies
+    // are per nucleon.
+    physics::Projectile projectile = physics::proton();
 
     std::string name() const { return table.materialName(); }
     // The file's name, or the material's name where there is no file, for messages.
@@ -82,12 +90,32 @@ std::vector<std::string> folderListingProblems(const MaterialSearchPath& searchP
 // be read.
 Material resolveMaterial(const MaterialRef& ref, const MaterialSearch& search);
 
+// The projectile of a table as its line 1 names it, with its mass: proton() for a table that
+// names none.
+physics::Projectile projectileOf(const MaterialTable& table);
+// The projectile as a table names it (MaterialLibrary::find takes it).
+TableProjectile tableProjectileOf(const physics::Projectile& projectile);
+
+// "projectile: 12C (z 6, A 12, nucleus 11.996709 u); energies per nucleon E/A in MeV/u (u = one
+// nucleon of the mass number A) and total E = 12 E/A in MeV": what every output of an ion's
+// query says of it; nothing for the proton.
+std::optional<std::string> projectileNote(const physics::Projectile& projectile);
+
 // The file at path, loaded: its table, density, name, SHA-256 and line 1.
 Material loadMaterialFile(const std::filesystem::path& path);
 
-// Refuses (MaterialFileError at line 1) a table for another projectile than the proton, such as
-// the tables `vorn-tables --ion` writes: the queries and the windows compute ranges, layers,
-// straggling and dose with a proton's physics and energies in MeV, not MeV per nucleon.
+// Whether the table (as its line 1 names its projectile) is one for projectile: the same
+// charge and mass number. A table that names none is a proton table.
+bool isTableFor(const MaterialTable& table, const physics::Projectile& projectile);
+
+// Refuses (MaterialFileError at line 1, naming fileName, the table's projectile and the one
+// asked for) a table made for another projectile than projectile: its stopping powers are
+// another particle's, and an ion's energies are per nucleon. Both the queries and the windows
+// call it before they compute with a table of a file.
+void requireProjectile(const MaterialTable& table, const physics::Projectile& projectile,
+                       const std::string& fileName);
+
+// requireProjectile(table, physics::proton(), fileName).
 void requireProtonTable(const MaterialTable& table, const std::string& fileName);
 
 // A table already loaded (a window's copy), with the provenance of the file it came from.

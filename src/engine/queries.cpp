@@ -102,16 +102,63 @@ private:
     const QuantityLine& m_value;
 };
 
-// The value in MeV, refused outside the table's energies.
+// The energy of the table's rows that value is: in MeV for a proton's table; per nucleon
+// (MeV/u) for an ion's, a total energy divided by A.
+double tableEnergyOf(const QuantityText& value, const MaterialTable& table)
+{
+    const double energy = toBase(value.value, *value.unit, 0);
+    return value.unit->perNucleon ? energy : energy / table.projectile().massNumber;
+}
+
+bool isIon(const Material& m)
+{
+    return m.table.projectile().energyPerNucleon();
+}
+
+// The unit of the table's energies.
+std::string_view energyUnitOf(const Material& m)
+{
+    return isIon(m) ? "MeV/u" : "MeV";
+}
+
+// The energy columns: the table's energy, and for an ion also its total energy.
+std::vector<ReportColumn> energyColumns(const Material& m, std::string_view name = "energy")
+{
+    std::vector<ReportColumn> columns{{std::string(name), std::string(energyUnitOf(m))}};
+    if (isIon(m)) {
+        columns.push_back({std::string(name) + "_total", "MeV"});
+    }
+    return columns;
+}
+
+// "the proton", "the 12C ion": the particle in notes.
+std::string particleText(const Material& m)
+{
+    return isIon(m) ? "the " + m.projectile.name + " ion" : "the proton";
+}
+
+// The value in the table's energies (MeV, or MeV/u for an ion), refused outside them.
 double energyIn(const QuantityLine& value, const Material& material)
 {
-    const double energy = toBase(value.quantity.value, *value.quantity.unit, 0);
     const MaterialTable& table = material.table;
+    const double energy = tableEnergyOf(value.quantity, table);
     if (!tableSpans(table, energy)) {
         refuseValue(value, outOfSpanMessage(valueText(value), "the table", table.materialName(),
-                                            table.energy(1), table.energy(kTableRows), "MeV"));
+                                            table.energy(1), table.energy(kTableRows),
+                                            energyUnitOf(material)));
     }
     return energy;
+}
+
+// Depth-dose curves, their LET and spread-out peaks follow primary protons; an ion's curve would
+// need its fragments, which nothing here computes.
+void refuseIonCurve(const Material& m, std::string_view query)
+{
+    if (isIon(m)) {
+        throw Error(ErrorKind::Data, std::string(query) + " for " + m.projectile.name +
+                                         ": no nuclear fragmentation model for ions, so no "
+                                         "depth-dose curve; only the proton's is computed");
+    }
 }
 
 // The range and stopping questions, one value each: what a query's row and an array's element
@@ -303,7 +350,45 @@ Report started(std::vector<const Material*> materials, std::vector<ReportColumn>
     Report report;
     report.materials = provenanceOf(materials);
     report.columns = std::move(columns);
+    if (!materials.empty()) {
+        if (const std::optional<std::string> note = projectileNote(materials.front()->projectile)) {
+            report.notes.push_back(*note);
+        }
+    }
     return report;
+}
+
+// The columns one after the other.
+std::vector<ReportColumn> joined(std::vector<ReportColumn> first,
+                                 const std::vector<ReportColumn>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The energy cells of a row: the table's energy, and an ion's total.
+void energyCells(Row& row, const Material& m, double energy)
+{
+    row << energy;
+    if (isIon(m)) {
+        row << energy * m.projectile.massNumber;
+    }
+}
+
+// The layers of slab and wet are for one projectile, the first layer's; a layer of another
+// (a table of the data folder for another ion) is refused.
+void requireOneProjectile(const std::vector<const Material*>& materials)
+{
+    for (const Material* m : materials) {
+        requireProjectile(m->table, materials.front()->projectile, m->label());
+    }
+}
+
+StragglingModel stragglingModelOf(const Material& m)
+{
+    StragglingModel model;
+    model.projectile = m.projectile;
+    return model;
 }
 
 const Unit& unitOr(const QueryOptions& options, Quantity quantity)
@@ -442,12 +527,12 @@ Report stoppingQuery(const Material& m, ValueBatch& energies, const QueryOptions
     const Unit& unit = unitOr(options, Quantity::Stopping);
     const std::string u(unit.symbol);
     Report report =
-        started({&m}, {{"energy", "MeV"}, {"electronic", u}, {"nuclear", u}, {"total", u}});
+        started({&m}, joined(energyColumns(m), {{"electronic", u}, {"nuclear", u}, {"total", u}}));
     while (const std::optional<QuantityLine> value = energies.next()) {
         const double energy = energyIn(*value, m);
         const std::array<double, 3> s = interpolateStopping(m.table, energy);
         Row row(report, *value);
-        row << energy;
+        energyCells(row, m, energy);
         for (const double stopping : s) {
             row << fromBase(stopping, unit, m.densityGPerCm3);
         }
@@ -461,14 +546,16 @@ Report rangeQuery(const Material& m, ValueBatch& energies, const QueryOptions& o
     const PathLengthTable& ranges = rangeTableOf(m, own);
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
-    Report report = started({&m}, {{"energy", "MeV"},
-                                   {std::string(rangeColumnName(RangeKind::Csda)), u},
-                                   {std::string(rangeColumnName(RangeKind::Projected)), u}});
+    Report report = started(
+        {&m}, joined(energyColumns(m), {{std::string(rangeColumnName(RangeKind::Csda)), u},
+                                        {std::string(rangeColumnName(RangeKind::Projected)), u}}));
     const double density = m.densityGPerCm3;
     while (const std::optional<QuantityLine> value = energies.next()) {
         const double energy = energyIn(*value, m);
-        Row(report, *value) << energy << rangeCell(ranges, RangeKind::Csda, energy, unit, density)
-                            << rangeCell(ranges, RangeKind::Projected, energy, unit, density);
+        Row row(report, *value);
+        energyCells(row, m, energy);
+        row << rangeCell(ranges, RangeKind::Csda, energy, unit, density)
+            << rangeCell(ranges, RangeKind::Projected, energy, unit, density);
     }
     return report;
 }
@@ -482,10 +569,13 @@ Report energyQuery(const Material& m, ValueBatch& given, const QueryOptions& opt
     const Unit& unit = unitOr(options, Quantity::Range);
     const double density = m.densityGPerCm3;
     Report report = started(
-        {&m}, {{std::string(rangeColumnName(kind)), std::string(unit.symbol)}, {"energy", "MeV"}});
+        {&m},
+        joined({{std::string(rangeColumnName(kind)), std::string(unit.symbol)}}, energyColumns(m)));
     while (const std::optional<QuantityLine> value = given.next()) {
         const double range = rangeIn(*value, m, ranges, kind);
-        Row(report, *value) << fromBase(range, unit, density) << ranges.energyInSpan(kind, range);
+        Row row(report, *value);
+        row << fromBase(range, unit, density);
+        energyCells(row, m, ranges.energyInSpan(kind, range));
     }
     return report;
 }
@@ -550,6 +640,9 @@ void energiesOf(const Material& m, std::span<const double> values, const Unit& v
 Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
                  const QueryOptions& options)
 {
+    requireOneProjectile(materialsOf(inputs));
+    const Material& first = *inputs.front().material;
+    const double nucleons = first.projectile.massNumber;
     const std::vector<double> thicknesses = thicknessesOf(inputs);
     std::map<const Material*, PathLengthTable> tables;
     std::vector<Layer> layers;
@@ -566,16 +659,20 @@ Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
             const Material* m = input.material;
             auto found = stragglingTables.find(m);
             if (found == stragglingTables.end()) {
-                found = stragglingTables.try_emplace(m, m->table, zOverA(*m, options)).first;
+                found = stragglingTables
+                            .try_emplace(m, m->table, zOverA(*m, options), stragglingModelOf(*m))
+                            .first;
             }
             straggling.push_back(&found->second);
         }
     }
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
+    const std::string e(energyUnitOf(first));
+    // What a layer takes of an ion is its whole energy: A times the change per nucleon.
     std::vector<ReportColumn> columns{
-        {"layer", "", false, true}, {"material", "", true}, {"thickness", u}, {"energy_in", "MeV"},
-        {"energy_out", "MeV"},      {"deposited", "MeV"},   {"stop_depth", u}};
+        {"layer", "", false, true}, {"material", "", true}, {"thickness", u}, {"energy_in", e},
+        {"energy_out", e},          {"deposited", "MeV"},   {"stop_depth", u}};
     if (spread) {
         columns.push_back({"energy_spread", "MeV"});
     }
@@ -599,7 +696,7 @@ Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
     std::size_t count = 0;
     while (const std::optional<QuantityLine> value = energies.next()) {
         ++count;
-        const double energy = toBase(value->quantity.value, *value->quantity.unit, 0);
+        const double energy = tableEnergyOf(value->quantity, first.table);
         std::vector<LayerPassage> passages;
         try {
             passages = passLayers(energy, layers);
@@ -608,7 +705,7 @@ Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
         }
         const std::vector<double> spreads =
             spread ? energySpreadsAfterLayers(passages, straggling,
-                                              energySpreadMeV(options, *value, energy))
+                                              energySpreadMeV(options, *value, energy * nucleons))
                    : std::vector<double>();
         for (std::size_t i = 0; i < passages.size(); ++i) {
             const LayerPassage& p = passages[i];
@@ -618,15 +715,15 @@ Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
                 << fromBase(thicknesses[i], unit, density);
             row.maybe(p.reached, p.energyInMeV)
                 .maybe(p.reached, p.energyOutMeV)
-                .maybe(p.reached, p.depositedMeV)
+                .maybe(p.reached, p.depositedMeV * nucleons)
                 .maybe(p.stopped, fromBase(p.stopDepthGPerCm2, unit, density));
             if (spread) {
                 // NaN: the layer stops the proton or is not reached.
                 row.maybe(!std::isnan(spreads[i]), spreads[i]);
             }
             if (p.stopped && count == 1) {
-                stops.push_back("the proton stops in layer " + std::to_string(i + 1) + " (" +
-                                report.texts[i] + ") at a depth of " +
+                stops.push_back(particleText(first) + " stops in layer " + std::to_string(i + 1) +
+                                " (" + report.texts[i] + ") at a depth of " +
                                 formatScientific(fromBase(p.stopDepthGPerCm2, unit, density)) +
                                 " " + u);
             }
@@ -641,6 +738,10 @@ Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,
 Report wetQuery(const std::vector<QueryLayer>& inputs, const Material& water, ValueBatch& energies,
                 const QueryOptions& options)
 {
+    std::vector<const Material*> all = materialsOf(inputs);
+    all.push_back(&water);
+    requireOneProjectile(all);
+    const Material& first = *inputs.front().material;
     const std::vector<double> thicknesses = thicknessesOf(inputs);
     checkRangeColumn(water.table, RangeKind::Csda, water.label());
     std::map<const Material*, PathLengthTable> paths;
@@ -659,11 +760,12 @@ Report wetQuery(const std::vector<QueryLayer>& inputs, const Material& water, Va
     const double rhoWater = water.densityGPerCm3;
     std::vector<const Material*> used = materialsOf(inputs);
     used.push_back(&water);
+    const std::string e(energyUnitOf(first));
     Report report = started(used, {{"layer", "", false, true},
                                    {"material", "", true},
                                    {"thickness", u},
-                                   {"energy_in", "MeV"},
-                                   {"energy_out", "MeV"},
+                                   {"energy_in", e},
+                                   {"energy_out", e},
                                    {"wet", u},
                                    {"thin_layer_wet", u},
                                    {"relative_stopping_power", ""}});
@@ -683,7 +785,7 @@ Report wetQuery(const std::vector<QueryLayer>& inputs, const Material& water, Va
     std::size_t count = 0;
     while (const std::optional<QuantityLine> value = energies.next()) {
         ++count;
-        const double energy = toBase(value->quantity.value, *value->quantity.unit, 0);
+        const double energy = tableEnergyOf(value->quantity, first.table);
         WaterEquivalentPath path;
         try {
             path = waterEquivalent(energy, layers, reference);
@@ -715,8 +817,9 @@ Report wetQuery(const std::vector<QueryLayer>& inputs, const Material& water, Va
                 lastStopped = p.stopped;
             }
             if (p.stopped && count == 1) {
-                stops.push_back("the proton stops in layer " + std::to_string(i + 1) + " (" +
-                                report.texts[i] + "): its WET is the water range it had left");
+                stops.push_back(particleText(first) + " stops in layer " + std::to_string(i + 1) +
+                                " (" + report.texts[i] +
+                                "): its WET is the water range it had left");
             }
         }
         Row row(report, *value);
@@ -736,20 +839,29 @@ Report stragglingQuery(const Material& m, ValueBatch& energies, const QueryOptio
 {
     checkRangeColumn(m.table, RangeKind::Csda, m.label());
     const PathLengthTable ranges(m.table);
-    const StragglingTable table(m.table, zOverA(m, options));
+    const StragglingTable table(m.table, zOverA(m, options), stragglingModelOf(m));
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
     const double density = m.densityGPerCm3;
     Report report = started(
-        {&m}, {{"energy", "MeV"}, {"csda_range", u}, {"sigma_r", u}, {"sigma_r_over_r", ""}});
+        {&m},
+        joined(energyColumns(m), {{"csda_range", u}, {"sigma_r", u}, {"sigma_r_over_r", ""}}));
     report.notes.emplace_back(kStragglingNote);
+    if (isIon(m)) {
+        const int z = m.projectile.chargeNumber;
+        report.notes.push_back("the rate of " + m.projectile.name +
+                               " is z^2 = " + std::to_string(z * z) +
+                               " times the proton's at the same speed, beta from the ion's own "
+                               "mass and whole kinetic energy");
+    }
     report.notes.push_back(zOverANote(m, options));
     while (const std::optional<QuantityLine> value = energies.next()) {
         const double energy = energyIn(*value, m);
         const double range = ranges.rangeInSpan(RangeKind::Csda, energy);
         const double sigma = std::sqrt(table.rangeVariance(energy));
-        Row(report, *value) << energy << fromBase(range, unit, density)
-                            << fromBase(sigma, unit, density) << sigma / range;
+        Row row(report, *value);
+        energyCells(row, m, energy);
+        row << fromBase(range, unit, density) << fromBase(sigma, unit, density) << sigma / range;
     }
     return report;
 }
@@ -865,6 +977,10 @@ BraggAnswer braggQuery(const Material& m, const QuantityLine& given, const Query
 BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& given,
                        const BraggBeam& beam, const QueryOptions& options)
 {
+    refuseIonCurve(m, beam.let ? "bragg --let" : "bragg");
+    for (const QueryLayer& layer : beam.through) {
+        refuseIonCurve(*layer.material, "bragg --through");
+    }
     const bool search = beam.distalDepth.has_value();
     if (search && given) {
         throw Error(ErrorKind::Usage, std::string("bragg takes an energy or ") +
@@ -1051,6 +1167,7 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
 
 Report letQuery(const Material& m, const QuantityLine& given, const QueryOptions& options)
 {
+    refuseIonCurve(m, "let");
     checkRangeColumn(m.table, RangeKind::Csda, m.label());
     checkRangeColumn(m.table, RangeKind::Projected, m.label());
     const StragglingTable table(m.table, zOverA(m, options));
@@ -1078,6 +1195,7 @@ Report letQuery(const Material& m, const QuantityLine& given, const QueryOptions
 Report sobpQuery(const Material& m, const QuantityText& fromText, const QuantityText& toText,
                  bool curve, const QueryOptions& options)
 {
+    refuseIonCurve(m, "sobp");
     checkRangeColumn(m.table, RangeKind::Csda, m.label());
     checkRangeColumn(m.table, RangeKind::Projected, m.label());
     const double density = m.densityGPerCm3;
@@ -1121,14 +1239,30 @@ Report sobpQuery(const Material& m, const QuantityText& fromText, const Quantity
     return report;
 }
 
+namespace {
+
+// An ion's table lists energies per nucleon, as its file does: said in the column and a note.
+Report withProjectile(Report report, const Material& m)
+{
+    if (isIon(m) && !report.columns.empty()) {
+        report.columns.front().unit = energyUnitOf(m);
+        report.notes.insert(report.notes.begin(), *projectileNote(m.projectile));
+    }
+    return report;
+}
+
+}  // namespace
+
 Report tableQuery(const Material& m, const QueryOptions& options)
 {
-    return tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping));
+    return withProjectile(tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping)),
+                          m);
 }
 
 Report tableQuery(const Material& m, const QueryOptions& options, const std::vector<int>& rows)
 {
-    return tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping), rows);
+    return withProjectile(
+        tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping), rows), m);
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include "data/material_library.h"
 #include "engine/material.h"
 #include "engine/queries.h"
+#include "physics/projectiles.h"
 #include "text/input_error.h"
 
 #include <dlfcn.h>
@@ -134,14 +135,18 @@ struct Values {
     bool scalar = false;
 };
 
-Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit)
+// ionEnergies: an ion's energies, whose texts need their unit (MeV/u or MeV), as vorn-calc --ion
+// reads them.
+Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit,
+                bool ionEnergies = false)
 {
     Values values;
     values.unit = &valueUnit;
     if (py::isinstance<py::str>(given)) {
         QuantityText text{};
         try {
-            text = parseQuantity(given.cast<std::string>(), quantity);
+            text = ionEnergies ? parseIonEnergy(given.cast<std::string>())
+                               : parseQuantity(given.cast<std::string>(), quantity);
         } catch (const QuantityError& error) {
             throw Error(ErrorKind::Usage, error.what());
         }
@@ -438,6 +443,45 @@ private:
 
 // ---- Materials ----------------------------------------------------------------------------
 
+// The projectile ion= names: the proton unless given.
+physics::Projectile projectileArgument(const std::optional<std::string>& ion)
+{
+    if (!ion) {
+        return physics::proton();
+    }
+    try {
+        return physics::parseProjectile(*ion);
+    } catch (const physics::ProjectileNameError& error) {
+        throw Error(ErrorKind::Usage, "ion: " + std::string(error.what()));
+    }
+}
+
+bool isIon(const Material& material)
+{
+    return material.projectile.chargeNumber > 1;
+}
+
+// The unit of the energies given as numbers, or of the energies energy() returns: energy_unit
+// where given, else MeV/u for an ion (per nucleon, as its table lists them) and MeV for the
+// proton.
+const Unit& energyUnitFor(const Material& material, const std::optional<std::string>& energyUnit)
+{
+    if (!isIon(material)) {
+        return energyUnit ? unitOf(Quantity::Energy, *energyUnit, "energies")
+                          : baseUnit(Quantity::Energy);
+    }
+    if (!energyUnit) {
+        return perNucleonEnergyUnits().front();
+    }
+    try {
+        return *parseIonEnergy("1 " + *energyUnit).unit;
+    } catch (const QuantityError&) {
+        throw Error(ErrorKind::Usage, "energy_unit '" + *energyUnit +
+                                          "' for an ion: MeV/u (per nucleon; eV/u, keV/u, "
+                                          "GeV/u) or MeV (total; eV, keV, GeV)");
+    }
+}
+
 std::optional<physics::Phase> phaseOf(const std::optional<std::string>& text)
 {
     if (!text) {
@@ -483,7 +527,18 @@ public:
 
     std::string name() const { return m_material->name(); }
     double density() const { return m_material->densityGPerCm3; }
-    py::dict provenance() const { return provenanceDict(m_material->provenance()); }
+    py::dict provenance() const
+    {
+        py::dict d = provenanceDict(m_material->provenance());
+        const physics::Projectile& projectile = m_material->projectile;
+        d["projectile"] = projectile.name;
+        d["projectile_charge"] = projectile.chargeNumber;
+        d["projectile_mass_number"] = projectile.massNumber;
+        d["projectile_mass_u"] = projectile.massU;
+        d["energy_per_nucleon"] = isIon(*m_material);
+        return d;
+    }
+    std::string projectile() const { return m_material->projectile.name; }
     std::string repr() const
     {
         const Provenance p = m_material->provenance();
@@ -492,11 +547,13 @@ public:
                (!p.fileName.empty() ? p.fileName
                 : p.computed        ? "computed from " + p.computed->composition
                                     : std::string("no file")) +
+               (isIon(*m_material) ? ", for " + m_material->projectile.name + " (MeV/u)" : "") +
                ">";
     }
 
     py::object stopping(const py::object& energies, const std::string& kind,
-                        const std::optional<std::string>& unit) const
+                        const std::optional<std::string>& unit,
+                        const std::optional<std::string>& energyUnit) const
     {
         static const std::map<std::string, StoppingKind> columns{
             {"electronic", StoppingKind::Electronic},
@@ -509,52 +566,67 @@ public:
         }
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Stopping, unit, "stopping");
-        const Values values = valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy));
+        const Values values = energyValues(energies, energyUnit);
         return askArray(values, [&](std::span<const double> in, std::span<double> out) {
             stoppingsOf(*m_material, in, *values.unit, column->second, options, out);
         });
     }
 
     py::object range(const py::object& energies, const std::string& kind,
-                     const std::optional<std::string>& unit) const
+                     const std::optional<std::string>& unit,
+                     const std::optional<std::string>& energyUnit) const
     {
         const RangeKind rangeKind = rangeKindOf(kind);
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Range, unit, "range");
-        const Values values = valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy));
+        const Values values = energyValues(energies, energyUnit);
         return askArray(values, [&](std::span<const double> in, std::span<double> out) {
             rangesOf(*m_material, in, *values.unit, rangeKind, options, out);
         });
     }
 
     py::object energy(const py::object& ranges, const std::string& kind,
-                      const std::optional<std::string>& unit) const
+                      const std::optional<std::string>& unit,
+                      const std::optional<std::string>& energyUnit) const
     {
         QueryOptions options;
         options.rangeKind = rangeKindOf(kind);
         const Unit& rangeUnit =
             unit ? unitOf(Quantity::Range, *unit, "energy") : baseUnit(Quantity::Range);
         const Values values = valuesOf(ranges, Quantity::Range, rangeUnit);
+        // The table's energies (MeV, or MeV/u for an ion) in the unit asked.
+        const Unit& outUnit = energyUnitFor(*m_material, energyUnit);
+        const double nucleons = outUnit.perNucleon ? 1 : m_material->projectile.massNumber;
+        const bool converted = energyUnit.has_value();
         return askArray(values, [&](std::span<const double> in, std::span<double> out) {
             energiesOf(*m_material, in, *values.unit, options, out);
+            if (converted) {
+                for (double& energy : out) {
+                    energy = fromBase(energy * nucleons, outUnit, 0);
+                }
+            }
         });
     }
 
     py::object straggling(const py::object& energies, const std::optional<std::string>& unit,
-                          const std::optional<double>& zOverA) const
+                          const std::optional<double>& zOverA,
+                          const std::optional<std::string>& energyUnit) const
     {
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Range, unit, "straggling");
         options.zOverAMolPerG = zOverA;
-        const Values values = valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy));
-        return askEach(values, 4, 2, [&](ValueBatch& batch) {
+        const Values values = energyValues(energies, energyUnit);
+        // An ion's report has its total energy after the energy per nucleon.
+        const std::size_t energyColumns = isIon(*m_material) ? 2 : 1;
+        return askEach(values, 3 + energyColumns, 1 + energyColumns, [&](ValueBatch& batch) {
             return stragglingQuery(*m_material, batch, options);
         });
     }
 
     Result report(const std::string& question, const py::object& given,
                   const std::optional<std::string>& unit, const std::string& kind,
-                  const std::optional<double>& zOverA) const
+                  const std::optional<double>& zOverA,
+                  const std::optional<std::string>& energyUnit) const
     {
         QueryOptions options;
         options.zOverAMolPerG = zOverA;
@@ -566,13 +638,13 @@ public:
         }
         const Quantity unitQuantity = question == "stopping" ? Quantity::Stopping : Quantity::Range;
         options.unit = optionalUnit(unitQuantity, unit, question);
-        const Unit* valueUnit = &baseUnit(Quantity::Energy);
+        const Unit* valueUnit = &energyUnitFor(*m_material, energyUnit);
         if (energyQuestion) {
             options.rangeKind = rangeKindOf(kind);
             valueUnit = options.unit != nullptr ? options.unit : &baseUnit(Quantity::Range);
         }
-        const Values values =
-            valuesOf(given, energyQuestion ? Quantity::Range : Quantity::Energy, *valueUnit);
+        const Values values = valuesOf(given, energyQuestion ? Quantity::Range : Quantity::Energy,
+                                       *valueUnit, !energyQuestion && isIon(*m_material));
         ValueBatch batch;
         for (const double value : values.numbers) {
             batch.add(QuantityText{value, values.unit});
@@ -612,6 +684,15 @@ public:
     }
 
 private:
+    // Energies as given: numbers in energy_unit (MeV/u for an ion unless given), texts with
+    // their unit.
+    Values energyValues(const py::object& energies,
+                        const std::optional<std::string>& energyUnit) const
+    {
+        return valuesOf(energies, Quantity::Energy, energyUnitFor(*m_material, energyUnit),
+                        isIon(*m_material));
+    }
+
     std::shared_ptr<const Material> m_material;
 };
 
@@ -626,7 +707,8 @@ PyMaterial resolve(MaterialRef ref, const py::object& data)
             // The library's own message for a name that finds no material or several: a
             // LookupError, where every other refusal of the file is a ValueError.
             try {
-                libraryOf(search).find(ref.name);
+                const TableProjectile projectile = tableProjectileOf(ref.projectile);
+                libraryOf(search).find(ref.name, &projectile);
             } catch (const MaterialLookupError& error) {
                 throw LookupFailure(error.what());
             }
@@ -653,7 +735,8 @@ PyMaterial materialOf(const std::optional<std::string>& name,
                       const std::optional<std::string>& formula, const py::object& massFractions,
                       const std::optional<std::string>& element,
                       const std::optional<double>& density, const std::optional<std::string>& phase,
-                      const std::optional<double>& meanExcitationEv, const py::object& data)
+                      const std::optional<double>& meanExcitationEv,
+                      const std::optional<std::string>& ion, const py::object& data)
 {
     const int compositions =
         (formula ? 1 : 0) + (massFractions.is_none() ? 0 : 1) + (element ? 1 : 0);
@@ -661,6 +744,7 @@ PyMaterial materialOf(const std::optional<std::string>& name,
         throw Error(ErrorKind::Usage, "give one of formula, mass_fractions and element");
     }
     MaterialRef ref;
+    ref.projectile = projectileArgument(ion);
     if (compositions == 0) {
         if (!name) {
             throw Error(ErrorKind::Usage,
@@ -704,7 +788,8 @@ PyMaterial materialOf(const std::optional<std::string>& name,
 }
 
 // A material argument: a vorn.Material as it is, or a name resolved along the search path.
-PyMaterial materialArgument(const py::handle given, const py::object& data, std::string_view what)
+PyMaterial materialArgument(const py::handle given, const py::object& data, std::string_view what,
+                            const physics::Projectile& projectile = physics::proton())
 {
     if (py::isinstance<PyMaterial>(given)) {
         return given.cast<PyMaterial>();
@@ -713,7 +798,10 @@ PyMaterial materialArgument(const py::handle given, const py::object& data, std:
         throw py::type_error(std::string(what) + ": a vorn.Material or a material's name, not " +
                              py::str(py::type::of(given)).cast<std::string>());
     }
-    return resolve(MaterialRef{given.cast<std::string>(), std::nullopt, std::nullopt}, data);
+    MaterialRef ref;
+    ref.name = given.cast<std::string>();
+    ref.projectile = projectile;
+    return resolve(ref, data);
 }
 
 // A layer as given: "MATERIAL:THICKNESS" as on the command line, or (material, thickness) with
@@ -724,7 +812,8 @@ struct PyLayer {
     std::string text;  // as given, for the output
 };
 
-std::vector<PyLayer> layersOf(const py::handle given, const py::object& data)
+std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
+                              const physics::Projectile& projectile = physics::proton())
 {
     std::vector<PyLayer> layers;
     for (const py::handle item : given) {
@@ -751,7 +840,8 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data)
                    ":" + py::str(thickness).cast<std::string>();
         }
         PyLayer layer;
-        layer.material = std::make_shared<PyMaterial>(materialArgument(material, data, "a layer"));
+        layer.material =
+            std::make_shared<PyMaterial>(materialArgument(material, data, "a layer", projectile));
         if (py::isinstance<py::str>(thickness)) {
             try {
                 layer.thickness = parseQuantity(thickness.cast<std::string>(), Quantity::Range);
@@ -815,32 +905,42 @@ ValueBatch batchOf(const Values& values)
     return batch;
 }
 
+// The energies of slab and wet for the layers' projectile (the first layer's).
+Values layerEnergies(const py::object& energies, const std::vector<PyLayer>& layers,
+                     const std::optional<std::string>& energyUnit)
+{
+    const Material& first = layers.front().material->material();
+    return valuesOf(energies, Quantity::Energy, energyUnitFor(first, energyUnit), isIon(first));
+}
+
 Result slab(const py::object& energies, const py::object& layers, const py::object& energySpread,
             const std::optional<std::string>& unit, const std::optional<double>& zOverA,
+            const std::optional<std::string>& ion, const std::optional<std::string>& energyUnit,
             const py::object& data)
 {
-    const std::vector<PyLayer> given = layersOf(layers, data);
+    const std::vector<PyLayer> given = layersOf(layers, data, projectileArgument(ion));
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "slab");
     options.energySpread = energySpreadOf(energySpread);
     options.zOverAMolPerG = zOverA;
-    ValueBatch batch = batchOf(valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy)));
+    ValueBatch batch = batchOf(layerEnergies(energies, given, energyUnit));
     const std::vector<QueryLayer> queryLayers = queryLayersOf(given);
     py::gil_scoped_release released;
     return Result(slabQuery(queryLayers, batch, options));
 }
 
 Result wet(const py::object& energies, const py::object& layers, const py::object& water,
-           const std::optional<std::string>& unit, const py::object& data)
+           const std::optional<std::string>& unit, const std::optional<std::string>& ion,
+           const std::optional<std::string>& energyUnit, const py::object& data)
 {
-    const std::vector<PyLayer> given = layersOf(layers, data);
+    const physics::Projectile projectile = projectileArgument(ion);
+    const std::vector<PyLayer> given = layersOf(layers, data, projectile);
     const PyMaterial reference =
-        water.is_none()
-            ? resolve(MaterialRef{std::string(kDefaultWaterName), std::nullopt, std::nullopt}, data)
-            : materialArgument(water, data, "water");
+        materialArgument(water.is_none() ? py::str(std::string(kDefaultWaterName)) : water, data,
+                         "water", projectile);
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "wet");
-    ValueBatch batch = batchOf(valuesOf(energies, Quantity::Energy, baseUnit(Quantity::Energy)));
+    ValueBatch batch = batchOf(layerEnergies(energies, given, energyUnit));
     const std::vector<QueryLayer> queryLayers = queryLayersOf(given);
     py::gil_scoped_release released;
     return Result(wetQuery(queryLayers, reference.material(), batch, options));
@@ -1080,31 +1180,37 @@ straggling or the whole table. Made by vorn.material(). Immutable: threads may s
             R"(Where its numbers come from: name, density, file, folder and SHA-256 (or the
 composition, mean excitation energy and its source for a computed material), line 1 of its
 table (source: how its numbers were computed) and Vorn's version.)")
+        .def_property_readonly(
+            "projectile", &PyMaterial::projectile,
+            R"(The particle of the table: "proton", or an ion's isotope ("4He", "12C"), whose
+energies are per nucleon (MeV/u, u = one nucleon of the mass number A).)")
         .def("__repr__", &PyMaterial::repr)
         .def("stopping", &PyMaterial::stopping, arg("energy"), py::kw_only(), arg("kind") = "total",
-             arg("unit") = py::none(),
+             arg("unit") = py::none(), arg("energy_unit") = py::none(),
              R"(Stopping power at energy (MeV), interpolated log-log between the table's rows.
 
 kind: "total" (default), "electronic" or "nuclear". unit: "MeV cm2/g" (default), "MeV/cm",
 "MeV/mm", "keV/um". A scalar gives a float, an array-like an array of its shape. ValueError
 for an energy outside the table.)")
         .def("range", &PyMaterial::range, arg("energy"), py::kw_only(), arg("kind") = "csda",
-             arg("unit") = py::none(),
+             arg("unit") = py::none(), arg("energy_unit") = py::none(),
              R"(Range at energy (MeV): kind "csda" (default) or "projected"; in g/cm2 unless
 unit says otherwise ("cm", "mm", "um", "mg/cm2", ...). A scalar gives a float, an array-like
 an array of its shape. ValueError for an energy outside the table.)")
         .def("energy", &PyMaterial::energy, arg("range"), py::kw_only(), arg("kind") = "csda",
-             arg("unit") = py::none(),
+             arg("unit") = py::none(), arg("energy_unit") = py::none(),
              R"(The energy (MeV) with this range: the inverse of range(). range is in g/cm2 unless
 unit names another unit ("cm", "mm", ...) or it is a text with its unit ("10 cm"); kind
 "csda" (default) or "projected". ValueError for a range outside the table.)")
         .def("straggling", &PyMaterial::straggling, arg("energy"), py::kw_only(),
              arg("unit") = py::none(), arg("z_over_a") = py::none(),
+             arg("energy_unit") = py::none(),
              R"(Range straggling sigma_R (Bohr, Gaussian) at energy (MeV), in g/cm2 unless unit
 says otherwise. z_over_a (mol/g) is needed only for a table whose composition is not known.
 sigma_R / R is straggling(E) / range(E); report("straggling", E) has both.)")
         .def("report", &PyMaterial::report, arg("question"), arg("values"), py::kw_only(),
              arg("unit") = py::none(), arg("kind") = "csda", arg("z_over_a") = py::none(),
+             arg("energy_unit") = py::none(),
              R"(Every column of one question as a Result, as vorn-calc prints it.
 
 question: "stopping" (energy, electronic, nuclear, total), "range" (energy, csda_range,
@@ -1119,7 +1225,7 @@ MeV cm2/g), CSDA and projected range and the detour factor; or only the rows giv
     m.def("material", &materialOf, arg("name") = py::none(), py::kw_only(),
           arg("formula") = py::none(), arg("mass_fractions") = py::none(),
           arg("element") = py::none(), arg("density") = py::none(), arg("phase") = py::none(),
-          arg("mean_excitation_ev") = py::none(), arg("data") = py::none(),
+          arg("mean_excitation_ev") = py::none(), arg("ion") = py::none(), arg("data") = py::none(),
           R"(A material, by its name or by its composition.
 
 vorn.material("water, liquid"), vorn.material("PMMA"), vorn.material("Pb"): a table of the
@@ -1132,13 +1238,21 @@ vorn.material(mass_fractions={"H": 0.111894, "O": 0.888106}, density=1): a table
 the spot by Vorn's physics, as vorn-calc --formula does; phase ("gas" or "condensed") and
 mean_excitation_ev (eV) as on the command line; name then names the material.
 
+ion: the projectile, as vorn-calc --ion takes it ("He", "alpha", "C", "12C", "O-16"; "H" or
+"p" is the proton, the default). An ion's table is one of the data folders made for it, or
+computed from the material's composition as vorn-tables --ion computes it; its energies are
+per nucleon: numbers are MeV/u (u = one nucleon of the mass number A) unless energy_unit="MeV"
+(total, A times it) is given to a method, texts need their unit ("150 MeV/u", "1800 MeV").
+Stopping powers, ranges and LET are the whole ion's; bragg, let and sobp refuse ions (no
+nuclear fragmentation model).
+
 data: a folder, or a list of folders, searched before the user's and the bundled ones.)");
     m.def("materials", &materials, py::kw_only(), arg("data") = py::none(),
           R"(Every material file of the search path as a Result: file, name, density (g/cm3).
 A file whose header cannot be read is left out with a warning.)");
     m.def("slab", &slab, arg("energy"), arg("layers"), py::kw_only(),
           arg("energy_spread") = py::none(), arg("unit") = py::none(), arg("z_over_a") = py::none(),
-          arg("data") = py::none(),
+          arg("ion") = py::none(), arg("energy_unit") = py::none(), arg("data") = py::none(),
           R"(The energy after each layer of a stack (CSDA), as a Result with one row per layer
 (and per energy, for several energies): layer, material, thickness, energy_in, energy_out,
 deposited, stop_depth, and with energy_spread ("1%", "1.5 MeV" or a number in MeV) the
@@ -1146,12 +1260,16 @@ spread after each layer.
 
 layers: a list of "MATERIAL:THICKNESS" texts as on the command line ("water:10cm") or of
 (material, thickness) pairs, the material a vorn.Material or a name and the thickness in
-g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out.)");
+g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out. ion: the
+projectile of the layers named (as vorn.material's ion); an ion's energies are per nucleon
+(numbers in MeV/u unless energy_unit="MeV"), its deposited energies and spreads total.)");
     m.def("wet", &wet, arg("energy"), arg("layers"), py::kw_only(), arg("water") = py::none(),
-          arg("unit") = py::none(), arg("data") = py::none(),
+          arg("unit") = py::none(), arg("ion") = py::none(), arg("energy_unit") = py::none(),
+          arg("data") = py::none(),
           R"(The water-equivalent thickness of each layer and their sum (WEPL, the last row) at
 energy (MeV), in cm unless unit says otherwise; layers as for slab(). water: the reference
-material (a vorn.Material or a name; default Water, Liquid).)");
+material (a vorn.Material or a name; default Water, Liquid). ion and energy_unit as for
+slab().)");
     m.def("bragg", &bragg, arg("material"), arg("energy") = py::none(), py::kw_only(),
           arg("energy_spread") = py::none(), arg("step") = py::none(), arg("unit") = py::none(),
           arg("z_over_a") = py::none(), arg("r80") = py::none(), arg("r90") = py::none(),

@@ -189,6 +189,62 @@ class RoundTrip(unittest.TestCase):
                     np.testing.assert_allclose(back, ENERGIES, rtol=1e-12, atol=0)
 
 
+class IonsAsVornCalc(unittest.TestCase):
+    """ion= gives the doubles of vorn-calc --ion, energies per nucleon unless told otherwise."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.carbon = vorn.material("water, liquid", ion="C")
+
+    def test_values_per_nucleon_and_total(self):
+        energies = ENERGIES[ENERGIES < 5000]
+        lines = "\n".join(repr(float(e)) + " MeV/u" for e in energies) + "\n"
+        stopping = calc_json("stopping", "water, liquid", "-", "--ion", "C", stdin=lines)
+        self.assertEqual([c["unit"] for c in stopping["columns"][:2]], ["MeV/u", "MeV"])
+        np.testing.assert_array_equal(self.carbon.stopping(energies),
+                                      as_floats(column(stopping, "total")))
+        straggling = calc_json("straggling", "water, liquid", "-", "--ion", "C", stdin=lines)
+        np.testing.assert_array_equal(self.carbon.straggling(energies),
+                                      as_floats(column(straggling, "sigma_r")))
+        # Total energies: 12 times as many MeV, the same rows (12 E / 12 may differ from E in
+        # its last bit); texts carry their unit.
+        np.testing.assert_allclose(self.carbon.range(12 * energies, energy_unit="MeV"),
+                                   self.carbon.range(energies), rtol=1e-14)
+        self.assertEqual(self.carbon.range("1800 MeV"), self.carbon.range(150))
+        energy = calc_json("energy", "water, liquid", "16 cm", "--ion", "C")
+        self.assertEqual(self.carbon.energy("16 cm"), column(energy, "energy")[0])
+        self.assertEqual(self.carbon.energy("16 cm", energy_unit="MeV"),
+                         column(energy, "energy_total")[0])
+
+    def test_reports_and_provenance_name_the_projectile(self):
+        ours = vorn.slab("200 MeV/u", ["pmma:5cm", "water, liquid:5cm"], ion="12C",
+                         energy_spread="1%")
+        theirs = calc_json("slab", "200MeV/u", "pmma:5cm", "water, liquid:5cm", "--ion", "12C",
+                           "--energy-spread", "1%")
+        self.assertEqual(ours.columns, [c["name"] for c in theirs["columns"]])
+        np.testing.assert_array_equal(ours["energy_spread"],
+                                      as_floats(column(theirs, "energy_spread")))
+        self.assertEqual(ours.notes, theirs["notes"])
+        self.assertTrue(ours.notes[0].startswith("projectile: 12C (z 6, A 12, nucleus"))
+        provenance = self.carbon.provenance
+        self.assertEqual((provenance["projectile"], provenance["projectile_mass_number"]),
+                         ("12C", 12))
+        self.assertTrue(provenance["energy_per_nucleon"])
+        self.assertEqual(vorn.material("water, liquid", ion="H").stopping(150),
+                         vorn.material("water, liquid").stopping(150))
+
+    def test_refusals(self):
+        for call, words in (
+                (lambda: self.carbon.stopping("150"), "MeV/u (per nucleon"),
+                (lambda: self.carbon.range(150, energy_unit="MeV/nucleon"), "energy_unit"),
+                (lambda: vorn.bragg(self.carbon, 150), "no nuclear fragmentation model"),
+                (lambda: vorn.material("water, liquid", ion="Xx"), "ion: ")):
+            with self.subTest(words=words):
+                with self.assertRaises(ValueError) as refused:
+                    call()
+                self.assertIn(words, str(refused.exception))
+
+
 class Refusals(unittest.TestCase):
     """The same messages as vorn-calc, as the exception Python code expects."""
 

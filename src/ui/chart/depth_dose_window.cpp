@@ -2,7 +2,7 @@
 #include "ui/chart/depth_dose_window.h"
 
 #include "calc/units.h"
-#include "cli/calc_options.h"
+#include "engine/layer_text.h"
 #include "engine/queries.h"
 #include "text/input_error.h"
 #include "text/number_text.h"

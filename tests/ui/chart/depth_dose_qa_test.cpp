@@ -3,8 +3,8 @@
 #include "ui/chart/depth_dose_window.h"
 
 #include "calc/depth_dose_chart.h"
-#include "cli/calc_options.h"
 #include "data/material_table.h"
+#include "engine/layer_text.h"
 #include "engine/queries.h"
 #include "ui/chart/chart_surface.h"
 

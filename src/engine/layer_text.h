@@ -1,0 +1,30 @@
+// One layer as a user writes it, MATERIAL:THICKNESS: the syntax slab, wet and bragg --through
+// take on the command line and the depth-dose window takes in its stack field.
+#pragma once
+
+#include "calc/units.h"
+#include "engine/material.h"
+
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// A material as a layer writes it in brackets, "[--formula C8H8 --density 1.05]" or
+// "[PMMA --density 1.18]", with the options of vorn-calc's command line that give a material
+// (--element, --formula, --mass-fractions, --density, --phase, --I, --name). Throws Error
+// (usage).
+MaterialRef bracketedMaterial(std::string_view words);
+
+// One layer as slab, wet and bragg --through take it, MATERIAL:THICKNESS: a material named or
+// in brackets, and its thickness (a mass per area, or a length of the material).
+struct LayerText {
+    MaterialRef material;
+    QuantityText thickness{};
+};
+// Reads "PMMA:4cm" or "[PMMA --density 1.18]:4cm". Throws Error (usage) for a text that is not
+// MATERIAL:THICKNESS, a thickness that cannot be read or is below zero, or brackets that make
+// no material.
+LayerText readLayerText(const std::string& text);
+
+}  // namespace vorn
