@@ -235,12 +235,26 @@ QuantityLine arrayValue(double value, const Unit& unit)
     return QuantityLine{QuantityText{value, &unit}, 0};
 }
 
-// values (in unit) in the base unit, as energyIn and rangeIn take them: the values themselves
-// in the base unit, else converted into buffer.
-std::span<const double> inBaseUnit(std::span<const double> values, const Unit& unit,
-                                   double densityGPerCm3, double* buffer)
+// Energies (in unit) in the table's energies, as energyIn takes them (tableEnergyOf): the values
+// themselves in MeV for a table of one nucleon, else converted into buffer.
+std::span<const double> inTableEnergies(std::span<const double> values, const Unit& unit,
+                                        const MaterialTable& table, double* buffer)
 {
-    if (&unit == &baseUnit(unit.quantity)) {
+    if (&unit == &baseUnit(Quantity::Energy) && table.projectile().massNumber == 1) {
+        return values;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        buffer[i] = tableEnergyOf(QuantityText{values[i], &unit}, table);
+    }
+    return {buffer, values.size()};
+}
+
+// Ranges (in unit) in g/cm2, as rangeIn takes them: the values themselves in g/cm2, else
+// converted into buffer.
+std::span<const double> inGPerCm2(std::span<const double> values, const Unit& unit,
+                                  double densityGPerCm3, double* buffer)
+{
+    if (&unit == &baseUnit(Quantity::Range)) {
         return values;
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -291,11 +305,11 @@ void requireFiniteCells(std::span<const double> cells, std::span<const double> v
     }
 }
 
-// Each block of values through answer(base, count, out): base holds the block's values in the
-// base unit (density for a unit of length), of which the first count lie within low to high;
-// after those the first value outside is refused by refuse(value).
-template <typename Answer, typename Refuse>
-void eachBlock(std::span<const double> values, const Unit& valueUnit, double densityGPerCm3,
+// Each block of values through answer(converted, given, out): converted holds the given
+// values as the lookup takes them, convert(given, buffer), and only those before the first
+// one outside low to high, which is then refused by refuse(value).
+template <typename Convert, typename Answer, typename Refuse>
+void eachBlock(std::span<const double> values, const Unit& valueUnit, const Convert& convert,
                double low, double high, std::span<double> out, const Answer& answer,
                const Refuse& refuse)
 {
@@ -304,8 +318,7 @@ void eachBlock(std::span<const double> values, const Unit& valueUnit, double den
     for (std::size_t first = 0; first < values.size(); first += kArrayBlockValues) {
         const std::size_t count = std::min(kArrayBlockValues, values.size() - first);
         const std::span<const double> given = values.subspan(first, count);
-        const std::span<const double> base =
-            inBaseUnit(given, valueUnit, densityGPerCm3, buffer.data());
+        const std::span<const double> base = convert(given, buffer.data());
         const std::size_t within = countWithin(base, low, high);
         answer(base.first(within), given.first(within), out.subspan(first, within));
         if (within < count) {
@@ -590,8 +603,11 @@ void stoppingsOf(const Material& m, std::span<const double> values, const Unit& 
     // energyIn's span, tableSpans.
     const double low = m.table.energy(1);
     const double high = m.table.energy(kTableRows);
+    const auto energiesOfTable = [&](std::span<const double> given, double* buffer) {
+        return inTableEnergies(given, valueUnit, m.table, buffer);
+    };
     eachBlock(
-        values, valueUnit, 0, low, high, out,
+        values, valueUnit, energiesOfTable, low, high, out,
         [&](std::span<const double> energies, std::span<const double> given,
             std::span<double> cells) {
             interpolateStoppings(m.table, kind, energies, cells);
@@ -610,8 +626,11 @@ void rangesOf(const Material& m, std::span<const double> values, const Unit& val
     const double density = m.densityGPerCm3;
     const double low = m.table.energy(1);
     const double high = m.table.energy(kTableRows);
+    const auto energiesOfTable = [&](std::span<const double> given, double* buffer) {
+        return inTableEnergies(given, valueUnit, m.table, buffer);
+    };
     eachBlock(
-        values, valueUnit, 0, low, high, out,
+        values, valueUnit, energiesOfTable, low, high, out,
         [&](std::span<const double> energies, std::span<const double> given,
             std::span<double> cells) {
             ranges.rangesInSpan(kind, energies, cells);
@@ -629,9 +648,12 @@ void energiesOf(const Material& m, std::span<const double> values, const Unit& v
     checkRangeColumn(m.table, kind, m.label());
     OwnPaths own;
     const PathLengthTable& ranges = pathsOf(m, own);
+    const auto gPerCm2 = [&](std::span<const double> given, double* buffer) {
+        return inGPerCm2(given, valueUnit, m.densityGPerCm3, buffer);
+    };
     // rangeIn's span, spansRange.
     eachBlock(
-        values, valueUnit, m.densityGPerCm3, ranges.firstRange(kind), ranges.lastRange(kind), out,
+        values, valueUnit, gPerCm2, ranges.firstRange(kind), ranges.lastRange(kind), out,
         [&](std::span<const double> rangesGPerCm2, std::span<const double>,
             std::span<double> cells) { ranges.energiesInSpan(kind, rangesGPerCm2, cells); },
         [&](const QuantityLine& value) { rangeIn(value, m, ranges, kind); });

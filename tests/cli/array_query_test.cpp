@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -24,9 +25,14 @@ Material bundledWater()
 }
 #endif
 
-// Column `column` of a report whose rows have `columns` cells.
-std::vector<double> reportColumn(const Report& report, std::size_t columns, std::size_t column)
+// The cells of the report's column named name.
+std::vector<double> reportColumn(const Report& report, const std::string& name)
 {
+    const auto found =
+        std::find_if(report.columns.begin(), report.columns.end(),
+                     [&](const ReportColumn& column) { return column.name == name; });
+    EXPECT_NE(found, report.columns.end()) << name;
+    const auto column = static_cast<std::size_t>(found - report.columns.begin());
     std::vector<double> cells;
     std::size_t at = 0;
     report.cells.forEachBlock([&](std::span<const double> block) {
@@ -34,7 +40,7 @@ std::vector<double> reportColumn(const Report& report, std::size_t columns, std:
             if (at == column) {
                 cells.push_back(cell);
             }
-            at = at + 1 == columns ? 0 : at + 1;
+            at = at + 1 == report.columns.size() ? 0 : at + 1;
         }
     });
     return cells;
@@ -74,6 +80,49 @@ std::vector<double> energiesOver(const MaterialTable& table)
     return energies;
 }
 
+// Each array query against its report's column, for one set of values in valueUnit.
+void expectTheReportsCells(const Material& m, const std::vector<double>& energies,
+                           const Unit& valueUnit)
+{
+    for (const char* unit : {"MeV cm2/g", "keV/um"}) {
+        QueryOptions options;
+        options.unit = findUnit(Quantity::Stopping, unit);
+        ValueBatch batch = batchOf(energies, valueUnit);
+        const Report report = stoppingQuery(m, batch, options);
+        for (const auto& [kind, name] : {std::pair{StoppingKind::Electronic, "electronic"},
+                                         std::pair{StoppingKind::Nuclear, "nuclear"},
+                                         std::pair{StoppingKind::Total, "total"}}) {
+            std::vector<double> cells(energies.size());
+            stoppingsOf(m, energies, valueUnit, kind, options, cells);
+            EXPECT_EQ(cells, reportColumn(report, name)) << unit;
+        }
+    }
+    for (const char* unit : {"g/cm2", "mm"}) {
+        QueryOptions options;
+        options.unit = findUnit(Quantity::Range, unit);
+        ValueBatch batch = batchOf(energies, valueUnit);
+        const Report report = rangeQuery(m, batch, options);
+        for (const auto& [kind, name] : {std::pair{RangeKind::Csda, "csda_range"},
+                                         std::pair{RangeKind::Projected, "projected_range"}}) {
+            std::vector<double> cells(energies.size());
+            rangesOf(m, energies, valueUnit, kind, options, cells);
+            const std::vector<double> expected = reportColumn(report, name);
+            EXPECT_EQ(cells, expected) << unit;
+
+            // And back: the energies of those ranges, in the same unit (but the ends, which
+            // rounding in mm can take beyond the table's ranges).
+            QueryOptions back;
+            back.rangeKind = kind;
+            const std::vector<double> inner(expected.begin() + 2, expected.end());
+            ValueBatch given = batchOf(inner, *options.unit);
+            const Report energyReport = energyQuery(m, given, back);
+            std::vector<double> found(inner.size());
+            energiesOf(m, inner, *options.unit, back, found);
+            EXPECT_EQ(found, reportColumn(energyReport, "energy")) << unit;
+        }
+    }
+}
+
 TEST(ArrayQueries, GiveTheCellsOfTheQueriesBitForBit)
 {
 #ifndef VORN_BUNDLED_DATA_DIR
@@ -81,49 +130,25 @@ TEST(ArrayQueries, GiveTheCellsOfTheQueriesBitForBit)
 #else
     Material water = bundledWater();
     const std::vector<double> energies = energiesOver(water.table);
-    const Unit& mev = baseUnit(Quantity::Energy);
     for (const bool prepared : {false, true}) {
         SCOPED_TRACE(prepared ? "prepared ranges" : "a table of the query's own");
         if (prepared) {
             prepareRanges(water);
         }
-        for (const char* unit : {"MeV cm2/g", "keV/um"}) {
-            QueryOptions options;
-            options.unit = findUnit(Quantity::Stopping, unit);
-            ValueBatch batch = batchOf(energies, mev);
-            const Report report = stoppingQuery(water, batch, options);
-            for (const StoppingKind kind :
-                 {StoppingKind::Electronic, StoppingKind::Nuclear, StoppingKind::Total}) {
-                std::vector<double> cells(energies.size());
-                stoppingsOf(water, energies, mev, kind, options, cells);
-                EXPECT_EQ(cells, reportColumn(report, 4, static_cast<std::size_t>(kind))) << unit;
-            }
-        }
-        for (const char* unit : {"g/cm2", "mm"}) {
-            QueryOptions options;
-            options.unit = findUnit(Quantity::Range, unit);
-            ValueBatch batch = batchOf(energies, mev);
-            const Report report = rangeQuery(water, batch, options);
-            for (const RangeKind kind : {RangeKind::Csda, RangeKind::Projected}) {
-                std::vector<double> cells(energies.size());
-                rangesOf(water, energies, mev, kind, options, cells);
-                const std::vector<double> expected =
-                    reportColumn(report, 3, static_cast<std::size_t>(kind));
-                EXPECT_EQ(cells, expected) << unit;
-
-                // And back: the energies of those ranges, in the same unit (but the ends, which
-                // rounding in mm can take beyond the table's ranges).
-                QueryOptions back;
-                back.rangeKind = kind;
-                const std::vector<double> inner(expected.begin() + 2, expected.end());
-                ValueBatch given = batchOf(inner, *options.unit);
-                const Report energyReport = energyQuery(water, given, back);
-                std::vector<double> found(inner.size());
-                energiesOf(water, inner, *options.unit, back, found);
-                EXPECT_EQ(found, reportColumn(energyReport, 2, 1)) << unit;
-            }
-        }
+        expectTheReportsCells(water, energies, baseUnit(Quantity::Energy));
     }
+    // A table of 12C, its energies per nucleon: given per nucleon, and as total energies
+    // (12 times, within the table).
+    Material carbon = water;
+    carbon.table.setProjectile(TableProjectile{"12C", 6, 12});
+    carbon.ranges = nullptr;
+    SCOPED_TRACE("12C");
+    expectTheReportsCells(carbon, energies, perNucleonEnergyUnits().front());
+    std::vector<double> totals;
+    for (std::size_t i = 2; i < energies.size(); ++i) {
+        totals.push_back(12 * energies[i]);
+    }
+    expectTheReportsCells(carbon, totals, baseUnit(Quantity::Energy));
 #endif
 }
 
