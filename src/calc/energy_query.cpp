@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace vorn {
@@ -77,6 +78,10 @@ std::size_t leadingNumberLength(std::string_view text)
 const Unit* energyUnitNamed(std::string_view text)
 {
     for (const Unit& unit : unitsOf(Quantity::Energy)) {
+        // Energies per nucleon are read by readEnergyQuery itself, for an ion's table only.
+        if (unit.symbol.find('/') != std::string_view::npos) {
+            continue;
+        }
         if (std::equal(text.begin(), text.end(), unit.symbol.begin(), unit.symbol.end(),
                        [](char a, char b) {
                            const auto lower = [](char c) {
@@ -88,6 +93,18 @@ const Unit* energyUnitNamed(std::string_view text)
         }
     }
     return nullptr;
+}
+
+// The energy per nucleon of an ion's table written "/u" after an energy unit ("MeV/u",
+// "keV/u"): the unit before it, or nothing where rest ends otherwise. Letter case aside, as for
+// the units themselves.
+std::optional<std::string_view> perNucleonUnitText(std::string_view rest)
+{
+    if (rest.size() < 3 || rest[rest.size() - 2] != '/' ||
+        (rest.back() != 'u' && rest.back() != 'U')) {
+        return std::nullopt;
+    }
+    return rest.substr(0, rest.size() - 2);
 }
 
 // The message for a text that is no energy: what is wrong, the forms read, the table's span.
@@ -112,6 +129,24 @@ std::string notAnEnergyMessage(const MaterialTable& table, std::string_view type
     }
     const double first = std::max(kQueryEnergyMin, table.energy(1));
     const double last = std::min(kQueryEnergyMax, table.energy(kTableRows));
+    const TableProjectile& projectile = table.projectile();
+    if (projectile.energyPerNucleon()) {
+        const double nucleons = projectile.massNumber;
+        message += "\nThis is a table for " + projectile.name +
+                   ": its energies are per nucleon. Type a number with a full stop as decimal "
+                   "point, optionally followed by MeV/u, keV/u, GeV/u or eV/u (MeV/u where none "
+                   "is given), or by eV, keV, MeV or GeV for the ion's whole kinetic energy, "
+                   "which is " +
+                   shortestNumberText(nucleons) +
+                   " times the energy per nucleon: 150, 150 MeV/u, " +
+                   shortestNumberText(150 * nucleons) +
+                   " MeV.\n"
+                   "This table spans " +
+                   shortestNumberText(first) + " to " + shortestNumberText(last) + " MeV/u (" +
+                   shortestNumberText(first * nucleons) + " to " +
+                   shortestNumberText(last * nucleons) + " MeV in all).";
+        return message;
+    }
     // Smallest unit first, as a reader looks for them.
     message +=
         "\nType a number with a full stop as decimal point, optionally followed by eV, "
@@ -136,7 +171,17 @@ EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view t
     const std::size_t length = leadingNumberLength(compact);
     const std::string_view number = std::string_view(compact).substr(0, length);
     const std::string_view rest = std::string_view(compact).substr(length);
-    const Unit* unit = rest.empty() ? &baseUnit(Quantity::Energy) : energyUnitNamed(rest);
+    // An ion's table lists energies per nucleon: a bare number or one in MeV/u is such an
+    // energy, one in MeV (keV, GeV, eV) the ion's whole energy, A times it.
+    const TableProjectile& projectile = table.projectile();
+    const std::optional<std::string_view> perNucleon =
+        projectile.energyPerNucleon() ? perNucleonUnitText(rest) : std::nullopt;
+    const Unit* unit = rest.empty() ? &baseUnit(Quantity::Energy)
+                       : perNucleon ? energyUnitNamed(*perNucleon)
+                                    : energyUnitNamed(rest);
+    // A whole energy is divided by the mass number A for the table's energy per nucleon.
+    const double wholeEnergyDivisor =
+        projectile.energyPerNucleon() && !rest.empty() && !perNucleon ? projectile.massNumber : 1;
     // The empty text reads as 0, out of range as it always was.
     if (!compact.empty() && (length == 0 || unit == nullptr)) {
         return {EnergyQueryResult::Outcome::NotAnEnergy, std::nullopt,
@@ -144,7 +189,7 @@ EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view t
     }
     const std::optional<double> value = parseLeadingNumber(number);
     const std::optional<double> energy =
-        value ? std::optional<double>(toBase(*value, *unit, 0)) : std::nullopt;
+        value ? std::optional<double>(toBase(*value, *unit, 0) / wholeEnergyDivisor) : std::nullopt;
     if (!energy || !std::isfinite(*energy) || *energy < kQueryEnergyMin ||
         *energy > kQueryEnergyMax || !tableSpans(table, *energy)) {
         return {EnergyQueryResult::Outcome::OutOfRange, std::nullopt, std::string()};
@@ -172,10 +217,12 @@ std::array<double, 2> rangesAtEnergy(const PathLengthTable& ranges, double energ
 }
 
 std::string valuesText(std::string_view materialName, const EnergyAnswer& answer,
-                       const std::array<double, 2>& rangesGPerCm2)
+                       const std::array<double, 2>& rangesGPerCm2, std::string_view energyUnit)
 {
-    std::string text =
-        "material\tenergy [MeV]\telectronic [MeV cm2/g]\tnuclear [MeV cm2/g]\ttotal [MeV "
+    std::string text = "material\tenergy [";
+    text += energyUnit;
+    text +=
+        "]\telectronic [MeV cm2/g]\tnuclear [MeV cm2/g]\ttotal [MeV "
         "cm2/g]\tcsda_range [g/cm2]\tprojected_range [g/cm2]\n";
     // A name is one cell: a tab or line end inside it would start another.
     for (const char c : materialName) {

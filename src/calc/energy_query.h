@@ -12,6 +12,7 @@
 namespace vorn {
 
 struct EnergyAnswer {
+    // On the table's energy axis: MeV, for an ion's table MeV per nucleon (MeV/u).
     double energyMeV;
     std::array<double, 3> stoppingMeVCm2PerG;  // electronic, nuclear, total
 };
@@ -33,6 +34,10 @@ struct EnergyQueryResult {
 // does a text with no number at all. An energy outside kQueryEnergyMin to kQueryEnergyMax, one
 // that overflows, or one beyond the table's own first or last row is OutOfRange: the table is
 // never extrapolated.
+// An ion's table (MaterialTable::projectile) lists energies per nucleon: a bare number is MeV/u,
+// a unit followed by "/u" (MeV/u, keV/u, GeV/u, eV/u) an energy per nucleon, a unit alone the
+// ion's whole kinetic energy, divided by the mass number A for the table. The answer's energy is
+// per nucleon then, and the limits apply to it.
 EnergyQueryResult readEnergyQuery(const MaterialTable& table, std::string_view text);
 
 // readEnergyQuery's answer alone: empty for an energy out of range and for a text that is no
@@ -49,11 +54,12 @@ PathLengthTable checkedRanges(const MaterialTable& table, std::string_view fileL
 std::array<double, 2> rangesAtEnergy(const PathLengthTable& ranges, double energyMeV);
 
 // An answer as tab-separated text to paste into a spreadsheet: a header line naming each
-// column with its unit ("material", "energy [MeV]", three stopping powers in "[MeV cm2/g]",
-// CSDA and projected range in "[g/cm2]"), then the material's name and the six numbers, each
-// in 15 significant digits (what the double holds without the noise of its last bits:
+// column with its unit ("material", "energy [MeV]" or energyUnit's, three stopping powers in "[MeV
+// cm2/g]", CSDA and projected range in "[g/cm2]"), then the material's name and the six numbers,
+// each in 15 significant digits (what the double holds without the noise of its last bits:
 // 0.0007725, not 0.0007725000000000001) and without a unit; a line end after each line.
 std::string valuesText(std::string_view materialName, const EnergyAnswer& answer,
-                       const std::array<double, 2>& rangesGPerCm2);
+                       const std::array<double, 2>& rangesGPerCm2,
+                       std::string_view energyUnit = "MeV");
 
 }  // namespace vorn

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -33,13 +35,11 @@ std::string headerText(const ReportColumn& column)
     return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
 }
 
-// A cell as every digit needed (csv, tsv, json) or as the tables show it (text).
-void appendNumber(std::string& out, const ReportColumn& column, double value, bool exact)
+// A number cell as the tables show it (text); csv, tsv and json write every digit needed.
+void appendShownNumber(std::string& out, const ReportColumn& column, double value)
 {
     if (column.integer) {
         out += decimalsText(value, 0);
-    } else if (exact) {
-        appendShortestNumber(out, value);
     } else {
         out += formatScientific(value);
     }
@@ -106,6 +106,15 @@ public:
             text.clear();
         }
     }
+    // Hands on what has gathered and then piece.
+    void hand(std::string_view piece)
+    {
+        if (!text.empty()) {
+            m_write(text);
+            text.clear();
+        }
+        m_write(piece);
+    }
     void finish()
     {
         if (!text.empty()) {
@@ -119,6 +128,67 @@ public:
 private:
     static constexpr std::size_t kPiece = std::size_t{64} << 10;
     const ReportWriter& m_write;
+};
+
+// The rows of csv, tsv and json put together in a buffer of their own, written straight into
+// and handed on whole when it is full: a batch writes millions of numbers, and appending each
+// to the output's string cost a third as much as writing it.
+class RowBuffer {
+public:
+    explicit RowBuffer(Out& out) : m_out(out), m_staged(new char[kBytes + kCellBytes]) {}
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
+    ~RowBuffer() = default;
+
+    // Room for a cell: up to kCellBytes of put(char) and putShortest until the next cell,
+    // unchecked (a separator of a few characters, the longest shortest number, a row's end).
+    static constexpr std::size_t kCellBytes = 32;
+    static_assert(kCellBytes >= std::string_view(",\n    [").size() + kShortestNumberMaxChars + 1);
+    void startCell()
+    {
+        if (m_used + kCellBytes > kBytes) {
+            flush();
+        }
+    }
+    void put(char c) { m_staged[m_used++] = c; }
+    void putShortest(double value)
+    {
+        m_used = static_cast<std::size_t>(writeShortestNumber(m_staged.get() + m_used, value) -
+                                          m_staged.get());
+    }
+    // Any text, checked; what is staged stays within kBytes, so a cell's room is still there.
+    void put(std::string_view text)
+    {
+        if (m_used + text.size() > kBytes) {
+            flush();
+        }
+        if (text.size() > kBytes) {
+            m_out.hand(text);
+            return;
+        }
+        std::memcpy(m_staged.get() + m_used, text.data(), text.size());
+        m_used += text.size();
+    }
+    // The output's text, for what is written there directly, after what is staged.
+    std::string& text()
+    {
+        flush();
+        return m_out.text;
+    }
+    void flush()
+    {
+        if (m_used > 0) {
+            m_out.hand(std::string_view(m_staged.get(), m_used));
+            m_used = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{64} << 10;
+
+    Out& m_out;
+    std::unique_ptr<char[]> m_staged;
+    std::size_t m_used = 0;
 };
 
 // Calls visit(column, cell) for every cell of the report in order.
@@ -143,20 +213,28 @@ void appendRows(Out& out, const Report& report, char separator)
     }
     appendCsvRow(out.text, header, separator);
     const std::size_t width = report.columns.size();
+    RowBuffer row(out);
     forEachCell(report, [&](std::size_t c, double cell) {
+        row.startCell();
         if (c > 0) {
-            out.text += separator;
+            row.put(separator);
         }
-        if (report.columns[c].text) {
-            appendCsvField(out.text, report.texts[static_cast<std::size_t>(cell)], separator);
-        } else if (!std::isnan(cell)) {
-            appendNumber(out.text, report.columns[c], cell, true);
+        const ReportColumn& column = report.columns[c];
+        if (column.text) {
+            appendCsvField(row.text(), report.texts[static_cast<std::size_t>(cell)], separator);
+        } else if (std::isnan(cell)) {
+            // An empty cell.
+        } else if (column.integer) {
+            row.put(decimalsText(cell, 0));
+        } else {
+            row.putShortest(cell);
         }
         if (c + 1 == width) {
-            out.text += '\n';
+            row.put('\n');
             out.pass();
         }
     });
+    row.flush();
 }
 
 void separated(Out& out, const Report& report, char separator, std::string_view version)
@@ -273,21 +351,27 @@ void json(Out& o, const Report& report, std::string_view version)
     out += "],\n  \"rows\": [";
     const std::size_t width = report.columns.size();
     bool first = true;
+    RowBuffer row(o);
     forEachCell(report, [&](std::size_t c, double cell) {
-        out += c > 0 ? ", " : (first ? "\n    [" : ",\n    [");
+        row.startCell();
+        row.put(c > 0 ? ", " : (first ? "\n    [" : ",\n    ["));
         first = false;
-        if (report.columns[c].text) {
-            appendJsonString(out, report.texts[static_cast<std::size_t>(cell)]);
+        const ReportColumn& column = report.columns[c];
+        if (column.text) {
+            appendJsonString(row.text(), report.texts[static_cast<std::size_t>(cell)]);
         } else if (std::isnan(cell)) {
-            out += "null";
+            row.put("null");
+        } else if (column.integer) {
+            row.put(decimalsText(cell, 0));
         } else {
-            appendNumber(out, report.columns[c], cell, true);
+            row.putShortest(cell);
         }
         if (c + 1 == width) {
-            out += ']';
+            row.put(']');
             o.pass();
         }
     });
+    row.flush();
     out += report.cells.empty() ? "]\n}\n" : "\n  ]\n}\n";
 }
 
@@ -308,7 +392,7 @@ void appendShownCell(std::string& out, const Report& report, std::size_t c, doub
     if (column.text) {
         out += report.texts[static_cast<std::size_t>(cell)];
     } else if (!std::isnan(cell)) {
-        appendNumber(out, column, cell, false);
+        appendShownNumber(out, column, cell);
     }
 }
 

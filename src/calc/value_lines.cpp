@@ -1,9 +1,12 @@
 // Reading a batch of values line by line as it arrives, with the number of the line refused.
 #include "calc/value_lines.h"
 
+#include "text/decimal_text.h"
 #include "text/input_error.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -15,10 +18,43 @@ namespace {
 constexpr std::size_t kReadBytes = std::size_t{64} << 10;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The lowest byte of word equal to c has its high bit set in the result, and no byte below it
+// does (a borrow only flags bytes above a byte that matches).
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const std::uint64_t zeroWhereEqual = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits;
+}
+
+// The first LF or CR in [from, to), or to; eight bytes at a time.
+const char* findLineEnd(const char* from, const char* to)
+{
+    static_assert(std::endian::native == std::endian::little);
+    for (; to - from >= 8; from += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t ends = bytesEqual(word, '\n') | bytesEqual(word, '\r');
+        if (ends != 0) {
+            return from + std::countr_zero(ends) / 8;
+        }
+    }
+    for (; from != to; ++from) {
+        if (*from == '\n' || *from == '\r') {
+            return from;
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 QuantityLineReader::QuantityLineReader(ByteReader read, Quantity quantity, std::string label)
-    : m_read(std::move(read)), m_quantity(quantity), m_label(std::move(label))
+    : m_read(std::move(read)),
+      m_quantity(quantity),
+      m_baseUnit(&baseUnit(quantity)),
+      m_label(std::move(label))
 {
     m_buffer.resize(kMaxValueLineBytes + kReadBytes);
 }
@@ -86,8 +122,7 @@ bool QuantityLineReader::takeLine(std::string_view& line)
             m_skipLineFeed = false;
         }
         const char* data = m_buffer.data();
-        const char* found = std::find_if(data + searched, data + m_end,
-                                         [](char c) { return c == '\n' || c == '\r'; });
+        const char* found = findLineEnd(data + searched, data + m_end);
         if (found != data + m_end) {
             const auto at = static_cast<std::size_t>(found - data);
             line = std::string_view(data + m_begin, at - m_begin);
@@ -114,6 +149,12 @@ std::optional<QuantityLine> QuantityLineReader::next()
     std::string_view line;
     while (takeLine(line)) {
         ++m_line;
+        // Most lines of a batch are a bare number: read as parseQuantity reads it, in the base
+        // unit, without its trimming and its look for a unit. (An ion's energy needs its unit.)
+        double value = 0;
+        if (!m_ionEnergies && readDecimal(line, value) == DecimalRead::Number) {
+            return QuantityLine{{value, m_baseUnit}, m_line};
+        }
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') {
             continue;

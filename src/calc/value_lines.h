@@ -49,6 +49,7 @@ private:
 
     ByteReader m_read;
     Quantity m_quantity;
+    const Unit* m_baseUnit;
     std::string m_label;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;  // the unread bytes are m_buffer[m_begin, m_end)

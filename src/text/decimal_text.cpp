@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <system_error>
 
@@ -74,71 +75,82 @@ constexpr int kFastPower = 22;
 std::size_t readLeadingDecimal(std::string_view text, double& value, bool& tooLarge)
 {
     tooLarge = false;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
     }
+    // The digits from the first that is not zero, as one integer: it wraps beyond 19 digits,
+    // but then only their count is used (more than the fast path takes).
     std::uint64_t mantissa = 0;
-    int significant = 0;
-    int digits = 0;
-    int scale = 0;  // power of ten of the mantissa's last digit
-    const auto takeDigit = [&](char c) {
-        ++digits;
-        if (mantissa != 0 || c != '0') {
-            if (++significant <= kFastDigits) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            }
+    const auto takeDigits = [&mantissa, end](const char* from) {
+        for (; from != end && isDigit(*from); ++from) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*from - '0');
         }
+        return from;
     };
-    for (; i < n && isDigit(text[i]); ++i) {
-        takeDigit(text[i]);
-    }
-    if (i < n && text[i] == '.') {
-        for (++i; i < n && isDigit(text[i]); ++i) {
-            takeDigit(text[i]);
-            --scale;
+    const auto skipZeros = [end](const char* from) {
+        while (from != end && *from == '0') {
+            ++from;
         }
+        return from;
+    };
+    const char* const integerBegin = p;
+    const char* significantBegin = skipZeros(p);
+    p = takeDigits(significantBegin);
+    std::ptrdiff_t significant = p - significantBegin;
+    std::ptrdiff_t digits = p - integerBegin;
+    std::ptrdiff_t scale = 0;  // power of ten of the mantissa's last digit
+    if (p != end && *p == '.') {
+        const char* const fractionBegin = p + 1;
+        // Zeros right after the point count only as places while no other digit came first.
+        significantBegin = significant == 0 ? skipZeros(fractionBegin) : fractionBegin;
+        p = takeDigits(significantBegin);
+        significant += p - significantBegin;
+        digits += p - fractionBegin;
+        scale = -(p - fractionBegin);
     }
     if (digits == 0) {
         return 0;  // a bare sign or point is no number
     }
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        std::size_t j = i + 1;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        const char* q = p + 1;
         bool exponentNegative = false;
-        if (j < n && (text[j] == '+' || text[j] == '-')) {
-            exponentNegative = text[j] == '-';
-            ++j;
+        if (q != end && (*q == '+' || *q == '-')) {
+            exponentNegative = *q == '-';
+            ++q;
         }
         // An E without a digit after it is not part of the number.
-        if (j < n && isDigit(text[j])) {
-            int exponent = 0;
-            for (; j < n && isDigit(text[j]); ++j) {
+        if (q != end && isDigit(*q)) {
+            std::ptrdiff_t exponent = 0;
+            for (; q != end && isDigit(*q); ++q) {
                 if (exponent < 100000) {
-                    exponent = exponent * 10 + (text[j] - '0');
+                    exponent = exponent * 10 + (*q - '0');
                 }
             }
             scale += exponentNegative ? -exponent : exponent;
-            i = j;
+            p = q;
         }
     }
+    const auto length = static_cast<std::size_t>(p - begin);
     if (significant <= kFastDigits && scale >= -kFastPower && scale <= kFastPower) {
         const auto digitsValue = static_cast<double>(mantissa);
         const double magnitude = scale < 0
                                      ? digitsValue / kExactPowers[static_cast<std::size_t>(-scale)]
                                      : digitsValue * kExactPowers[static_cast<std::size_t>(scale)];
         value = negative ? -magnitude : magnitude;
-        return i;
+        return length;
     }
-    const std::optional<double> slow = decimalValue(text.substr(0, i));
+    const std::optional<double> slow = decimalValue(text.substr(0, length));
     if (slow) {
         value = *slow;
     } else {
         tooLarge = true;
     }
-    return i;
+    return length;
 }
 
 DecimalRead readDecimal(std::string_view text, double& value)

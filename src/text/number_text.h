@@ -2,6 +2,7 @@
 // None depends on the locale: the decimal separator is always the full stop.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,11 @@ std::string plainNumberText(double value);
 std::string shortestNumberText(double value);
 // Appends the same text to out, without making a string.
 void appendShortestNumber(std::string& out, double value);
+// The most characters the shortest text takes ("-2.2250738585072014e-308").
+inline constexpr std::size_t kShortestNumberMaxChars = 24;
+// Writes the same text at first, which has room for kShortestNumberMaxChars, and returns the
+// end of what it wrote: for a writer that keeps its own buffer.
+char* writeShortestNumber(char* first, double value);
 // The shortest text in fixed notation (no exponent) that reads back as exactly value ("0.5",
 // "2", "0.000001"): counts in a chemical formula, where an "e" would read as an element.
 std::string shortestFixedText(double value);

@@ -54,6 +54,45 @@ TEST(EnergyQuery, TheFieldReadsUnitsAndRefusesWhatIsNoEnergy)
     }
 }
 
+// An ion's table lists energies per nucleon: a bare number and MeV/u are per nucleon, a total
+// energy is divided by A; the limits hold for the energy per nucleon.
+TEST(EnergyQuery, AnIonsTableReadsEnergiesPerNucleonAndTotalEnergiesByA)
+{
+    using Outcome = EnergyQueryResult::Outcome;
+    MaterialTable table = test::validTable();
+    table.setProjectile({"12C", 6, 12});
+    struct Case {
+        const char* text;
+        Outcome outcome;
+        double energyMeVPerU;
+    };
+    const Case cases[] = {
+        {"100", Outcome::Answered, 100},         {"100 MeV/u", Outcome::Answered, 100},
+        {"100mev/U", Outcome::Answered, 100},    {"100 keV/u", Outcome::Answered, 0.1},
+        {"0.1 GeV/u", Outcome::Answered, 100},   {"1200 MeV", Outcome::Answered, 100},
+        {"1.2 GeV", Outcome::Answered, 100},     {"6 MeV", Outcome::Answered, 0.5},
+        {"10000 MeV/u", Outcome::Answered, 1e4}, {"12000 keV", Outcome::Answered, 1},
+        {"130 GeV", Outcome::OutOfRange, 0},     {"11 keV", Outcome::OutOfRange, 0},
+        {"100 MeV/n", Outcome::NotAnEnergy, 0},  {"100 /u", Outcome::NotAnEnergy, 0},
+        {"100 mm/u", Outcome::NotAnEnergy, 0},   {"100 MeV/u/u", Outcome::NotAnEnergy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const EnergyQueryResult result = readEnergyQuery(table, c.text);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (result.answer) {
+            EXPECT_DOUBLE_EQ(result.answer->energyMeV, c.energyMeVPerU);
+            EXPECT_EQ(result.answer->stoppingMeVCm2PerG,
+                      interpolateStopping(table, result.answer->energyMeV));
+        }
+    }
+    const std::string message = readEnergyQuery(table, "100 MeV/n").message;
+    for (const char* said : {"a table for 12C", "per nucleon", "MeV/u where none is given",
+                             "1800 MeV", "MeV in all"}) {
+        EXPECT_NE(message.find(said), std::string::npos) << said << "\n" << message;
+    }
+}
+
 TEST(EnergyQuery, ARefusalSaysWhatIsReadAndTheTablesSpan)
 {
     MaterialTable table = test::validTable();
@@ -107,6 +146,8 @@ TEST(EnergyQuery, ValuesTextHasTheUnitsInItsHeadingAndNoRoundingNoise)
               "material\tenergy [MeV]\telectronic [MeV cm2/g]\tnuclear [MeV cm2/g]\ttotal [MeV "
               "cm2/g]\tcsda_range [g/cm2]\tprojected_range [g/cm2]\n"
               "Water, Liquid\t2\t0.333333333333333\t0.0007725\t43.94\t0.3\t1E+300\n");
+    EXPECT_EQ(valuesText("Water", answer, {1, 1}, "MeV/u").substr(0, 30),
+              "material\tenergy [MeV/u]\telectr");
     // A name is one cell whatever it holds.
     EXPECT_EQ(valuesText("a\tb\nc", answer, {1, 1}).find("a b c\t2\t"), text.find("Water"));
 }

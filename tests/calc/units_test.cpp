@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <clocale>
 #include <locale>
@@ -243,6 +246,44 @@ TEST(QuantityLines, AStreamReadInAnyPiecesGivesTheSameLines)
         EXPECT_EQ(error.kind(), ErrorKind::InputOutput);
         EXPECT_STREQ(error.what(),
                      "standard input: cannot be read after line 1 (Input/output error)");
+    }
+}
+
+// Line ends are looked for eight bytes at a time: every kind of end at every place in a word,
+// after lines of 1 to 20 characters (with units, tabs and a comment among them), ends where it
+// is and keeps the line numbers.
+TEST(QuantityLines, FindsEveryLineEndWhereverItFallsInTheText)
+{
+    const char* const ends[] = {"\n", "\r\n", "\r", "\n\n", "\r\r\n"};
+    std::string text;
+    std::vector<double> values;
+    std::vector<int> lines;
+    int line = 1;
+    for (int length = 1; length <= 20; ++length) {
+        for (std::size_t e = 0; e < std::size(ends); ++e) {
+            // Digits, then from six characters on a unit after a tab.
+            const std::string digits(static_cast<std::size_t>(std::min(length, 15)), '7');
+            std::string value = digits;
+            if (length > 15) {
+                value.append("\t").append(static_cast<std::size_t>(length - 16), ' ').append("keV");
+            }
+            text += value + ends[e];
+            values.push_back(std::stod(digits) * (length > 15 ? 1e-3 : 1));
+            lines.push_back(line);
+            line += e >= 3 ? 2 : 1;  // a blank line, or CR then CR LF
+            if (length % 7 == 0) {
+                text.append("# ").append(static_cast<std::size_t>(length), '-').append("\n");
+                ++line;
+            }
+        }
+    }
+    const std::vector<QuantityLine> read = readQuantityLines(text, Quantity::Energy, "in");
+    ASSERT_EQ(read.size(), values.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].line, lines[i]);
+        EXPECT_EQ(read[i].quantity.value * (read[i].quantity.unit->symbol == "keV" ? 1e-3 : 1),
+                  values[i]);
     }
 }
 

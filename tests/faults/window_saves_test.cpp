@@ -7,6 +7,8 @@
 #include "tables/material_options.h"
 #include "ui/chart/depth_dose_window.h"
 #include "ui/chart/form2.h"
+#include "ui/common/save_file.h"
+#include "ui/common/settings_file.h"
 #include "ui/main/form1.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
@@ -14,7 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +59,7 @@ private slots:
 
     void savesOnAFullDiscSayWhyAndKeepTheOldFile();
     void newMaterialOnAFullDiscKeepsTheOldTable();
+    void aFolderRememberedOnABrokenDiscKeepsTheSettings();
 
 private:
     // Runs save into a folder of its own, new and over a good file, on a disc with room for
@@ -204,6 +209,41 @@ void WindowSavesTest::newMaterialOnAFullDiscKeepsTheOldTable()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("My Water.kem")});
     QVERIFY(!texts(list("File2")).contains(QStringLiteral("Dry Water.kem")));
+}
+
+void WindowSavesTest::aFolderRememberedOnABrokenDiscKeepsTheSettings()
+{
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    QCOMPARE(rememberSaveFolder(QStringLiteral("folders/chart"), m_dir.filePath("c.png")),
+             std::nullopt);
+    const QString settings = settingsFilePath();
+    const QByteArray good = fileBytes(settings);
+    QVERIFY(good.contains("chart="));
+    const QString saved = m_dir.filePath(QStringLiteral("kept/t.csv"));
+    const std::pair<const char*, const char*> faults[] = {
+        {"VORN_FAULT_FILE_BYTES", "No space left on device"},
+        {"VORN_FAULT_FSYNC", "Input/output error"},
+        {"VORN_FAULT_CLOSE", "Input/output error"},
+    };
+    for (const auto& [fault, reason] : faults) {
+        qputenv(fault, fault == faults[0].first ? "0" : "1");
+        const std::optional<QString> failure =
+            rememberSaveFolder(QStringLiteral("folders/table"), saved);
+        qunsetenv(fault);
+        // The file is said to be saved, then which settings file was not written and why.
+        QVERIFY2(failure && failure->startsWith(saved + QStringLiteral(" was saved")) &&
+                     failure->contains(QStringLiteral("vorn.conf was not written: ") +
+                                       QLatin1String(reason)),
+                 qPrintable(failure.value_or(QStringLiteral("no failure"))));
+        QCOMPARE(fileBytes(settings), good);
+        QCOMPARE(QFileInfo(settings).dir().entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("vorn.conf")});
+    }
+    QCOMPARE(rememberSaveFolder(QStringLiteral("folders/table"), saved), std::nullopt);
+    QCOMPARE(readSetting(QStringLiteral("folders/table")), m_dir.filePath(QStringLiteral("kept")));
+    QCOMPARE(readSetting(QStringLiteral("folders/chart")), m_dir.path());
 }
 
 QTEST_MAIN(WindowSavesTest)

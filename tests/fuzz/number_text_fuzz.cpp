@@ -1,11 +1,15 @@
 // The number texts on arbitrary input: the leading-number reading of arbitrary text, and the
 // three written forms of arbitrary doubles, whose scientific form must read back to the value
 // shown (four significant digits) and overflow only above the largest double's rounding; the
-// shortest texts read back as exactly the double; a value that is not finite is refused.
+// shortest texts read back as exactly the double, and the shortest number text is byte for
+// byte what std::to_chars writes (also for the same bits moved into the magnitudes Vorn writes
+// by its own method); a value that is not finite is refused.
 #include "text/decimal_text.h"
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +61,25 @@ void checkExactRoundTrip(const std::string& text, double x)
     }
 }
 
+void checkStandardShortest(double x)
+{
+    char expected[64];
+    const char* end = std::to_chars(expected, expected + sizeof expected, x).ptr;
+    const std::string text = vorn::shortestNumberText(x);
+    if (std::string_view(expected, static_cast<std::size_t>(end - expected)) != text) {
+        std::abort();
+    }
+}
+
+// The same sign and fraction with the binary exponent moved into 2^-40 to 2^55, about
+// 1e-12 to 4e16: the magnitudes a batch's rows hold, and the edges of those Vorn writes itself.
+double withCommonExponent(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t exponent = 1023 - 40 + ((bits >> 52) & 0x7ff) % 96;
+    return std::bit_cast<double>((bits & ~(std::uint64_t{0x7ff} << 52)) | (exponent << 52));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -73,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } else {
             checkExactRoundTrip(vorn::shortestNumberText(x), x);
+            checkStandardShortest(x);
+            checkStandardShortest(withCommonExponent(x));
             checkExactRoundTrip(vorn::shortestFixedText(x), x);
             checkExactRoundTrip(vorn::significantText(x, 17), x);
             checkScientificRoundTrip(x);

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +241,100 @@ TEST(NumberText, TheOtherFormsAsCases)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.written, c.text);
+    }
+}
+
+// The shortest text is what csv and json promise, byte for byte as the standard library's
+// shortest round trip writes it; Vorn writes most numbers by its own faster method and must
+// agree on every double, whichever method wrote it.
+std::string standardShortest(double value)
+{
+    char buffer[64];
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
+}
+
+void expectStandardShortest(double value)
+{
+    const std::string expected = standardShortest(value);
+    ASSERT_EQ(shortestNumberText(value), expected)
+        << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(value);
+    char buffer[kShortestNumberMaxChars];
+    ASSERT_EQ(std::string(buffer, writeShortestNumber(buffer, value)), expected);
+}
+
+double nearestDouble(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+TEST(ShortestNumberText, WritesTheStandardShortestTextOfEveryKindOfDouble)
+{
+    std::mt19937_64 random(20);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto signed_ = [&](double magnitude) { return random() & 1 ? -magnitude : magnitude; };
+    using Draw = std::function<double()>;
+    const std::pair<const char*, Draw> kinds[] = {
+        {"any bit pattern", [&] { return std::bit_cast<double>(random()); }},
+        {"log-uniform over 1e-12 to 1e17",
+         [&] { return signed_(std::pow(10.0, uniform(-12, 17))); }},
+        {"subnormal",
+         [&] { return signed_(std::bit_cast<double>(random() & ((std::uint64_t{1} << 52) - 1))); }},
+        {"integer", [&] { return signed_(static_cast<double>(random() >> (random() % 64))); }},
+        // Exact binary fractions: their decimals end in 5, and some lie half-way between the
+        // two nearest shortest candidates.
+        {"binary fraction",
+         [&] {
+             return signed_(
+                 std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 70)));
+         }},
+        // The doubles nearest short decimals, as typed energies and table values are.
+        {"short decimal",
+         [&] {
+             const std::string text =
+                 std::to_string(random() % 100000000000000000 >> (random() % 57)) + "e" +
+                 std::to_string(static_cast<int>(random() % 40) - 25);
+             return signed_(nearestDouble(text));
+         }},
+    };
+    for (const auto& [name, draw] : kinds) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 200000; ++i) {
+            const double value = draw();
+            if (std::isfinite(value)) {
+                expectStandardShortest(value);
+            }
+        }
+    }
+    // Powers of ten and of two and their neighbours, the extremes, and the zeros.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> edges = {0.0,
+                                 -0.0,
+                                 std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::min(),
+                                 std::numeric_limits<double>::denorm_min(),
+                                 1e-10,
+                                 1e15,
+                                 9007199254740992.0,
+                                 8.0000152587890625};
+    for (int e = -324; e <= 308; ++e) {
+        edges.push_back(nearestDouble("1e" + std::to_string(e)));
+    }
+    for (int e = -1074; e <= 1023; ++e) {
+        edges.push_back(std::ldexp(1.0, e));
+    }
+    for (const double edge : std::vector<double>(edges)) {
+        edges.push_back(std::nextafter(edge, inf));
+        edges.push_back(std::nextafter(edge, -inf));
+    }
+    for (const double edge : edges) {
+        if (std::isfinite(edge)) {
+            expectStandardShortest(edge);
+            expectStandardShortest(-edge);
+        }
     }
 }
 

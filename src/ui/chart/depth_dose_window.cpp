@@ -177,6 +177,19 @@ QString folderMark(const std::optional<DataFolder>& folder)
 
 }  // namespace
 
+std::optional<QString> depthDoseRefusal(const MaterialTable& table)
+{
+    const TableProjectile& projectile = table.projectile();
+    if (!projectile.energyPerNucleon()) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "The depth-dose curve is drawn for protons only. %1 is a table for %2 ions "
+               "(energies per nucleon): an ion's curve is shaped by its nuclear fragments, "
+               "which Vorn has no model of, so none is drawn for it.")
+        .arg(qText(table.materialName()), QString::fromStdString(projectile.name));
+}
+
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
                                  const std::filesystem::path& file,
                                  const std::optional<DataFolder>& folder, QWidget* parent)
@@ -285,6 +298,11 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
                 surface_MouseMove(point);
             });
 
+    if (const std::optional<QString> refusal = depthDoseRefusal(table)) {
+        m_draw->setEnabled(false);
+        say(*refusal);
+        return;
+    }
     try {
         checkRangeColumn(table, RangeKind::Csda, table.materialName());
         checkRangeColumn(table, RangeKind::Projected, table.materialName());
@@ -869,10 +887,12 @@ void DepthDoseWindow::saveCurveAs()
     if (!target || m_discarded) {
         return;
     }
-    if (const std::optional<QString> failure = saveCurveCsv(target->path)) {
+    std::optional<QString> failure = saveCurveCsv(target->path);
+    if (!failure) {
+        failure = rememberSaveFolder(QStringLiteral("folders/table"), target->path);
+    }
+    if (failure) {
         warn(*failure);
-    } else {
-        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 

@@ -30,6 +30,11 @@ class ChartCanvas;
 class ChartSurface;
 class LineShape;
 
+// Why the depth-dose curve of table is not drawn, or nothing: the curve follows a proton, and an
+// ion's curve beyond its peak is shaped by the ion's nuclear fragments, which Vorn does not
+// model.
+std::optional<QString> depthDoseRefusal(const MaterialTable& table);
+
 // A top-level window of its own, destroyed by its close box. It keeps a copy of the table it
 // was opened for, so that loading another material in the main window changes nothing here.
 // Its context menu copies and saves the chart (PNG, SVG) and saves the curve (CSV).

@@ -130,11 +130,29 @@ int plotRightEdge(const QWidget& picture1)
 
 // The material's name on one line that ends at the plot area's right edge: a longer name is
 // cut there. The label gets only the beginning of the name that reaches the edge, since a
-// text far wider than any screen is broken into several lines by Qt's text layout.
-void showNameLine(QLabel& label, const QString& name, int rightEdge)
+// text far wider than any screen is broken into several lines by Qt's text layout. A suffix
+// (the projectile of an ion's table) stays whole at the end: the name is cut before it, with
+// "…".
+void showNameLine(QLabel& label, const QString& name, int rightEdge, const QString& suffix = {})
 {
     const int width = rightEdge - label.x();
     const QFontMetrics metrics(label.font());
+    if (!suffix.isEmpty()) {
+        const int room = std::max(0, width - metrics.horizontalAdvance(suffix));
+        // Only a beginning that reaches past the room is measured, whatever the name's length.
+        qsizetype length = 16;
+        while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= room) {
+            length *= 2;
+        }
+        QString shown = metrics.elidedText(name.left(length), Qt::ElideRight, room);
+        if (shown.isEmpty()) {
+            shown = QStringLiteral("…");
+        }
+        label.setText(shown + suffix);
+        label.adjustSize();
+        label.resize(std::min(label.width(), width), label.height());
+        return;
+    }
     qsizetype length = 16;
     while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= width) {
         length *= 2;
@@ -244,7 +262,14 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     const QString densityText = QString::fromStdString(formatDensity(densityGPerCm3));
     setWindowTitle(QStringLiteral("  ") + name + QStringLiteral("     Density = ") + densityText +
                    QStringLiteral(" [g/cm3]"));
-    showNameLine(*m_label1, name, plotRightEdge(*m_picture1));
+    // An ion's table says on the name line whose it is and that its energies are per nucleon:
+    // the axis reads the same numbers as MeV/u then.
+    const TableProjectile& projectile = table.projectile();
+    showNameLine(*m_label1, name, plotRightEdge(*m_picture1),
+                 projectile.energyPerNucleon()
+                     ? QStringLiteral("  (%1 ions, energies in MeV per nucleon)")
+                           .arg(QString::fromStdString(projectile.name))
+                     : QString());
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();
 
@@ -281,6 +306,10 @@ Form2::~Form2()
 void Form2::openDepthDoseCurve()
 {
     if (!m_rendered) {
+        return;
+    }
+    if (const std::optional<QString> refusal = depthDoseRefusal(m_table)) {
+        warn(*refusal);
         return;
     }
     // A window of its own for the material drawn last; one opened for a material drawn
@@ -407,9 +436,16 @@ std::optional<QString> Form2::saveChartImage(const QString& path, int scale) con
 
 std::optional<QString> Form2::saveChartSvg(const QString& path) const
 {
+    const TableProjectile& projectile = m_table.projectile();
+    const QString description =
+        projectile.energyPerNucleon()
+            ? QStringLiteral(
+                  "Stopping power of %1 ions against their kinetic energy per nucleon "
+                  "(MeV/u), drawn by Vorn")
+                  .arg(QString::fromStdString(projectile.name))
+            : QStringLiteral("Proton stopping power, drawn by Vorn");
     return saveSvg(path, *this, *m_picture1, QString::fromStdString(m_table.materialName()),
-                   QStringLiteral("Proton stopping power, drawn by Vorn"),
-                   [this](QPainter& painter) { paintPicture(painter); });
+                   description, [this](QPainter& painter) { paintPicture(painter); });
 }
 
 void Form2::discard()

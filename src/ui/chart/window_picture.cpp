@@ -78,7 +78,7 @@ std::optional<QString> askAndSaveChart(
     std::optional<QString> failure =
         target->type == 2 ? svg(target->path) : savePng(target->path, image(target->type + 1));
     if (!failure) {
-        rememberSaveFolder(QStringLiteral("folders/chart"), target->path);
+        failure = rememberSaveFolder(QStringLiteral("folders/chart"), target->path);
     }
     return failure;
 }

@@ -42,7 +42,8 @@ void paintSurface(QPainter& painter, const ChartSurface& surface,
 // "Save Chart As…": asks where (a PNG image, one at twice the size, an SVG drawing; the
 // dialog's folder remembered under "folders/chart", the name proposed from name) and saves
 // there, images through image(scale), the drawing through svg(path). The message for the user
-// when saving fails; nothing when it worked or the user cancelled. closed is read after the
+// when saving fails, or when the saved file's folder cannot be remembered; nothing when it
+// worked or the user cancelled. closed is read after the
 // dialog: a window closed for good meanwhile saves nothing.
 std::optional<QString> askAndSaveChart(
     QWidget* parent, const QString& name, const std::function<QImage(int)>& image,

@@ -4,6 +4,7 @@
 #include "data/atomic_file.h"
 #include "data/file_names.h"
 #include "ui/common/caption.h"
+#include "ui/common/settings_file.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -33,8 +34,7 @@ std::optional<SaveTarget> askInFileDialog(QWidget* parent, const QString& captio
                                           const QVector<FileType>& types)
 {
     // The folders are the program's only settings: ~/.config/vorn/vorn.conf.
-    const QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
-    QString folder = settings.value(settingsKey).toString();
+    QString folder = readSetting(settingsKey);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QDir::homePath();
     }
@@ -123,10 +123,16 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
     return target;
 }
 
-void rememberSaveFolder(const QString& settingsKey, const QString& path)
+std::optional<QString> rememberSaveFolder(const QString& settingsKey, const QString& path)
 {
-    QSettings settings(QStringLiteral("vorn"), QStringLiteral("vorn"));
-    settings.setValue(settingsKey, QFileInfo(path).absolutePath());
+    if (const std::optional<QString> failure =
+            writeSetting(settingsKey, QFileInfo(path).absolutePath())) {
+        return QStringLiteral(
+                   "%1 was saved, but its folder is not remembered for the next save. "
+                   "%2")
+            .arg(QDir::toNativeSeparators(path), *failure);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> writeWholeFile(const QString& path,

@@ -36,8 +36,10 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& caption,
                                         const QString& settingsKey, const QString& materialName,
                                         const QVector<FileType>& types);
 
-// Remembers the folder of path, a file just saved, as the one to open next under settingsKey.
-void rememberSaveFolder(const QString& settingsKey, const QString& path);
+// Remembers the folder of path, a file just saved, as the one to open next under settingsKey,
+// in the settings file (writeSetting). The message for the user where the settings cannot be
+// written: the file was saved all the same, and the message says so before the reason.
+std::optional<QString> rememberSaveFolder(const QString& settingsKey, const QString& path);
 
 // Writes path through write, whole or not at all: write makes the content in memory, and the
 // file is replaced only when write returned true and every byte reached the disc

@@ -60,6 +60,77 @@ namespace {
 // The character code of Return and keypad Enter.
 constexpr int kEnterKeyAscii = 13;
 
+// "projectile: 12C (z 6, A 12); energies are kinetic energies per nucleon ...": the note of an
+// ion's exports.
+std::string projectileNoteText(const TableProjectile& projectile)
+{
+    const std::string nucleons = std::to_string(projectile.massNumber);
+    return "projectile: " + projectile.name + " (z " + std::to_string(projectile.chargeNumber) +
+           ", A " + nucleons +
+           "); energies are kinetic energies per nucleon in MeV/u (u = one nucleon of the mass "
+           "number A), the ion's whole kinetic energy being " +
+           nucleons + " times the energy per nucleon; stopping powers are the whole ion's";
+}
+
+// An ion's table lists kinetic energies per nucleon: what is copied or saved of it says so, in
+// the energy column's unit and in a note naming the projectile.
+void describeProjectile(Report& report, const TableProjectile& projectile)
+{
+    if (!projectile.energyPerNucleon()) {
+        return;
+    }
+    for (ReportColumn& column : report.columns) {
+        if (column.name == "energy" && column.unit == "MeV") {
+            column.unit = "MeV/u";
+        }
+    }
+    const bool said = std::any_of(
+        report.notes.begin(), report.notes.end(),
+        [](const std::string& note) { return note.find("per nucleon") != std::string::npos; });
+    if (!said) {
+        report.notes.push_back(projectileNoteText(projectile));
+    }
+}
+
+// The tooltips' lines of the CSDA and projected range at an answered energy.
+QString rangeToolTipLines(const std::array<double, 2>& rangesGPerCm2)
+{
+    return QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
+        .arg(QString::fromStdString(formatScientific(rangesGPerCm2[0])),
+             QString::fromStdString(formatScientific(rangesGPerCm2[1])));
+}
+
+// What the value fields' tooltips add for an ion's table (Text3, Text4, Text5, Text6): the
+// projectile, and that its energies are per nucleon; nothing for a proton's.
+QStringList projectileToolTips(const TableProjectile& projectile)
+{
+    if (!projectile.energyPerNucleon()) {
+        return {};
+    }
+    const QString name = QString::fromStdString(projectile.name);
+    const QString nucleons = QString::number(projectile.massNumber);
+    const QString stopping =
+        QStringLiteral("%1 ions: the whole ion's stopping power, at an energy per nucleon (MeV/u)")
+            .arg(name);
+    return {QStringLiteral("%1 ions: kinetic energy per nucleon, MeV/u (u = one nucleon of the "
+                           "mass number A = %2).\nType 100 or 100 MeV/u; with MeV, keV or GeV "
+                           "alone it is the ion's whole energy, divided by %2: %3 MeV is "
+                           "100 MeV/u.")
+                .arg(name, nucleons, QString::number(100 * projectile.massNumber)),
+            stopping, stopping, stopping};
+}
+
+// The name a saved table is proposed under: the material's, and an ion's after it ("Water -
+// 12C"), as vorn-tables names the ion's table file.
+QString exportName(const MaterialTable& table)
+{
+    QString name = QString::fromStdString(table.materialName());
+    if (table.projectile().energyPerNucleon()) {
+        name += QStringLiteral(" - ") + QString::fromStdString(table.projectile().name);
+    }
+    return name;
+}
+
 // The cells of a report's rows, in order.
 std::vector<double> reportCells(const Report& report)
 {
@@ -174,9 +245,14 @@ void Form1::showAnswerExtras(std::optional<AnswerExtras> extras)
     m_answerExtras = std::move(extras);
     const QList<QLineEdit*> fields{m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6};
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        fields[i]->setToolTip(m_answerExtras ? m_valueToolTips[i] + QLatin1Char('\n') +
-                                                   m_answerExtras->rangeLines
-                                             : m_valueToolTips[i]);
+        QString tip = m_valueToolTips[i];
+        if (!m_projectileTips.isEmpty()) {
+            tip += QLatin1Char('\n') + m_projectileTips[i];
+        }
+        if (m_answerExtras) {
+            tip += QLatin1Char('\n') + m_answerExtras->rangeLines;
+        }
+        fields[i]->setToolTip(tip);
     }
     m_copyValues->setEnabled(!copyValuesText().isEmpty());
 }
@@ -186,18 +262,24 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(EnergyAnswer& answer) con
     if (!m_loaded || !m_material) {
         return std::nullopt;
     }
+    const Material& material = *m_material;
     // The engine's stopping and range queries answer, as they answer vorn-calc: the fields,
     // the tooltips and Copy Values show the numbers vorn-calc gives for this table and energy.
-    const Material& material = *m_material;
+    // An ion's table is read on its own axis, energies per nucleon, and its rows then carry
+    // the total energy as a second column.
+    const bool perNucleon = material.table.projectile().energyPerNucleon();
+    const std::size_t first = perNucleon ? 2 : 1;
     const QueryOptions options;
-    const auto batchAt = [&answer] {
+    const auto batchAt = [&answer, perNucleon] {
         ValueBatch batch;
-        batch.add({answer.energyMeV, findUnit(Quantity::Energy, "MeV")});
+        batch.add({answer.energyMeV, perNucleon ? &perNucleonEnergyUnits().front()
+                                                : findUnit(Quantity::Energy, "MeV")});
         return batch;
     };
     ValueBatch energies = batchAt();
     const std::vector<double> stopping = reportCells(stoppingQuery(material, energies, options));
-    answer.stoppingMeVCm2PerG = {stopping.at(1), stopping.at(2), stopping.at(3)};
+    answer.stoppingMeVCm2PerG = {stopping.at(first), stopping.at(first + 1),
+                                 stopping.at(first + 2)};
     std::vector<double> ranges;
     try {
         ValueBatch again = batchAt();
@@ -206,12 +288,11 @@ std::optional<Form1::AnswerExtras> Form1::answerExtras(EnergyAnswer& answer) con
         return AnswerExtras{QStringLiteral("No ranges: ") + QString::fromStdString(error.what()),
                             QString()};
     }
-    const std::array<double, 2> rangesGPerCm2{ranges.at(1), ranges.at(2)};
+    const std::array<double, 2> rangesGPerCm2{ranges.at(first), ranges.at(first + 1)};
     return AnswerExtras{
-        QStringLiteral("CSDA range: %1 g/cm2\nProjected range: %2 g/cm2")
-            .arg(QString::fromStdString(formatScientific(rangesGPerCm2[0])),
-                 QString::fromStdString(formatScientific(rangesGPerCm2[1]))),
-        QString::fromStdString(valuesText(m_module.table.materialName(), answer, rangesGPerCm2))};
+        rangeToolTipLines(rangesGPerCm2),
+        QString::fromStdString(valuesText(m_module.table.materialName(), answer, rangesGPerCm2,
+                                          perNucleon ? "MeV/u" : "MeV"))};
 }
 
 void Form1::focusFirstControl()
@@ -402,12 +483,18 @@ void Form1::pickFile(ListBox* clicked, ListBox* other, std::string_view otherExt
         // The pick stands, but the fields never show a material that is not the one picked.
         fillFileList(other, otherExtension);
         m_ui.Text1->setText(QString());
+        m_ui.Text1->setToolTip(QString());
         m_ui.Text2->setText(QString());
         warn(QString::fromStdString(error.what()));
         return;
     }
     fillFileList(other, otherExtension);
     m_ui.Text1->setText(QString::fromStdString(header.name));
+    // An ion's table has its material's name: the field's tooltip says whose table it is.
+    m_ui.Text1->setToolTip(header.projectile.energyPerNucleon()
+                               ? QStringLiteral("A table for %1 ions: energies per nucleon (MeV/u)")
+                                     .arg(QString::fromStdString(header.projectile.name))
+                               : QString());
     m_ui.Text2->setText(QStringLiteral("ρ= ") +
                         QString::fromStdString(plainNumberText(header.density)) +
                         QStringLiteral(" g/cm3"));
@@ -503,8 +590,9 @@ void Form1::runTableCommand()
         if (m_ended) {
             return;
         }
+        // An ion's table loads as a proton's does: its energies are per nucleon, which the
+        // value fields, the chart and the exports say.
         loadCheckedRowTexts(path, scratch);
-        requireProtonTable(scratch, path.filename().string());
         provenance = fileProvenance(path, scratch, density);
         provenance.folder = folderOf(path);
     } catch (const MaterialFileError& error) {
@@ -521,6 +609,8 @@ void Form1::runTableCommand()
     }
     m_module.table = std::move(scratch);
     m_loaded = provenance;
+    m_projectileTips = projectileToolTips(m_module.table.projectile());
+    showAnswerExtras(std::nullopt);
     m_material = materialOfTable(m_module.table, provenance);
     try {
         prepareRanges(*m_material);
@@ -678,10 +768,16 @@ QString Form1::copyRowsText() const
         return {};
     }
     // The material named as the CSV of the whole table names it, then the rows.
-    return QStringLiteral("# material: ") + QString::fromStdString(m_loaded->materialName) +
-           QLatin1Char('\n') +
-           QString::fromStdString(
-               formatRows(tableQuery(materialOfTable(m_module.table, *m_loaded), {}, rows), '\t'));
+    Report report = tableQuery(materialOfTable(m_module.table, *m_loaded), {}, rows);
+    const TableProjectile& projectile = m_module.table.projectile();
+    describeProjectile(report, projectile);
+    QString text = QStringLiteral("# material: ") + QString::fromStdString(m_loaded->materialName) +
+                   QLatin1Char('\n');
+    if (projectile.energyPerNucleon()) {
+        text += QStringLiteral("# ") + QString::fromStdString(projectileNoteText(projectile)) +
+                QLatin1Char('\n');
+    }
+    return text + QString::fromStdString(formatRows(report, '\t'));
 }
 
 QString Form1::tableCsvText() const
@@ -691,6 +787,7 @@ QString Form1::tableCsvText() const
     }
     Report report = tableQuery(materialOfTable(m_module.table, *m_loaded), {});
     report.program = "vorn";
+    describeProjectile(report, m_module.table.projectile());
     return QString::fromStdString(formatReport(report, OutputFormat::Csv, VORN_VERSION));
 }
 
@@ -716,18 +813,19 @@ void Form1::saveTableAsOver(QWidget* parent)
     std::optional<SaveTarget> target;
     {
         const NestedLoop nesting(*this, m_nesting, m_ended);
-        target =
-            askSaveTarget(parent, QStringLiteral("Save Table As"), QStringLiteral("folders/table"),
-                          QString::fromStdString(m_module.table.materialName()),
-                          {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
+        target = askSaveTarget(parent, QStringLiteral("Save Table As"),
+                               QStringLiteral("folders/table"), exportName(m_module.table),
+                               {{QStringLiteral("CSV table"), QStringLiteral(".csv")}});
     }
     if (!target || m_ended) {
         return;
     }
-    if (const std::optional<QString> failure = saveTableCsv(target->path)) {
+    std::optional<QString> failure = saveTableCsv(target->path);
+    if (!failure) {
+        failure = rememberSaveFolder(QStringLiteral("folders/table"), target->path);
+    }
+    if (failure) {
         warn(*failure);
-    } else {
-        rememberSaveFolder(QStringLiteral("folders/table"), target->path);
     }
 }
 

@@ -155,6 +155,8 @@ private:
     // Its range columns prepared for the energy field, or why they cannot be looked up.
     std::optional<AnswerExtras> m_answerExtras;
     QStringList m_valueToolTips;  // Text3, Text4, Text5, Text6 as the layout gives them
+    // What the four add for the loaded table's projectile: empty for a proton's table.
+    QStringList m_projectileTips;
     QAction* m_copyValues = nullptr;
     QList<QAction*> m_tableActions;  // the table list's menu, Copy Rows first
     QPointer<Form2> m_form2;

@@ -3,6 +3,7 @@
 
 #include "data/file_names.h"
 #include "data/material_writer.h"
+#include "physics/projectiles.h"
 #include "ui/common/caption.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -28,9 +30,14 @@ Widget* named(Widget* widget, const char* name)
     return widget;
 }
 
-// Lines the status text has room for: the summary's four, and a warning or a long problem
-// wrapped onto two more. Fixed, so that the fields above never move as the text changes.
-constexpr int kSummaryLines = 6;
+// Lines the status text has room for: the summary's four, an ion's projectile, and a warning
+// or a long problem wrapped onto two more. Fixed, so that the fields above never move as the
+// text changes.
+constexpr int kSummaryLines = 7;
+
+// The projectiles offered in the list; any other name vorn-tables --ion takes can be typed.
+constexpr std::array<const char*, 8> kOfferedProjectiles{"proton", "alpha", "3He", "7Li",
+                                                         "12C",    "14N",   "16O", "20Ne"};
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
@@ -82,6 +89,18 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
                        QStringLiteral("Condensed"), QStringLiteral("Gas")});
     m_meanExcitation = named(new QLineEdit(this), "meanExcitationEdit");
     m_meanExcitation->setPlaceholderText(QStringLiteral("eV; empty: from the constituents"));
+    // The particle the table is for, read as vorn-tables --ion reads it; the proton unless
+    // another is chosen or typed.
+    m_projectile = named(new QComboBox(this), "projectileBox");
+    m_projectile->setEditable(true);
+    m_projectile->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* name : kOfferedProjectiles) {
+        m_projectile->addItem(QString::fromLatin1(name));
+    }
+    m_projectile->setToolTip(QStringLiteral(
+        "The particle the table is for: proton, alpha, an element (He, C, O, ...) for its most "
+        "abundant isotope, or an isotope (3He, 12C, O-16). An ion's table lists energies per "
+        "nucleon (MeV/u)."));
     m_summary = named(new QLabel(this), "summaryLabel");
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
@@ -97,6 +116,7 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Density (g/cm3):"), m_density);
     form->addRow(QStringLiteral("Phase:"), m_phase);
     form->addRow(QStringLiteral("I (eV, optional):"), m_meanExcitation);
+    form->addRow(QStringLiteral("Projectile:"), m_projectile);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_summary);
@@ -117,6 +137,7 @@ NewMaterialDialog::NewMaterialDialog(QWidget* parent) : QDialog(parent)
     for (QComboBox* box : {m_kind, m_phase}) {
         connect(box, &QComboBox::currentIndexChanged, this, &NewMaterialDialog::update);
     }
+    connect(m_projectile, &QComboBox::currentTextChanged, this, &NewMaterialDialog::update);
     update();
 }
 
@@ -136,11 +157,23 @@ void NewMaterialDialog::update()
             m_phase->currentIndex() == 1 ? physics::Phase::Condensed : physics::Phase::Gas;
     }
     fields.meanExcitation = m_meanExcitation->text().toStdString();
+    // The model vorn-tables builds for --ion: ICRU 49's facts with the projectile named.
+    physics::PhysicsModel model = physics::protonModel();
+    std::string projectileProblem;
     try {
-        m_check = checkNewMaterial(fields, physics::protonModel(), VORN_VERSION);
-    } catch (const std::exception& error) {
-        // Whatever the checks throw is one more problem with the input, never the end.
-        m_check = {std::nullopt, error.what()};
+        model.projectile = physics::parseProjectile(trimmedText(m_projectile->currentText()));
+    } catch (const physics::ProjectileNameError& error) {
+        projectileProblem = std::string("the projectile: ") + error.what();
+    }
+    if (!projectileProblem.empty()) {
+        m_check = {std::nullopt, projectileProblem};
+    } else {
+        try {
+            m_check = checkNewMaterial(fields, model, VORN_VERSION);
+        } catch (const std::exception& error) {
+            // Whatever the checks throw is one more problem with the input, never the end.
+            m_check = {std::nullopt, error.what()};
+        }
     }
     if (m_check.computed) {
         // Values the checks let through can still make a table with a number that is not
@@ -165,6 +198,11 @@ void NewMaterialDialog::update()
     QString shown;
     if (m_check.computed) {
         shown = QString::fromStdString(newMaterialSummary(*m_check.computed));
+        if (model.projectile.chargeNumber > 1) {
+            shown += QStringLiteral("\nprojectile: ") +
+                     QString::fromStdString(physics::projectileFactsText(model.projectile)) +
+                     QStringLiteral(", energies per nucleon");
+        }
         // What the core changed of the input (mass fractions scaled to 1), said here too.
         for (const std::string& warning : m_check.computed->warnings) {
             shown +=

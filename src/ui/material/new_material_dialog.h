@@ -1,5 +1,5 @@
 // The New Material dialog: name, composition, density, phase and I of a material of the
-// user's own, checked while typing.
+// user's own, and the projectile its table is for, checked while typing.
 #pragma once
 
 #include "tables/new_material.h"
@@ -60,6 +60,7 @@ private:
     QLineEdit* m_density = nullptr;
     QComboBox* m_phase = nullptr;
     QLineEdit* m_meanExcitation = nullptr;
+    QComboBox* m_projectile = nullptr;
     QLabel* m_summary = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     NewMaterialCheck m_check;

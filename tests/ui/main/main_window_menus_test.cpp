@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -109,6 +110,7 @@ private slots:
     void listMenuByRightClickAndMenuKey();
     void tableCsvStatesItsProvenanceAndReadsBack();
     void saveTableFromEitherWindow();
+    void aSaveWhoseFolderCannotBeRememberedStands();
     void tableMenuWaitsForATable();
     void enterShowsRangesInTooltipsAndCopyValues();
     void rangesThatCannotBeLookedUpAreNamed();
@@ -314,6 +316,40 @@ void MainWindowMenusTest::saveTableFromEitherWindow()
         QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(saved.fileName()));
         QCOMPARE(QString::fromUtf8(saved.readAll()), m_form->tableCsvText());
     }
+}
+
+void MainWindowMenusTest::aSaveWhoseFolderCannotBeRememberedStands()
+{
+    load();
+    // A file where the settings' folder would be: they cannot be written.
+    const QString blocked = m_dir.filePath("blocked-config");
+    {
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x\n") == 2);
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked);
+    const QString path = m_dir.filePath("remembered.csv");
+    QStringList boxes;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files != nullptr);
+        files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        static_cast<QDialog*>(files)->accept();
+    });
+    control<QAction>(m_form, "actionSaveTable")->trigger();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("config"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), m_form->tableCsvText());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith(QDir::toNativeSeparators(path) + " was saved, but") &&
+                 boxes[0].contains("vorn.conf was not written: Not a directory"),
+             qPrintable(boxes[0]));
 }
 
 void MainWindowMenusTest::typeEnergy(const QString& text)

@@ -63,6 +63,7 @@ private slots:
     void aBundledNameIsTakenOnlyAfterAYes();
     void dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile();
     void aTableThatCannotBeWrittenIsRefusedAsTyped();
+    void anIonsTableIsVornTablesIonFile();
 
 private:
     // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
@@ -359,6 +360,57 @@ void NewMaterialTest::aTableThatCannotBeWrittenIsRefusedAsTyped()
     QVERIFY(!creatable);
     QVERIFY2(!shown.startsWith(QStringLiteral("Z/A")), qPrintable(shown));
     QVERIFY(!QFileInfo::exists(m_userFolder + QStringLiteral("/Heavy Perspex.kem")));
+}
+
+void NewMaterialTest::anIonsTableIsVornTablesIonFile()
+{
+    startMainWindow(m_form, {m_data});
+    QStringList shown;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        if (qobject_cast<QMessageBox*>(dialog) != nullptr) {
+            shown << static_cast<QMessageBox*>(dialog)->text();
+            static_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+            return;
+        }
+        auto* projectile = control<QComboBox>(dialog, "projectileBox");
+        QCOMPARE(projectile->currentText(), QStringLiteral("proton"));
+        type(dialog, "nameEdit", QStringLiteral("My Water"));
+        type(dialog, "compositionEdit", QStringLiteral("H2O"));
+        type(dialog, "densityEdit", QStringLiteral("1"));
+        // A name that is no projectile is a problem like any other.
+        projectile->setEditText(QStringLiteral("Xx"));
+        shown << summary(dialog);
+        QVERIFY(!createButton(dialog)->isEnabled());
+        projectile->setEditText(QStringLiteral("12C"));
+        shown << summary(dialog);
+        QVERIFY(createButton(dialog)->isEnabled());
+        QTimer::singleShot(0, createButton(dialog), &QPushButton::click);
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("the projectile: ")), qPrintable(shown[0]));
+    QVERIFY2(shown[1].contains(QStringLiteral("file: My Water - 12C.kem")) &&
+                 shown[1].contains(QStringLiteral("projectile: 12C (z 6, A 12")),
+             qPrintable(shown[1]));
+
+    // Written, picked and loaded as the ion's table.
+    const QString path = m_userFolder + QStringLiteral("/My Water - 12C.kem");
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(field("Text1")->text(), QStringLiteral("My Water"));
+    clickOk();
+    QCOMPARE(m_form->module1().table.projectile().name, std::string("12C"));
+
+    // vorn-tables --ion makes the same file from the same values, byte for byte.
+    QTemporaryDir out;
+    QProcess tables;
+    tables.start(QStringLiteral(VORN_TABLES_PROGRAM),
+                 {"--ion", "12C", "--formula", "H2O", "--density", "1", "--name", "My Water",
+                  "--out", out.path()});
+    QVERIFY(tables.waitForFinished(30000));
+    QCOMPARE(tables.exitCode(), 0);
+    const QByteArray expected = fileBytes(out.filePath(QStringLiteral("My Water - 12C.kem")));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(fileBytes(path), expected);
 }
 
 QTEST_MAIN(NewMaterialTest)
