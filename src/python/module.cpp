@@ -510,8 +510,12 @@ std::string massFractionsText(const py::handle given)
     }
     std::string text;
     for (const auto& [element, fraction] : given.cast<py::dict>()) {
-        text += (text.empty() ? "" : ",") + py::str(element).cast<std::string>() + ":" +
-                shortestNumberText(fraction.cast<double>());
+        if (!text.empty()) {
+            text += ',';
+        }
+        text.append(py::str(element).cast<std::string>());
+        text += ':';
+        text.append(shortestNumberText(fraction.cast<double>()));
     }
     return text;
 }
