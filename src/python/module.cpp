@@ -168,8 +168,15 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
     values.shape.assign(array.shape(), array.shape() + array.ndim());
     values.numbers = std::span<const double>(array.data(), static_cast<std::size_t>(array.size()));
     values.array = std::move(array);
+    // One pass of arithmetic over the values; where one is not finite, the first is refused.
+    bool finite = true;
     for (const double value : values.numbers) {
-        refuseNonFinite(value, quantity);
+        finite &= std::isfinite(value);
+    }
+    if (!finite) {
+        for (const double value : values.numbers) {
+            refuseNonFinite(value, quantity);
+        }
     }
     return values;
 }
@@ -503,8 +510,12 @@ std::string massFractionsText(const py::handle given)
     }
     std::string text;
     for (const auto& [element, fraction] : given.cast<py::dict>()) {
-        text += (text.empty() ? "" : ",") + py::str(element).cast<std::string>() + ":" +
-                shortestNumberText(fraction.cast<double>());
+        if (!text.empty()) {
+            text += ',';
+        }
+        text.append(py::str(element).cast<std::string>());
+        text += ':';
+        text.append(shortestNumberText(fraction.cast<double>()));
     }
     return text;
 }
