@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,38 @@ void BM_LogExpm1Log1pExp(benchmark::State& state)
 }
 BENCHMARK(BM_LogExpm1Log1pExp);
 
+// The same two yardsticks with the division that follows expm1 and log1p in the path lengths'
+// closed forms (by the interval's exponent, which no multiplication by its inverse replaces
+// bit for bit): between two library calls, or after the last, it adds its latency. The
+// divisor is a constant read from memory, as a lookup reads the interval's: one kept in a
+// variable of the benchmark's stack frame (benchmark::DoNotOptimize) is read back after the
+// library calls 20 ns slower on this processor, which no lookup pays.
+constexpr double kExponent = 0.7;
+
+void BM_LogExpm1Divide(benchmark::State& state)
+{
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double e = std::log(energies[i++ & (kStreamLength - 1)]);
+        benchmark::DoNotOptimize(std::expm1(-0.005 * e) / kExponent);
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_LogExpm1Divide);
+
+void BM_Log1pDivideExp(benchmark::State& state)
+{
+    const std::vector<double>& energies = randomEnergies();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double y = std::log1p(-5e-6 * energies[i++ & (kStreamLength - 1)]);
+        benchmark::DoNotOptimize(std::exp(y / kExponent));
+    }
+    state.SetLabel(kStreamLabel);
+}
+BENCHMARK(BM_Log1pDivideExp);
+
 // The path lengths of water, the one range-energy relation every answer uses.
 bool waterPaths(benchmark::State& state, std::optional<PathLengthTable>& paths)
 {
@@ -272,6 +305,66 @@ void BM_EnergyAfterRandom(benchmark::State& state)
         "of 0 to its CSDA range");
 }
 BENCHMARK(BM_EnergyAfterRandom);
+
+// The lookups of arrays (what the array queries and the Python module run): 4096 values of
+// the random stream an iteration, through the block lookups.
+constexpr std::size_t kArrayValues = 4096;
+
+void BM_StoppingsArrayRandom(benchmark::State& state)
+{
+    MaterialTable table;
+    if (!benchTable(state, "Water, Liquid.kem", table)) {
+        return;
+    }
+    const std::vector<double>& energies = randomEnergies();
+    std::vector<double> out(kArrayValues);
+    std::size_t first = 0;
+    for (auto _ : state) {
+        interpolateStoppings(table, StoppingKind::Total,
+                             std::span(energies).subspan(first, kArrayValues), out);
+        benchmark::DoNotOptimize(out.data());
+        first = (first + kArrayValues) & (kStreamLength - 1);
+    }
+    state.SetLabel("the total stopping power of 4096 of 2^20 random energies");
+}
+BENCHMARK(BM_StoppingsArrayRandom);
+
+void BM_RangesArrayRandom(benchmark::State& state)
+{
+    std::optional<PathLengthTable> paths;
+    if (!waterPaths(state, paths)) {
+        return;
+    }
+    const std::vector<double>& energies = randomEnergies();
+    std::vector<double> out(kArrayValues);
+    std::size_t first = 0;
+    for (auto _ : state) {
+        paths->rangesInSpan(RangeKind::Csda, std::span(energies).subspan(first, kArrayValues), out);
+        benchmark::DoNotOptimize(out.data());
+        first = (first + kArrayValues) & (kStreamLength - 1);
+    }
+    state.SetLabel("the CSDA ranges of 4096 of 2^20 random energies");
+}
+BENCHMARK(BM_RangesArrayRandom);
+
+void BM_EnergiesFromRangesArrayRandom(benchmark::State& state)
+{
+    std::optional<PathLengthTable> paths;
+    if (!waterPaths(state, paths)) {
+        return;
+    }
+    std::vector<double> ranges(kStreamLength);
+    paths->rangesInSpan(RangeKind::Csda, randomEnergies(), ranges);
+    std::vector<double> out(kArrayValues);
+    std::size_t first = 0;
+    for (auto _ : state) {
+        paths->energiesInSpan(RangeKind::Csda, std::span(ranges).subspan(first, kArrayValues), out);
+        benchmark::DoNotOptimize(out.data());
+        first = (first + kArrayValues) & (kStreamLength - 1);
+    }
+    state.SetLabel("the energies at 4096 of the CSDA ranges of 2^20 random energies");
+}
+BENCHMARK(BM_EnergiesFromRangesArrayRandom);
 
 void BM_ParseQuantity(benchmark::State& state)
 {

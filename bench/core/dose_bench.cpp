@@ -12,6 +12,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,13 +42,40 @@ Loaded bundled(const std::string& file)
 
 constexpr double kWaterZOverA = 10 / 18.01528;
 
+// Marks the benchmark as not run where the build wrote no tables; whether they are there.
+bool haveTables(benchmark::State& state, bool loaded)
+{
+    if (!loaded) {
+        state.SkipWithError("the bundled tables are not built");
+    }
+    return loaded;
+}
+
+// Liquid water with the range and straggling tables the curves are computed from, made before
+// the timed loop; no tables where the build wrote none. Not copied: the straggling table points
+// at this water's table.
+struct WaterTables {
+    WaterTables()
+    {
+        if (water.ok) {
+            ranges.emplace(water.table);
+            straggling.emplace(water.table, kWaterZOverA);
+        }
+    }
+    WaterTables(const WaterTables&) = delete;
+    WaterTables& operator=(const WaterTables&) = delete;
+
+    Loaded water = bundled("Water, Liquid.kem");
+    std::optional<PathLengthTable> ranges;
+    std::optional<StragglingTable> straggling;
+};
+
 // What vorn-calc bragg computes from a loaded table: its range and straggling tables, then
 // the curve of 230 MeV protons in water on 0.1 mm steps (about 3,500 depths) with its figures.
 void BM_BraggCurve(benchmark::State& state)
 {
     const Loaded water = bundled("Water, Liquid.kem");
-    if (!water.ok) {
-        state.SkipWithError("the bundled tables are not built");
+    if (!haveTables(state, water.ok)) {
         return;
     }
     for (auto _ : state) {
@@ -64,16 +92,14 @@ BENCHMARK(BM_BraggCurve)->Unit(benchmark::kMillisecond);
 // depths), the curve and the tables made beforehand.
 void BM_LetCurve(benchmark::State& state)
 {
-    const Loaded water = bundled("Water, Liquid.kem");
-    if (!water.ok) {
-        state.SkipWithError("the bundled tables are not built");
+    const WaterTables w;
+    if (!haveTables(state, w.water.ok)) {
         return;
     }
-    const PathLengthTable ranges(water.table);
-    const StragglingTable straggling(water.table, kWaterZOverA);
-    const DepthDoseCurve curve = computeDepthDose(ranges, straggling, 230, 0.01 * water.density);
+    const DepthDoseCurve curve =
+        computeDepthDose(*w.ranges, *w.straggling, 230, 0.01 * w.water.density);
     for (auto _ : state) {
-        const LetCurve let = computeLet(water.table, ranges, curve, water.density);
+        const LetCurve let = computeLet(w.water.table, *w.ranges, curve, w.water.density);
         benchmark::DoNotOptimize(let.doseAveragedKeVPerUm.back());
     }
 }
@@ -83,20 +109,18 @@ BENCHMARK(BM_LetCurve)->Unit(benchmark::kMillisecond);
 // takes 30, each curve on 0.1 mm steps, weighted and summed with the figures.
 void BM_Sobp30Peaks(benchmark::State& state)
 {
-    const Loaded water = bundled("Water, Liquid.kem");
-    if (!water.ok) {
-        state.SkipWithError("the bundled tables are not built");
+    const WaterTables w;
+    if (!haveTables(state, w.water.ok)) {
         return;
     }
-    const PathLengthTable ranges(water.table);
-    const StragglingTable straggling(water.table, kWaterZOverA);
+    const double density = w.water.density;
     SobpOptions options;
-    options.stepGPerCm2 = 0.01 * water.density;
-    options.spacingGPerCm2 = 5 * water.density / 28;
+    options.stepGPerCm2 = 0.01 * density;
+    options.spacingGPerCm2 = 5 * density / 28;
     std::size_t peaks = 0;
     for (auto _ : state) {
-        const Sobp sobp = computeSobp(ranges, straggling, 10 * water.density, 15 * water.density,
-                                      {}, {}, options);
+        const Sobp sobp =
+            computeSobp(*w.ranges, *w.straggling, 10 * density, 15 * density, {}, {}, options);
         peaks = sobp.peaks.size();
         benchmark::DoNotOptimize(sobp.figures.flatness);
     }
@@ -109,8 +133,7 @@ void BM_WetLookup(benchmark::State& state)
 {
     const Loaded water = bundled("Water, Liquid.kem");
     const Loaded pmma = bundled("Polymethyl Methacralate (Lucite, Perspex).kem");
-    if (!water.ok || !pmma.ok) {
-        state.SkipWithError("the bundled tables are not built");
+    if (!haveTables(state, water.ok && pmma.ok)) {
         return;
     }
     const PathLengthTable waterPaths(water.table);

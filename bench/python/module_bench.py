@@ -31,6 +31,8 @@ def main():
     print(f"python_range_1e6_ms: {seconds * 1e3:.1f} ms ({seconds * 1e3:.0f} ns per value)")
     seconds = median_seconds(lambda: water.energy(ranges))
     print(f"python_energy_1e6_ms: {seconds * 1e3:.1f} ms")
+    seconds = median_seconds(lambda: water.stopping(energies))
+    print(f"python_stopping_1e6_ms: {seconds * 1e3:.1f} ms")
     seconds = median_seconds(lambda: water.range(150.0), repeats=2001)
     print(f"python_range_scalar_us: {seconds * 1e6:.2f} us")
     seconds = median_seconds(lambda: vorn.bragg(water, 230), repeats=21)

@@ -59,6 +59,25 @@ void addModelNotes(Report& report, double csdaRangeGPerCm2, const DepthDoseModel
 // The unit of the LET columns and figures, computeLet's, written as the stopping units write it.
 constexpr std::string_view kLetUnit = "keV/µm";
 
+// The columns of a dose curve's rows, and one row's cells: the depth in the length unit, the
+// dose per unit fluence in both units, and the dose relative to referenceDose (the peak's for
+// a pristine curve, the plateau's for a spread-out peak).
+std::vector<ReportColumn> doseColumns(const std::string& lengthSymbol)
+{
+    return {{"depth", lengthSymbol},
+            {"dose", "MeV cm2/g"},
+            {"dose_per_proton", "Gy cm2"},
+            {"relative_dose", ""}};
+}
+
+void addDoseCells(Report& report, double depthInUnit, double doseMeVCm2PerG, double referenceDose)
+{
+    report.cells.push_back(depthInUnit);
+    report.cells.push_back(doseMeVCm2PerG);
+    report.cells.push_back(doseMeVCm2PerG * kGrayCm2PerMeVCm2PerG);
+    report.cells.push_back(doseMeVCm2PerG / referenceDose);
+}
+
 }  // namespace
 
 const std::string_view kLetNote =
@@ -84,15 +103,12 @@ Report curveReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
     report.materials = {provenance};
     switch (rows) {
         case CurveRows::Dose:
-            report.columns = {{"depth", u},
-                              {"dose", "MeV cm2/g"},
-                              {"dose_per_proton", "Gy cm2"},
-                              {"relative_dose", ""}};
+            report.columns = doseColumns(u);
             break;
         case CurveRows::DoseAndLet:
-            report.columns = {
-                {"depth", u},          {"dose", "MeV cm2/g"}, {"dose_per_proton", "Gy cm2"},
-                {"relative_dose", ""}, {"let_t", letUnit},    {"let_d", letUnit}};
+            report.columns = doseColumns(u);
+            report.columns.push_back({"let_t", letUnit});
+            report.columns.push_back({"let_d", letUnit});
             break;
         case CurveRows::Let:
             // The relative dose shows where on the curve each LET is.
@@ -108,16 +124,14 @@ Report curveReport(const DepthDoseCurve& curve, const DepthDoseModel& model,
         const bool haveLet = let != nullptr && i < let->trackAveragedKeVPerUm.size();
         const double letT = haveLet ? let->trackAveragedKeVPerUm[i] : kEmptyCell;
         const double letD = haveLet ? let->doseAveragedKeVPerUm[i] : kEmptyCell;
-        report.cells.push_back(length(curve.depthGPerCm2[i]));
         if (rows == CurveRows::Let) {
+            report.cells.push_back(length(curve.depthGPerCm2[i]));
             report.cells.push_back(letT);
             report.cells.push_back(letD);
             report.cells.push_back(dose / f.peakDose);
             continue;
         }
-        report.cells.push_back(dose);
-        report.cells.push_back(dose * kGrayCm2PerMeVCm2PerG);
-        report.cells.push_back(dose / f.peakDose);
+        addDoseCells(report, length(curve.depthGPerCm2[i]), dose, f.peakDose);
         if (rows == CurveRows::DoseAndLet) {
             report.cells.push_back(letT);
             report.cells.push_back(letD);
@@ -338,14 +352,10 @@ Report sobpCurveReport(const Sobp& sobp, const DepthDoseModel& model, const Prov
     const double density = provenance.densityGPerCm3;
     Report report;
     report.materials = {provenance};
-    report.columns = {
-        {"depth", u}, {"dose", "MeV cm2/g"}, {"dose_per_proton", "Gy cm2"}, {"relative_dose", ""}};
+    report.columns = doseColumns(u);
     for (std::size_t i = 0; i < sobp.depthGPerCm2.size(); ++i) {
-        const double dose = sobp.doseMeVCm2PerG[i];
-        for (const double cell : {fromBase(sobp.depthGPerCm2[i], lengthUnit, density), dose,
-                                  dose * kGrayCm2PerMeVCm2PerG, dose / sobp.figures.plateauDose}) {
-            report.cells.push_back(cell);
-        }
+        addDoseCells(report, fromBase(sobp.depthGPerCm2[i], lengthUnit, density),
+                     sobp.doseMeVCm2PerG[i], sobp.figures.plateauDose);
     }
     addSobpNotes(report, sobp, model, fluenceLoss, zOverANote);
     for (std::size_t i = 0; i < sobp.peaks.size(); ++i) {

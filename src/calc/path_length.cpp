@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 namespace vorn {
 
@@ -36,6 +38,7 @@ PathLengthTable::PathLengthTable(const MaterialTable& table) : m_materialName(ta
             1 - std::log(m_stopping[j] / m_stopping[j - 1]) / (m_logEnergy[j] - m_logEnergy[j - 1]);
     }
     m_exponent[0] = m_exponent[1];
+    m_flatInterval = std::find(m_exponent.begin(), m_exponent.end(), 0.0) != m_exponent.end();
     for (const RangeKind kind : {RangeKind::Csda, RangeKind::Projected}) {
         Column& c = m_columns[kind == RangeKind::Csda ? 0 : 1];
         for (int row = 1; row <= kTableRows; ++row) {
@@ -67,6 +70,113 @@ void PathLengthTable::throwRangeOutOfSpan(RangeKind kind, double rangeGPerCm2) c
 {
     throwOutOfSpan(rangeGPerCm2, rangeKindText(kind), m_materialName, firstRange(kind),
                    lastRange(kind), "g/cm2");
+}
+
+double PathLengthTable::rangeWithFlatInterval(RangeKind kind, double energyMeV) const
+{
+    const Column& c = column(kind);
+    const std::size_t upper = pathlength::firstNotBelow(m_energyIndex, m_energy, energyMeV);
+    const std::size_t j = pathlength::upperRowOf(upper);
+    const double range =
+        c.range[j] -
+        c.scale[j] * pathlength::fromTop(std::log(energyMeV) - m_logEnergy[j], m_exponent[j]);
+    const double inside =
+        upper < kTableRows ? pathlength::heldBetween(range, c.range[j - 1], c.range[j]) : range;
+    return energyMeV > m_energy[0] ? inside : c.range[0];
+}
+
+double PathLengthTable::energyWithFlatInterval(RangeKind kind, double rangeGPerCm2) const
+{
+    const Column& c = column(kind);
+    const std::size_t upper = pathlength::firstNotBelow(c.rangeIndex, c.range, rangeGPerCm2);
+    const std::size_t j = pathlength::upperRowOf(upper);
+    const double y =
+        pathlength::logOfFraction((c.range[j] - rangeGPerCm2) * c.inverseScale[j], m_exponent[j]);
+    return energyOfExp(c, upper, rangeGPerCm2, std::exp(y));
+}
+
+namespace {
+
+// Values per block of the array lookups: their rows and intermediate results stay in the
+// first-level cache, and a block is long enough that the library calls of one pass overlap.
+constexpr std::size_t kBlockValues = 256;
+
+void requireSameLength(std::size_t values, std::size_t out)
+{
+    if (values != out) {
+        throw std::invalid_argument("an array lookup's output must be as long as its values");
+    }
+}
+
+}  // namespace
+
+void PathLengthTable::rangesInSpan(RangeKind kind, std::span<const double> energiesMeV,
+                                   std::span<double> out) const
+{
+    requireSameLength(energiesMeV.size(), out.size());
+    if (m_flatInterval) [[unlikely]] {
+        for (std::size_t i = 0; i < energiesMeV.size(); ++i) {
+            out[i] = rangeWithFlatInterval(kind, energiesMeV[i]);
+        }
+        return;
+    }
+    const Column& c = column(kind);
+    std::array<std::uint8_t, kBlockValues> upper;  // scratch, written before it is read
+    std::array<double, kBlockValues> x;
+    for (std::size_t first = 0; first < energiesMeV.size(); first += kBlockValues) {
+        const std::size_t count = std::min(kBlockValues, energiesMeV.size() - first);
+        const double* energy = energiesMeV.data() + first;
+        double* range = out.data() + first;
+        for (std::size_t k = 0; k < count; ++k) {
+            upper[k] = static_cast<std::uint8_t>(
+                pathlength::firstNotBelow(m_energyIndex, m_energy, energy[k]));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            x[k] = rangeArgument(upper[k], std::log(energy[k]));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            x[k] = std::expm1(x[k]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            range[k] = rangeOfExpm1(c, upper[k], energy[k], x[k]);
+        }
+    }
+}
+
+void PathLengthTable::energiesInSpan(RangeKind kind, std::span<const double> rangesGPerCm2,
+                                     std::span<double> out) const
+{
+    requireSameLength(rangesGPerCm2.size(), out.size());
+    if (m_flatInterval) [[unlikely]] {
+        for (std::size_t i = 0; i < rangesGPerCm2.size(); ++i) {
+            out[i] = energyWithFlatInterval(kind, rangesGPerCm2[i]);
+        }
+        return;
+    }
+    const Column& c = column(kind);
+    std::array<std::uint8_t, kBlockValues> upper;  // scratch, written before it is read
+    std::array<double, kBlockValues> x;
+    for (std::size_t first = 0; first < rangesGPerCm2.size(); first += kBlockValues) {
+        const std::size_t count = std::min(kBlockValues, rangesGPerCm2.size() - first);
+        const double* range = rangesGPerCm2.data() + first;
+        double* energy = out.data() + first;
+        for (std::size_t k = 0; k < count; ++k) {
+            upper[k] = static_cast<std::uint8_t>(
+                pathlength::firstNotBelow(c.rangeIndex, c.range, range[k]));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            x[k] = energyArgument(c, upper[k], range[k]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            x[k] = std::log1p(x[k]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            x[k] = std::exp(logOfLog1p(upper[k], x[k]));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            energy[k] = energyOfExp(c, upper[k], range[k], x[k]);
+        }
+    }
 }
 
 std::size_t PathLengthTable::intervalOf(double energyMeV) const

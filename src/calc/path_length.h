@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,14 @@ namespace vorn {
 // (expm1 or log1p with exp): the results are those of std::lower_bound and the formulas
 // above, bit for bit, but the search makes no jump, and the cases (at the first row, beyond
 // the last, the proton stopped) are told apart after the arithmetic by selections, so that
-// random values cost no mispredicted branch.
+// random values cost no mispredicted branch. An interval where S is proportional to E (its
+// exponent m is zero, which no real table has) takes the limit of the closed form, -y; a
+// table with one takes a lookup of its own, so that the common one holds no such case.
+//
+// The lookups of arrays give the same doubles as one lookup each, computed in passes over
+// blocks of values (the rows and the arguments, then the library's function of each, then
+// the rest): there the processor overlaps the library calls of many values instead of waiting
+// on each call's result.
 class PathLengthTable {
 public:
     // The table's ranges should have passed checkRangeColumn for the kinds that are looked up.
@@ -73,6 +81,11 @@ public:
     // the result is meaningless.
     double rangeInSpan(RangeKind kind, double energyMeV) const;
     double energyInSpan(RangeKind kind, double rangeGPerCm2) const;
+    // rangeInSpan and energyInSpan of each value into out, which must be as long.
+    void rangesInSpan(RangeKind kind, std::span<const double> energiesMeV,
+                      std::span<double> out) const;
+    void energiesInSpan(RangeKind kind, std::span<const double> rangesGPerCm2,
+                        std::span<double> out) const;
 
     // The energy after thicknessGPerCm2 (not below zero) of this material for a proton
     // entering at energyMeV (within the table): E(R(E) - t) on the CSDA ranges, energyMeV
@@ -102,6 +115,22 @@ private:
     }
     // The interval (its upper row, 1 ... kTableRows - 1) where energyMeV lies.
     std::size_t intervalOf(double energyMeV) const;
+    // The steps of a lookup, apart so that the arrays run each over a block of values:
+    // from the first row not below the value (upper) the argument of the library's function,
+    // and from its result the answer (pathlength::curvedFromTop and curvedLogOfFraction, cut
+    // at their library calls). An interval's exponent is not zero here.
+    double rangeArgument(std::size_t upper, double logEnergy) const;
+    double rangeOfExpm1(const Column& c, std::size_t upper, double energyMeV,
+                        double expm1OfArgument) const;
+    double energyArgument(const Column& c, std::size_t upper, double rangeGPerCm2) const;
+    double logOfLog1p(std::size_t upper, double log1pOfArgument) const;
+    double energyOfExp(const Column& c, std::size_t upper, double rangeGPerCm2,
+                       double expOfY) const;
+    // The lookups of a table with an interval whose exponent is zero.
+    [[gnu::cold, gnu::noinline]] double rangeWithFlatInterval(RangeKind kind,
+                                                              double energyMeV) const;
+    [[gnu::cold, gnu::noinline]] double energyWithFlatInterval(RangeKind kind,
+                                                               double rangeGPerCm2) const;
     [[noreturn, gnu::cold, gnu::noinline]] void throwEnergyOutOfSpan(double energyMeV) const;
     [[noreturn, gnu::cold, gnu::noinline]] void throwRangeOutOfSpan(RangeKind kind,
                                                                     double rangeGPerCm2) const;
@@ -112,6 +141,8 @@ private:
     TableColumn m_stopping{};
     // 1 - d ln S / d ln E over the interval that ends at the row (row 1: that of row 2).
     TableColumn m_exponent{};
+    // Some interval's exponent is zero.
+    bool m_flatInterval = false;
     RowIndex m_energyIndex;
     std::array<Column, 2> m_columns{};
 };
@@ -147,20 +178,29 @@ inline double heldBetween(double x, double low, double high)
 }
 
 // The integral of (E / E_j)^(-k) d(E / E_j) from E / E_j = exp(y) up to 1, m = 1 - k:
-// (1 - exp(m y)) / m, with expm1 so that it holds its digits as E nears E_j (and at m = 0).
-// m is zero in no interval of a real table, so a jump the compiler makes of the choice is
-// always foreseen.
-inline double fromTop(double y, double m)
+// (1 - exp(m y)) / m, with expm1 so that it holds its digits as E nears E_j; m not zero.
+inline double curvedFromTop(double y, double m)
 {
-    const double curved = -std::expm1(m * y) / m;
-    return m == 0 ? -y : curved;
+    return -std::expm1(m * y) / m;
 }
 
-// The inverse: the y at which fromTop is w.
+// The same for any m: at m = 0 the limit, -y.
+inline double fromTop(double y, double m)
+{
+    return m == 0 ? -y : curvedFromTop(y, m);
+}
+
+// The inverse of curvedFromTop: the y at which it is w (m not zero). A w beyond the
+// interval's end (the argument of log1p below -1) is held at the end.
+inline double curvedLogOfFraction(double w, double m)
+{
+    return std::log1p(std::max(-m * w, -1.0)) / m;
+}
+
+// The inverse of fromTop.
 inline double logOfFraction(double w, double m)
 {
-    const double curved = std::log1p(std::max(-m * w, -1.0)) / m;
-    return m == 0 ? -w : curved;
+    return m == 0 ? -w : curvedLogOfFraction(w, m);
 }
 
 }  // namespace pathlength
@@ -173,12 +213,25 @@ inline double logOfFraction(double w, double m)
 // the selections always go the same way.
 inline double PathLengthTable::rangeInSpan(RangeKind kind, double energyMeV) const
 {
-    const Column& c = column(kind);
+    if (m_flatInterval) [[unlikely]] {
+        return rangeWithFlatInterval(kind, energyMeV);
+    }
     const std::size_t upper = pathlength::firstNotBelow(m_energyIndex, m_energy, energyMeV);
-    const double logEnergy = std::log(energyMeV);
+    const double argument = rangeArgument(upper, std::log(energyMeV));
+    return rangeOfExpm1(column(kind), upper, energyMeV, std::expm1(argument));
+}
+
+inline double PathLengthTable::rangeArgument(std::size_t upper, double logEnergy) const
+{
     const std::size_t j = pathlength::upperRowOf(upper);
-    const double range =
-        c.range[j] - c.scale[j] * pathlength::fromTop(logEnergy - m_logEnergy[j], m_exponent[j]);
+    return m_exponent[j] * (logEnergy - m_logEnergy[j]);
+}
+
+inline double PathLengthTable::rangeOfExpm1(const Column& c, std::size_t upper, double energyMeV,
+                                            double expm1OfArgument) const
+{
+    const std::size_t j = pathlength::upperRowOf(upper);
+    const double range = c.range[j] - c.scale[j] * (-expm1OfArgument / m_exponent[j]);
     const double inside =
         upper < kTableRows ? pathlength::heldBetween(range, c.range[j - 1], c.range[j]) : range;
     return energyMeV > m_energy[0] ? inside : c.range[0];
@@ -186,12 +239,33 @@ inline double PathLengthTable::rangeInSpan(RangeKind kind, double energyMeV) con
 
 inline double PathLengthTable::energyInSpan(RangeKind kind, double rangeGPerCm2) const
 {
+    if (m_flatInterval) [[unlikely]] {
+        return energyWithFlatInterval(kind, rangeGPerCm2);
+    }
     const Column& c = column(kind);
     const std::size_t upper = pathlength::firstNotBelow(c.rangeIndex, c.range, rangeGPerCm2);
+    const double y = logOfLog1p(upper, std::log1p(energyArgument(c, upper, rangeGPerCm2)));
+    return energyOfExp(c, upper, rangeGPerCm2, std::exp(y));
+}
+
+inline double PathLengthTable::energyArgument(const Column& c, std::size_t upper,
+                                              double rangeGPerCm2) const
+{
     const std::size_t j = pathlength::upperRowOf(upper);
-    const double y =
-        pathlength::logOfFraction((c.range[j] - rangeGPerCm2) * c.inverseScale[j], m_exponent[j]);
-    const double energy = m_energy[j] * std::exp(y);
+    const double w = (c.range[j] - rangeGPerCm2) * c.inverseScale[j];
+    return std::max(-m_exponent[j] * w, -1.0);
+}
+
+inline double PathLengthTable::logOfLog1p(std::size_t upper, double log1pOfArgument) const
+{
+    return log1pOfArgument / m_exponent[pathlength::upperRowOf(upper)];
+}
+
+inline double PathLengthTable::energyOfExp(const Column& c, std::size_t upper, double rangeGPerCm2,
+                                           double expOfY) const
+{
+    const std::size_t j = pathlength::upperRowOf(upper);
+    const double energy = m_energy[j] * expOfY;
     const double inside =
         upper < kTableRows ? pathlength::heldBetween(energy, m_energy[j - 1], m_energy[j]) : energy;
     return rangeGPerCm2 > c.range[0] ? inside : m_energy[0];

@@ -169,16 +169,29 @@ constexpr std::string_view rangeColumnName(RangeKind kind)
     return kind == RangeKind::Projected ? "projected_range" : "csda_range";
 }
 
-// The material's path-length table: its prepared one, or one made in own after the checks a
-// range query makes.
-const PathLengthTable& rangeTableOf(const Material& m, std::optional<PathLengthTable>& own)
+// A query's own path-length table where the material has none prepared. On the heap: the table
+// is large, and a query of a material with one should not clear the room for another (an
+// empty std::optional of it is zeroed whole, 19 KB, on every call).
+using OwnPaths = std::unique_ptr<PathLengthTable>;
+
+// The material's prepared path-length table, or one made in own.
+const PathLengthTable& pathsOf(const Material& m, OwnPaths& own)
 {
     if (m.ranges) {
         return *m.ranges;
     }
-    checkRangeColumn(m.table, RangeKind::Csda, m.label());
-    checkRangeColumn(m.table, RangeKind::Projected, m.label());
-    return own.emplace(m.table);
+    own = std::make_unique<PathLengthTable>(m.table);
+    return *own;
+}
+
+// The same, after the checks a range query makes where one is made.
+const PathLengthTable& rangeTableOf(const Material& m, OwnPaths& own)
+{
+    if (!m.ranges) {
+        checkRangeColumn(m.table, RangeKind::Csda, m.label());
+        checkRangeColumn(m.table, RangeKind::Projected, m.label());
+    }
+    return pathsOf(m, own);
 }
 
 // The range of kind at energyMeV (in the table), in unit.
@@ -204,16 +217,114 @@ double rangeIn(const QuantityLine& value, const Material& m, const PathLengthTab
     return range;
 }
 
-// Each value of an array through compute(line), into out; the spans must be as long.
-template <typename Compute>
-void eachValue(std::span<const double> values, const Unit& valueUnit, std::span<double> out,
-               const Compute& compute)
+// The array queries work through their values a block at a time: each step (the unit, the
+// span check, the lookup, the unit of the result, its check) runs over the block, with
+// nothing between the values of a step but arithmetic.
+constexpr std::size_t kArrayBlockValues = 512;
+
+void requireSameLength(std::span<const double> values, std::span<double> out)
 {
     if (out.size() != values.size()) {
         throw std::invalid_argument("an array query's output must be as long as its values");
     }
+}
+
+// A value of an array as a query's refusals name it.
+QuantityLine arrayValue(double value, const Unit& unit)
+{
+    return QuantityLine{QuantityText{value, &unit}, 0};
+}
+
+// Energies (in unit) in the table's energies, as energyIn takes them (tableEnergyOf): the values
+// themselves in MeV for a table of one nucleon, else converted into buffer.
+std::span<const double> inTableEnergies(std::span<const double> values, const Unit& unit,
+                                        const MaterialTable& table, double* buffer)
+{
+    if (&unit == &baseUnit(Quantity::Energy) && table.projectile().massNumber == 1) {
+        return values;
+    }
     for (std::size_t i = 0; i < values.size(); ++i) {
-        out[i] = compute(QuantityLine{QuantityText{values[i], &valueUnit}, 0});
+        buffer[i] = tableEnergyOf(QuantityText{values[i], &unit}, table);
+    }
+    return {buffer, values.size()};
+}
+
+// Ranges (in unit) in g/cm2, as rangeIn takes them: the values themselves in g/cm2, else
+// converted into buffer.
+std::span<const double> inGPerCm2(std::span<const double> values, const Unit& unit,
+                                  double densityGPerCm3, double* buffer)
+{
+    if (&unit == &baseUnit(Quantity::Range)) {
+        return values;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        buffer[i] = toBase(values[i], unit, densityGPerCm3);
+    }
+    return {buffer, values.size()};
+}
+
+// The results of a block (in the base unit) in unit, where it is another.
+void fromBaseUnit(std::span<double> cells, const Unit& unit, double densityGPerCm3)
+{
+    if (&unit == &baseUnit(unit.quantity)) {
+        return;
+    }
+    for (double& cell : cells) {
+        cell = fromBase(cell, unit, densityGPerCm3);
+    }
+}
+
+// How many of the first values lie within low to high: the values before the first one the
+// query refuses. One pass without jumps for the common block, where all do.
+std::size_t countWithin(std::span<const double> values, double low, double high)
+{
+    bool all = true;
+    for (const double value : values) {
+        all &= (value >= low) & (value <= high);
+    }
+    if (all) {
+        return values.size();
+    }
+    std::size_t i = 0;
+    while (values[i] >= low && values[i] <= high) {
+        ++i;
+    }
+    return i;
+}
+
+// Refuses the first cell that is not a finite number, as a query's row would.
+void requireFiniteCells(std::span<const double> cells, std::span<const double> values,
+                        const Unit& valueUnit, std::string_view column, std::string_view unit,
+                        double densityGPerCm3)
+{
+    const auto notFinite =
+        std::find_if(cells.begin(), cells.end(), [](double cell) { return !std::isfinite(cell); });
+    if (notFinite != cells.end()) {
+        const auto i = static_cast<std::size_t>(notFinite - cells.begin());
+        requireFinite(*notFinite, arrayValue(values[i], valueUnit), column, unit, densityGPerCm3);
+    }
+}
+
+// Each block of values through answer(converted, given, out): converted holds the given
+// values as the lookup takes them, convert(given, buffer), and only those before the first
+// one outside low to high, which is then refused by refuse(value).
+template <typename Convert, typename Answer, typename Refuse>
+void eachBlock(std::span<const double> values, const Unit& valueUnit, const Convert& convert,
+               double low, double high, std::span<double> out, const Answer& answer,
+               const Refuse& refuse)
+{
+    requireSameLength(values, out);
+    std::array<double, kArrayBlockValues> buffer;  // scratch, written before it is read
+    for (std::size_t first = 0; first < values.size(); first += kArrayBlockValues) {
+        const std::size_t count = std::min(kArrayBlockValues, values.size() - first);
+        const std::span<const double> given = values.subspan(first, count);
+        const std::span<const double> base = convert(given, buffer.data());
+        const std::size_t within = countWithin(base, low, high);
+        answer(base.first(within), given.first(within), out.subspan(first, within));
+        if (within < count) {
+            refuse(arrayValue(given[within], valueUnit));
+            throw std::logic_error("an array query did not refuse a value outside its span");
+        }
     }
 }
 
@@ -444,7 +555,7 @@ Report stoppingQuery(const Material& m, ValueBatch& energies, const QueryOptions
 
 Report rangeQuery(const Material& m, ValueBatch& energies, const QueryOptions& options)
 {
-    std::optional<PathLengthTable> own;
+    OwnPaths own;
     const PathLengthTable& ranges = rangeTableOf(m, own);
     const Unit& unit = unitOr(options, Quantity::Range);
     const std::string u(unit.symbol);
@@ -466,8 +577,8 @@ Report energyQuery(const Material& m, ValueBatch& given, const QueryOptions& opt
 {
     const RangeKind kind = options.rangeKind;
     checkRangeColumn(m.table, kind, m.label());
-    std::optional<PathLengthTable> own;
-    const PathLengthTable& ranges = m.ranges ? *m.ranges : own.emplace(m.table);
+    OwnPaths own;
+    const PathLengthTable& ranges = pathsOf(m, own);
     const Unit& unit = unitOr(options, Quantity::Range);
     const double density = m.densityGPerCm3;
     Report report = started(
@@ -486,29 +597,48 @@ void stoppingsOf(const Material& m, std::span<const double> values, const Unit& 
                  StoppingKind kind, const QueryOptions& options, std::span<double> out)
 {
     static constexpr std::array<std::string_view, 3> kColumns{"electronic", "nuclear", "total"};
-    const auto column = static_cast<std::size_t>(kind) - 1;  // of the stopping powers
+    const std::string_view column = kColumns[static_cast<std::size_t>(kind) - 1];
     const Unit& unit = unitOr(options, Quantity::Stopping);
     const double density = m.densityGPerCm3;
-    eachValue(values, valueUnit, out, [&](const QuantityLine& value) {
-        const double energy = energyIn(value, m);
-        const double cell = fromBase(interpolateStopping(m.table, energy)[column], unit, density);
-        requireFinite(cell, value, kColumns[column], unit.symbol, density);
-        return cell;
-    });
+    // energyIn's span, tableSpans.
+    const double low = m.table.energy(1);
+    const double high = m.table.energy(kTableRows);
+    const auto energiesOfTable = [&](std::span<const double> given, double* buffer) {
+        return inTableEnergies(given, valueUnit, m.table, buffer);
+    };
+    eachBlock(
+        values, valueUnit, energiesOfTable, low, high, out,
+        [&](std::span<const double> energies, std::span<const double> given,
+            std::span<double> cells) {
+            interpolateStoppings(m.table, kind, energies, cells);
+            fromBaseUnit(cells, unit, density);
+            requireFiniteCells(cells, given, valueUnit, column, unit.symbol, density);
+        },
+        [&](const QuantityLine& value) { energyIn(value, m); });
 }
 
 void rangesOf(const Material& m, std::span<const double> values, const Unit& valueUnit,
               RangeKind kind, const QueryOptions& options, std::span<double> out)
 {
-    std::optional<PathLengthTable> own;
+    OwnPaths own;
     const PathLengthTable& ranges = rangeTableOf(m, own);
     const Unit& unit = unitOr(options, Quantity::Range);
     const double density = m.densityGPerCm3;
-    eachValue(values, valueUnit, out, [&](const QuantityLine& value) {
-        const double cell = rangeCell(ranges, kind, energyIn(value, m), unit, density);
-        requireFinite(cell, value, rangeColumnName(kind), unit.symbol, density);
-        return cell;
-    });
+    const double low = m.table.energy(1);
+    const double high = m.table.energy(kTableRows);
+    const auto energiesOfTable = [&](std::span<const double> given, double* buffer) {
+        return inTableEnergies(given, valueUnit, m.table, buffer);
+    };
+    eachBlock(
+        values, valueUnit, energiesOfTable, low, high, out,
+        [&](std::span<const double> energies, std::span<const double> given,
+            std::span<double> cells) {
+            ranges.rangesInSpan(kind, energies, cells);
+            fromBaseUnit(cells, unit, density);
+            requireFiniteCells(cells, given, valueUnit, rangeColumnName(kind), unit.symbol,
+                               density);
+        },
+        [&](const QuantityLine& value) { energyIn(value, m); });
 }
 
 void energiesOf(const Material& m, std::span<const double> values, const Unit& valueUnit,
@@ -516,11 +646,17 @@ void energiesOf(const Material& m, std::span<const double> values, const Unit& v
 {
     const RangeKind kind = options.rangeKind;
     checkRangeColumn(m.table, kind, m.label());
-    std::optional<PathLengthTable> own;
-    const PathLengthTable& ranges = m.ranges ? *m.ranges : own.emplace(m.table);
-    eachValue(values, valueUnit, out, [&](const QuantityLine& value) {
-        return ranges.energyInSpan(kind, rangeIn(value, m, ranges, kind));
-    });
+    OwnPaths own;
+    const PathLengthTable& ranges = pathsOf(m, own);
+    const auto gPerCm2 = [&](std::span<const double> given, double* buffer) {
+        return inGPerCm2(given, valueUnit, m.densityGPerCm3, buffer);
+    };
+    // rangeIn's span, spansRange.
+    eachBlock(
+        values, valueUnit, gPerCm2, ranges.firstRange(kind), ranges.lastRange(kind), out,
+        [&](std::span<const double> rangesGPerCm2, std::span<const double>,
+            std::span<double> cells) { ranges.energiesInSpan(kind, rangesGPerCm2, cells); },
+        [&](const QuantityLine& value) { rangeIn(value, m, ranges, kind); });
 }
 
 Report slabQuery(const std::vector<QueryLayer>& inputs, ValueBatch& energies,

@@ -80,8 +80,9 @@ Report energyQuery(const Material& material, ValueBatch& ranges, const QueryOpti
 // The same questions for an array of values, written into out (as long as values): the one
 // quantity asked, in the unit the report's column would have (options.unit). The values are in
 // valueUnit; the first one the query would refuse (outside the table, a result that is not a
-// finite number) is refused with the query's message. The queries compute their rows with the
-// same code, value by value; a Material with prepared ranges (prepareRanges) builds no table.
+// finite number) is refused with the query's message. They give the doubles of the queries'
+// rows, computed a block of values at a time (calc's array lookups); a Material with prepared
+// ranges (prepareRanges) builds no table.
 void stoppingsOf(const Material& material, std::span<const double> values, const Unit& valueUnit,
                  StoppingKind kind, const QueryOptions& options, std::span<double> out);
 void rangesOf(const Material& material, std::span<const double> values, const Unit& valueUnit,

@@ -168,8 +168,15 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
     values.shape.assign(array.shape(), array.shape() + array.ndim());
     values.numbers = std::span<const double>(array.data(), static_cast<std::size_t>(array.size()));
     values.array = std::move(array);
+    // One pass of arithmetic over the values; where one is not finite, the first is refused.
+    bool finite = true;
     for (const double value : values.numbers) {
-        refuseNonFinite(value, quantity);
+        finite &= std::isfinite(value);
+    }
+    if (!finite) {
+        for (const double value : values.numbers) {
+            refuseNonFinite(value, quantity);
+        }
     }
     return values;
 }

@@ -14,17 +14,8 @@
 namespace vorn {
 namespace {
 
-class WaterBeam : public testing::Test {
+class WaterBeam : public test::WaterTablesTest {
 protected:
-    void SetUp() override
-    {
-        if (!test::kHaveBundledTables) {
-            GTEST_SKIP() << "the bundled tables are not built";
-        }
-        water = test::bundledTable("Water, Liquid.kem");
-        ranges.emplace(water.table);
-        straggling.emplace(water.table, test::kWaterZOverA);
-    }
     DepthDoseFigures figures(double energyMeV, double spreadMeV) const
     {
         DepthDoseModel model;
@@ -33,10 +24,6 @@ protected:
     }
     // 0.01 mm of water in g/cm2, what the answers must give back; they come ten times closer.
     static constexpr double kHundredthMm = 0.001;
-
-    test::BundledTable water;
-    std::optional<PathLengthTable> ranges;
-    std::optional<StragglingTable> straggling;
 };
 
 // Energy -> R80 (R90) -> energy over the clinical energies, with no spread, a spread in MeV

@@ -1,10 +1,16 @@
 // The bundled material tables that the build writes, loaded for the tests that measure physics
-// on realistic stopping powers and ranges.
+// on realistic stopping powers and ranges, and the fixture of the tests that follow a beam
+// through water.
 #pragma once
 
+#include "calc/path_length.h"
+#include "calc/straggling.h"
 #include "data/material_table.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vorn::test {
@@ -33,5 +39,25 @@ inline BundledTable bundledTable(const std::string&)
     return {};
 }
 #endif
+
+// Liquid water's bundled table with the range and straggling tables the beam answers are made
+// from; every test of it is skipped where the build wrote no tables. A fixture that loads more
+// calls this SetUp first and returns when IsSkipped().
+class WaterTablesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!kHaveBundledTables) {
+            GTEST_SKIP() << "the bundled tables are not built";
+        }
+        water = bundledTable("Water, Liquid.kem");
+        ranges.emplace(water.table);
+        straggling.emplace(water.table, kWaterZOverA);
+    }
+
+    BundledTable water;
+    std::optional<PathLengthTable> ranges;
+    std::optional<StragglingTable> straggling;
+};
 
 }  // namespace vorn::test

@@ -162,8 +162,7 @@ TEST(ChartCoordinates, NearestRowOnMarksAndHalfwayBetween)
 
 TEST(ChartCoordinates, NearestRowOnAWrittenTable)
 {
-    MaterialTable table;
-    loadTableValues(test::validText(), "t.ke", table);
+    const MaterialTable table = test::validTable();
     EXPECT_EQ(nearestRow(table, 0.0f), 1);
     EXPECT_EQ(nearestRow(table, kPlotRight), 132);
     for (const int row : {2, 40, 99, 131}) {

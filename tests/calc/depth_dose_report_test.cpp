@@ -5,22 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <span>
 
 namespace vorn {
 namespace {
 
-class WaterReports : public testing::Test {
+class WaterReports : public test::WaterTablesTest {
 protected:
     void SetUp() override
     {
-        if (!test::kHaveBundledTables) {
-            GTEST_SKIP() << "the bundled tables are not built";
+        WaterTablesTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        water = test::bundledTable("Water, Liquid.kem");
-        ranges.emplace(water.table);
-        straggling.emplace(water.table, test::kWaterZOverA);
         provenance.materialName = water.table.materialName();
         provenance.densityGPerCm3 = water.densityGPerCm3;
     }
@@ -42,9 +39,6 @@ protected:
         return false;
     }
 
-    test::BundledTable water;
-    std::optional<PathLengthTable> ranges;
-    std::optional<StragglingTable> straggling;
     Provenance provenance;
     const Unit& cm = *findUnit(Quantity::Range, "cm");
 };

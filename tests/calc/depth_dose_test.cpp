@@ -17,24 +17,19 @@
 namespace vorn {
 namespace {
 
-class WaterDepthDose : public testing::Test {
+class WaterDepthDose : public test::WaterTablesTest {
 protected:
     void SetUp() override
     {
-        if (!test::kHaveBundledTables) {
-            GTEST_SKIP() << "the bundled tables are not built";
+        WaterTablesTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        water = test::bundledTable("Water, Liquid.kem");
-        ranges.emplace(water.table);
         lead = test::bundledTable("Lead.ke");
-        straggling.emplace(water.table, test::kWaterZOverA);
     }
     double cm(double gPerCm2) const { return gPerCm2 / water.densityGPerCm3; }
 
-    test::BundledTable water;
     test::BundledTable lead;
-    std::optional<PathLengthTable> ranges;
-    std::optional<StragglingTable> straggling;
 };
 
 // Bortfeld's model: the range-energy relation R = alpha E^p, p fitted to the table's CSDA

@@ -3,6 +3,7 @@
 #include "calc/layer_stack.h"
 
 #include "calc/interpolation.h"
+#include "calc/stopping_integration.h"
 #include "data/material_fixture.h"
 
 #include <gtest/gtest.h>
@@ -141,17 +142,8 @@ TEST(ThinLayer, AgreesWithAnIntegrationOfTheStoppingPower)
         const double fromRanges =
             passLayers(c.energyMeV, {{&ranges, c.thicknessGPerCm2}})[0].energyOutMeV;
 
-        const auto slope = [&](double e) { return -interpolateStopping(table, e)[2]; };
-        const int steps = 4000;
-        const double h = c.thicknessGPerCm2 / steps;
-        double e = c.energyMeV;
-        for (int i = 0; i < steps; ++i) {
-            const double k1 = slope(e);
-            const double k2 = slope(e + 0.5 * h * k1);
-            const double k3 = slope(e + 0.5 * h * k2);
-            const double k4 = slope(e + h * k3);
-            e += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
-        }
+        const double e =
+            test::energyAfterByIntegration(table, c.energyMeV, c.thicknessGPerCm2, 4000);
         const double depthDifference = (fromRanges - e) / interpolateStopping(table, e)[2];
         const double range = ranges.rangeGPerCm2(RangeKind::Csda, c.energyMeV);
         EXPECT_LT(std::abs(depthDifference) / range, 2e-4)

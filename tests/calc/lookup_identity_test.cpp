@@ -207,14 +207,38 @@ void expectSameStopping(const MaterialTable& table)
     const double inf = std::numeric_limits<double>::infinity();
     energies.insert(energies.end(),
                     {0.0, -0.0, -1.0, 5e-324, inf, -inf, std::numeric_limits<double>::quiet_NaN()});
-    for (const double energy : energies) {
+    std::array<std::vector<double>, 3> arrays;
+    for (std::size_t k = 0; k < 3; ++k) {
+        arrays[k].resize(energies.size());
+        interpolateStoppings(table, static_cast<StoppingKind>(k + 1), energies, arrays[k]);
+    }
+    for (std::size_t i = 0; i < energies.size(); ++i) {
+        const double energy = energies[i];
         const auto actual = interpolateStopping(table, energy);
         const auto expected = referenceStopping(table, energy);
         for (std::size_t k = 0; k < 3; ++k) {
             bits.compare(actual[k], expected[k], energy);
+            bits.compare(arrays[k][i], expected[k], energy);
         }
     }
     EXPECT_EQ(bits.differences(), 0);
+}
+
+// The lookups of arrays against one lookup each (itself against the reference), on values
+// that fill blocks and leave a part of one.
+void expectSameArrays(const PathLengthTable& paths, RangeKind kind, std::vector<double> energies,
+                      std::vector<double> ranges, BitComparison& bits)
+{
+    std::vector<double> out(energies.size());
+    paths.rangesInSpan(kind, energies, out);
+    for (std::size_t i = 0; i < energies.size(); ++i) {
+        bits.compare(out[i], paths.rangeInSpan(kind, energies[i]), energies[i]);
+    }
+    out.resize(ranges.size());
+    paths.energiesInSpan(kind, ranges, out);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        bits.compare(out[i], paths.energyInSpan(kind, ranges[i]), ranges[i]);
+    }
 }
 
 // Values no caller passes, beyond every span: what the lookups without a span check give them
@@ -263,6 +287,11 @@ void expectSamePaths(const MaterialTable& table)
         for (const double range : beyond) {
             bits.compare(paths.energyInSpan(kind, range), reference.energyAt(kind, range), range);
         }
+        std::vector<double> beyondEnergies =
+            probes(table.energies(), 0.5 * table.energy(1), 2 * table.energy(kTableRows));
+        beyondEnergies.insert(beyondEnergies.end(), kStrayValues.begin(), kStrayValues.end());
+        expectSameArrays(paths, kind, energies, ranges, bits);
+        expectSameArrays(paths, kind, beyondEnergies, beyond, bits);
         EXPECT_EQ(bits.differences(), 0);
     }
 
@@ -352,6 +381,27 @@ TEST(LookupIdentity, TablesOffTheStandardEnergiesGiveTheRowByRowResultsBitForBit
     EXPECT_TRUE(table.onStandardGrid());
     EXPECT_TRUE(table.energiesRise());
     expectSameStopping(table);
+}
+
+// An interval where the stopping power is proportional to the energy (its exponent is zero:
+// a row at 1 MeV, the next one's stopping power its energy times the first's) takes the limit
+// of the closed form, in every lookup, one value or an array.
+TEST(LookupIdentity, AnIntervalWhereTheStoppingPowerIsProportionalToTheEnergy)
+{
+    MaterialTable table;
+    loadTableValues(test::validText(), "t.ke", table);
+    int row = 2;
+    while (table.energy(row + 1) < 1) {
+        ++row;
+    }
+    ASSERT_LT(table.energy(row - 1), 1.0);
+    table.setEnergy(row, 1.0);
+    const double next = table.energy(row + 1);
+    table.setStopping(StoppingKind::Total, row, 256.0);
+    table.setStopping(StoppingKind::Total, row + 1, 256.0 * next);
+    const double exponent = 1 - std::log(256.0 * next / 256.0) / (std::log(next) - std::log(1.0));
+    ASSERT_EQ(exponent, 0.0);
+    expectSamePaths(table);
 }
 
 }  // namespace

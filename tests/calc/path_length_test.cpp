@@ -4,8 +4,8 @@
 
 #include "calc/bundled_tables.h"
 #include "calc/depth_dose.h"
-#include "calc/interpolation.h"
 #include "calc/layer_stack.h"
+#include "calc/stopping_integration.h"
 #include "calc/water_equivalent.h"
 #include "data/material_fixture.h"
 
@@ -164,17 +164,7 @@ TEST_F(BundledPaths, FollowsAnIntegrationOfTheStoppingPowerUpToTheColumnsRoundin
                 SCOPED_TRACE(testing::Message()
                              << file << ", " << energy << " MeV, " << fraction << " of the range");
                 const double t = fraction * range;
-                const int steps = 2000;
-                const double h = t / steps;
-                const auto slope = [&](double e) { return -interpolateStopping(table, e)[2]; };
-                double e = energy;
-                for (int i = 0; i < steps; ++i) {
-                    const double k1 = slope(e);
-                    const double k2 = slope(e + 0.5 * h * k1);
-                    const double k3 = slope(e + 0.5 * h * k2);
-                    const double k4 = slope(e + h * k3);
-                    e += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
-                }
+                const double e = test::energyAfterByIntegration(table, energy, t, 2000);
                 const double out = paths.energyAfter(energy, t);
                 double bound = std::abs(factor(out) - 1);
                 for (int row = 1; row <= kTableRows; ++row) {

@@ -15,16 +15,9 @@
 namespace vorn {
 namespace {
 
-MaterialTable fixtureTable()
-{
-    MaterialTable table;
-    loadTableValues(test::validText(), "t.ke", table);
-    return table;
-}
-
 TEST(RangeSpan, LookupsRefuseValuesOutsideTheTableNamingMaterialAndSpan)
 {
-    const MaterialTable table = fixtureTable();
+    const MaterialTable table = test::validTable();
     const PathLengthTable ranges(table);
     const double lastCsda = table.ranges(RangeKind::Csda, kTableRows);
     struct Case {
@@ -76,7 +69,7 @@ TEST(RangeSpan, RefusesRangeColumnsThatCannotBeInverted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MaterialTable table = fixtureTable();
+        MaterialTable table = test::validTable();
         const double before = table.ranges(RangeKind::Csda, c.row - (c.row > 1 ? 1 : 0));
         // -1 stands for "the same as the row before".
         table.setRanges(RangeKind::Csda, c.row, c.range < 0 ? before : c.range);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 
 namespace vorn {
 namespace {
@@ -39,22 +38,9 @@ TEST(NonNegativeLeastSquares, HandWorkedCases)
     EXPECT_EQ(x, (std::vector<double>{0, 0}));
 }
 
-class WaterSobp : public testing::Test {
+class WaterSobp : public test::WaterTablesTest {
 protected:
-    void SetUp() override
-    {
-        if (!test::kHaveBundledTables) {
-            GTEST_SKIP() << "the bundled tables are not built";
-        }
-        water = test::bundledTable("Water, Liquid.kem");
-        ranges.emplace(water.table);
-        straggling.emplace(water.table, test::kWaterZOverA);
-    }
     double g(double cm) const { return cm * water.densityGPerCm3; }
-
-    test::BundledTable water;
-    std::optional<PathLengthTable> ranges;
-    std::optional<StragglingTable> straggling;
 };
 
 // Two peaks by hand: with the pristine curves d1, d2 at the grid depths of the plateau, the

@@ -11,17 +11,7 @@
 namespace vorn {
 namespace {
 
-class WaterStraggling : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!test::kHaveBundledTables) {
-            GTEST_SKIP() << "the bundled tables are not built";
-        }
-        water = test::bundledTable("Water, Liquid.kem");
-    }
-    test::BundledTable water;
-};
+using WaterStraggling = test::WaterTablesTest;
 
 int rowOf(const MaterialTable& table, double energyMeV)
 {
@@ -65,12 +55,11 @@ TEST_F(WaterStraggling, RangeSpreadMatchesBortfeldsFitAndTheRelativisticFactor)
 // when the incoming spread is carried through each slice with S(E_out) / S(E_in).
 TEST_F(WaterStraggling, EnergySpreadIsBohrsInAThinLayerAndAddsUpOverSlices)
 {
-    const StragglingTable table(water.table, test::kWaterZOverA);
-    const PathLengthTable ranges(water.table);
+    const StragglingTable& table = *straggling;
 
     const double energy = 150;
     const double thin = 0.001;  // g/cm2
-    const std::vector<LayerPassage> thinPassage = passLayers(energy, {{&ranges, thin}});
+    const std::vector<LayerPassage> thinPassage = passLayers(energy, {{&*ranges, thin}});
     const double thinSpread = energySpreadsAfterLayers(thinPassage, {&table}, 0)[0];
     const double rate = bohrStragglingRate(energy, test::kWaterZOverA);
     // The energy loss comes from the range column (four significant digits), good to 0.2 % here.
@@ -83,8 +72,8 @@ TEST_F(WaterStraggling, EnergySpreadIsBohrsInAThinLayerAndAddsUpOverSlices)
     for (const Case c : {Case{"monoenergetic", 0.0}, Case{"1.5 MeV spread in", 1.5}}) {
         SCOPED_TRACE(c.name);
         const double whole = 12.0;  // g/cm2: 150 MeV leave with about 60 MeV
-        const std::vector<LayerPassage> one = passLayers(energy, {{&ranges, whole}});
-        std::vector<Layer> slices(6, Layer{&ranges, whole / 6});
+        const std::vector<LayerPassage> one = passLayers(energy, {{&*ranges, whole}});
+        std::vector<Layer> slices(6, Layer{&*ranges, whole / 6});
         const std::vector<LayerPassage> six = passLayers(energy, slices);
         const double spreadOne = energySpreadsAfterLayers(one, {&table}, c.incomingMeV)[0];
         const std::vector<double> spreadSix = energySpreadsAfterLayers(
@@ -95,7 +84,7 @@ TEST_F(WaterStraggling, EnergySpreadIsBohrsInAThinLayerAndAddsUpOverSlices)
     }
 
     // A layer that stops the proton leaves no beam, hence no spread.
-    const std::vector<LayerPassage> stopped = passLayers(energy, {{&ranges, 1}, {&ranges, 20}});
+    const std::vector<LayerPassage> stopped = passLayers(energy, {{&*ranges, 1}, {&*ranges, 20}});
     const std::vector<double> spreads = energySpreadsAfterLayers(stopped, {&table, &table}, 0);
     EXPECT_GT(spreads[0], 0);
     EXPECT_TRUE(std::isnan(spreads[1]));

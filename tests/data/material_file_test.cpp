@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace vorn {
@@ -24,14 +22,6 @@ std::vector<std::string> listedNames(const fs::path& folder, std::string_view ex
         names.push_back(entry.displayName);
     }
     return names;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 TEST(MaterialFile, WriterWritesTheLayoutWithCrLf)
@@ -52,7 +42,7 @@ TEST(MaterialFile, WriterWritesTheLayoutWithCrLf)
     const fs::path path = folder.path() / "Testium.ke";
     test::writeBytes(path, std::string(20000, 'x'));  // an older, longer file is replaced entirely
     writeMaterialFile(path, test::validContent());
-    EXPECT_EQ(readBytes(path), test::validText());
+    EXPECT_EQ(test::readBytes(path), test::validText());
 }
 
 TEST(MaterialFile, WriterKeepsEveryDigitOfTheDensity)
@@ -169,7 +159,7 @@ TEST(MaterialFile, KeptFixtures)
     const fs::path data = fixtures / "vorn-data";
     EXPECT_EQ(listedNames(data, kElementExtension), std::vector<std::string>{"Testium.ke"});
     EXPECT_EQ(listedNames(data, kCompoundExtension), std::vector<std::string>{"Testmix.kem"});
-    EXPECT_EQ(readBytes(data / "Testium.ke"), test::validText()) << "the writer's output";
+    EXPECT_EQ(test::readBytes(data / "Testium.ke"), test::validText()) << "the writer's output";
     const MaterialHeader mixture = readMaterialHeader(data / "Testmix.kem");
     EXPECT_EQ(mixture.name, "TEST MIXTURE");
     EXPECT_EQ(mixture.density, 0.00120479);

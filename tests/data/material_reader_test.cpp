@@ -233,10 +233,13 @@ std::vector<RefusalCase> refusalCases()
     const std::string fields6 = row57.substr(0, row57.rfind(' '));
     const std::string row7 = lineOf(text, 7);
     const std::string tail7 = row7.substr(row7.find(' '));  // the six fields after the energy
-    const std::string row8 = lineOf(text, 8);
-    const auto withField2 = [&](int line, const std::string& field) {
+    // text with the number-th field (1-based) of line replaced by field.
+    const auto withField = [&](int line, int number, const std::string& field) {
         std::string row = lineOf(text, line);
-        const std::size_t first = row.find(' ') + 1;
+        std::size_t first = 0;
+        for (int i = 1; i < number; ++i) {
+            first = row.find(' ', first) + 1;
+        }
         row.replace(first, row.find(' ', first) - first, field);
         return withLine(text, line, row);
     };
@@ -253,16 +256,16 @@ std::vector<RefusalCase> refusalCases()
         {"one number", withLine(text, 9, "5"), 9, "1 number where 7 are expected"},
         {"empty row line", withLine(text, 20, "   "), 20,
          "an empty line where a row of 7 numbers is expected"},
-        {"word", withField2(7, "abc"), 7, "\"abc\" is not a number"},
-        {"inf", withField2(7, "inf"), 7, "\"inf\" is not a number"},
-        {"nan", withField2(7, "nan"), 7, "\"nan\" is not a number"},
-        {"hexadecimal float", withField2(7, "0x1p3"), 7, "\"0x1p3\" is not a number"},
-        {"decimal comma", withField2(7, "1,5E+01"), 7, "8 numbers where 7 are expected"},
-        {"tab", withField2(7, "1.5\t2"), 7, "\"1.5\t2\" is not a number"},
-        {"exponent without digits", withField2(7, "1.5E"), 7, "\"1.5E\" is not a number"},
-        {"long word is cut", withField2(7, std::string(30, 'z')), 7,
+        {"word", withField(7, 2, "abc"), 7, "\"abc\" is not a number"},
+        {"inf", withField(7, 2, "inf"), 7, "\"inf\" is not a number"},
+        {"nan", withField(7, 2, "nan"), 7, "\"nan\" is not a number"},
+        {"hexadecimal float", withField(7, 2, "0x1p3"), 7, "\"0x1p3\" is not a number"},
+        {"decimal comma", withField(7, 2, "1,5E+01"), 7, "8 numbers where 7 are expected"},
+        {"tab", withField(7, 2, "1.5\t2"), 7, "\"1.5\t2\" is not a number"},
+        {"exponent without digits", withField(7, 2, "1.5E"), 7, "\"1.5E\" is not a number"},
+        {"long word is cut", withField(7, 2, std::string(30, 'z')), 7,
          "\"" + std::string(24, 'z') + "...\" is not a number"},
-        {"overflow", withField2(7, "1.0E+400"), 7, "\"1.0E+400\" is too large for a number"},
+        {"overflow", withField(7, 2, "1.0E+400"), 7, "\"1.0E+400\" is too large for a number"},
         {"two commas", withLine(text, 7, "1.000E-03,," + tail7.substr(1)), 7,
          "a comma without a number before it"},
         {"density and more", withLine(text, 3, "2.699 1"), 3,
@@ -283,24 +286,12 @@ std::vector<RefusalCase> refusalCases()
          "the energy 0 MeV is not above zero"},
         {"negative energy", withLine(text, 7, "-1.000E-03" + tail7), 7,
          "the energy -0.001 MeV is not above zero"},
-        {"zero electronic stopping", withField2(8, "0"), 8,
+        {"zero electronic stopping", withField(8, 2, "0"), 8,
          "the electronic stopping power 0 MeV cm2/g is not above zero"},
-        {"negative nuclear stopping",
-         withLine(text, 8,
-                  [&] {
-                      std::string row = row8;
-                      row.replace(20, 9, "-1.00E-01");
-                      return row;
-                  }()),
-         8, "the nuclear stopping power -0.1 MeV cm2/g is not above zero"},
-        {"zero total stopping",
-         withLine(text, 8,
-                  [&] {
-                      std::string row = row8;
-                      row.replace(30, 9, "0.000E+00");
-                      return row;
-                  }()),
-         8, "the total stopping power 0 MeV cm2/g is not above zero"},
+        {"negative nuclear stopping", withField(8, 3, "-1.00E-01"), 8,
+         "the nuclear stopping power -0.1 MeV cm2/g is not above zero"},
+        {"zero total stopping", withField(8, 4, "0.000E+00"), 8,
+         "the total stopping power 0 MeV cm2/g is not above zero"},
         {"energy repeated", withLine(text, 8, row7), 8,
          "the energy 0.001 MeV is not above the energy of the row before it (0.001 MeV); "
          "energies must rise from row to row"},

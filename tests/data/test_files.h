@@ -1,4 +1,5 @@
-// Files on disk for tests of any folder: a temporary folder, writing bytes, counting bytes read.
+// Files on disk for tests of any folder: a temporary folder, writing and reading bytes,
+// counting bytes read.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +38,21 @@ inline void writeBytes(const std::filesystem::path& path, const std::string& byt
 {
     std::ofstream file(path, std::ios::binary);
     file << bytes;
+}
+
+// The whole file at path in one read (the fault tests read megabytes after every run); empty
+// when it cannot be opened.
+inline std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
 }
 
 // Bytes this process has read through system calls so far (Linux), or -1.

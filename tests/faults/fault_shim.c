@@ -93,11 +93,13 @@ static ssize_t allowed(int fd, size_t count, off_t offset)
     return (ssize_t)room;
 }
 
-static void count_written(ssize_t result)
+// result of a real write: what it wrote into a regular file counts towards the total.
+static ssize_t counted(int fd, ssize_t result)
 {
-    if (result > 0) {
+    if (result > 0 && is_regular_file(fd)) {
         atomic_fetch_add(&written_total, (long long)result);
     }
+    return result;
 }
 
 ssize_t write(int fd, const void* data, size_t count)
@@ -110,11 +112,7 @@ ssize_t write(int fd, const void* data, size_t count)
     if (room < 0) {
         return -1;
     }
-    const ssize_t result = real(fd, data, (size_t)room);
-    if (is_regular_file(fd)) {
-        count_written(result);
-    }
-    return result;
+    return counted(fd, real(fd, data, (size_t)room));
 }
 
 static ssize_t positioned_write(const char* name, int fd, const void* data, size_t count,
@@ -126,11 +124,7 @@ static ssize_t positioned_write(const char* name, int fd, const void* data, size
     if (room < 0) {
         return -1;
     }
-    const ssize_t result = real(fd, data, (size_t)room, offset);
-    if (is_regular_file(fd)) {
-        count_written(result);
-    }
-    return result;
+    return counted(fd, real(fd, data, (size_t)room, offset));
 }
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset)
@@ -227,70 +221,66 @@ static int takes_mode(int flags)
     return (flags & O_CREAT) != 0;
 }
 
-int openat(int folder, const char* path, int flags, ...)
+// The mode argument of the open calls: there only when the flags create a file, and read only
+// then (reading an argument that was not passed is undefined).
+static mode_t mode_argument(int flags, va_list arguments)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
+    return takes_mode(flags) ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+static int opened_at(const char* name, int folder, const char* path, int flags, mode_t mode)
+{
     if (refused_tmpfile(flags)) {
         return -1;
     }
     int (*real)(int, const char*, int, ...) =
-        (int (*)(int, const char*, int, ...))next_symbol("openat");
+        (int (*)(int, const char*, int, ...))next_symbol(name);
     return real(folder, path, flags, mode);
+}
+
+static int opened(const char* name, const char* path, int flags, mode_t mode)
+{
+    if (refused_tmpfile(flags)) {
+        return -1;
+    }
+    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))next_symbol(name);
+    return real(path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = mode_argument(flags, arguments);
+    va_end(arguments);
+    return opened_at("openat", folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
-    if (refused_tmpfile(flags)) {
-        return -1;
-    }
-    int (*real)(int, const char*, int, ...) =
-        (int (*)(int, const char*, int, ...))next_symbol("openat64");
-    return real(folder, path, flags, mode);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = mode_argument(flags, arguments);
+    va_end(arguments);
+    return opened_at("openat64", folder, path, flags, mode);
 }
 
 int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
-    if (refused_tmpfile(flags)) {
-        return -1;
-    }
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))next_symbol("open");
-    return real(path, flags, mode);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = mode_argument(flags, arguments);
+    va_end(arguments);
+    return opened("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
-    if (refused_tmpfile(flags)) {
-        return -1;
-    }
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))next_symbol("open64");
-    return real(path, flags, mode);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = mode_argument(flags, arguments);
+    va_end(arguments);
+    return opened("open64", path, flags, mode);
 }
 
 ssize_t getrandom(void* buffer, size_t length, unsigned int flags)

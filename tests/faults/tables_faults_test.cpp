@@ -1,16 +1,15 @@
 // vorn-tables under faults: writing all tables or one computed table on a full disc, over good
 // files, through planted links and killed; and vorn-calc refusing an over-large table unread.
-#include "engine/material.h"
 #include "data/atomic_file.h"
 #include "data/material_table.h"
 #include "data/test_files.h"
+#include "engine/material.h"
 #include "faults/fault_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -25,26 +24,12 @@ namespace fs = std::filesystem;
 using test::ProcessOptions;
 using test::ProcessResult;
 
-// The file's bytes in one read (the kill tests read megabytes after every run).
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return {};
-    }
-    std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
-    file.seekg(0);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
-}
-
 // Every file of folder by name, with its bytes.
 std::map<std::string, std::string> folderContents(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = readFile(entry.path());
+        files[entry.path().filename().string()] = test::readBytes(entry.path());
     }
     return files;
 }
@@ -170,7 +155,7 @@ TEST(TablesFaults, ComputedTableFailuresSayWhyAndKeepTheOldFile)
             EXPECT_EQ(result.out, "");
             EXPECT_EQ(fs::exists(path), existing);
             if (existing) {
-                EXPECT_EQ(readFile(path), old);
+                EXPECT_EQ(test::readBytes(path), old);
             }
             EXPECT_EQ(folderContents(folder.path()).size(), existing ? 1u : 0u);
         }
@@ -206,7 +191,7 @@ TEST(TablesFaults, PlantedLinkAtTheTableIsNotFollowed)
         }
         const ProcessResult result = tables(arguments);
         EXPECT_EQ(result.exitCode, force ? 0 : 1) << result.err;
-        EXPECT_EQ(readFile(victim), "not a table\n");
+        EXPECT_EQ(test::readBytes(victim), "not a table\n");
         EXPECT_EQ(fs::is_symlink(path), !force);
     }
 }
@@ -227,10 +212,10 @@ TEST(TablesFaults, KilledWhileReplacingATableLeavesOneWhole)
     ProcessOptions plain;
     plain.preload = false;
     ASSERT_EQ(tables(arguments("1.5"), plain).exitCode, 0);
-    const std::string dense = readFile(path);
+    const std::string dense = test::readBytes(path);
     const ProcessResult timed = tables(arguments("1"), plain);
     ASSERT_EQ(timed.exitCode, 0);
-    const std::string light = readFile(path);
+    const std::string light = test::readBytes(path);
     ASSERT_NE(dense, light);
     std::mt19937 random(std::random_device{}());
     std::map<std::string, int> outcomes;
@@ -239,7 +224,7 @@ TEST(TablesFaults, KilledWhileReplacingATableLeavesOneWhole)
         plain.killAfter = std::chrono::microseconds(
             std::uniform_int_distribution<long long>(0, timed.took.count() * 3 / 2)(random));
         const ProcessResult result = tables(arguments(lightNext ? "1" : "1.5"), plain);
-        const std::string now = readFile(path);
+        const std::string now = test::readBytes(path);
         ASSERT_TRUE(now == dense || now == light) << "run " << run << ": a cut-off table";
         ++outcomes[std::string(result.killed ? "killed" : "finished")];
         lightNext = now == dense;

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -31,20 +30,6 @@ using test::ProcessOptions;
 using test::ProcessResult;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
-
-// The file's bytes in one read (the kill tests read megabytes after every run).
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return {};
-    }
-    std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
-    file.seekg(0);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
-}
 
 // Every name in folder but those given.
 std::vector<std::string> otherEntries(const fs::path& folder, const std::set<std::string>& known)
@@ -158,7 +143,7 @@ TEST(WriterFaults, EveryFailureLeavesTheOldFileAndSaysWhy)
                     << result.err;
                 EXPECT_EQ(fs::exists(path), existing);
                 if (existing) {
-                    EXPECT_TRUE(readFile(path) == old) << "the old file changed";
+                    EXPECT_TRUE(test::readBytes(path) == old) << "the old file changed";
                 }
                 EXPECT_EQ(otherEntries(folder.path(), {"Table.ke"}), std::vector<std::string>{});
             }
@@ -179,7 +164,7 @@ TEST(WriterFaults, ShortAndInterruptedWritesStillWriteEverything)
         options.environment = with(kind.environment, {{"VORN_FAULT_SHORT_WRITES", "7"}});
         const ProcessResult result = runWriter(path, kNewSeed, 20'000, options);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_TRUE(readFile(path) == test::seededContent(kNewSeed, 20'000));
+        EXPECT_TRUE(test::readBytes(path) == test::seededContent(kNewSeed, 20'000));
         EXPECT_EQ(otherEntries(folder.path(), {"Table.ke"}), std::vector<std::string>{});
     }
 }
@@ -211,11 +196,11 @@ TEST(WriterFaults, PlantedSymbolicLinksAreNeverFollowed)
                 } else {
                     EXPECT_EQ(result.exitCode, 0) << result.err;
                     EXPECT_FALSE(fs::is_symlink(path));
-                    EXPECT_TRUE(readFile(path) == test::seededContent(kNewSeed, 4000));
+                    EXPECT_TRUE(test::readBytes(path) == test::seededContent(kNewSeed, 4000));
                 }
                 EXPECT_EQ(fs::exists(victim), !dangling);
                 if (!dangling) {
-                    EXPECT_EQ(readFile(victim), victimBytes);
+                    EXPECT_EQ(test::readBytes(victim), victimBytes);
                 }
             }
         }
@@ -239,10 +224,10 @@ TEST(WriterFaults, PlantedSymbolicLinksAreNeverFollowed)
             // Every try meets the planted name: the write fails, and says so.
             EXPECT_EQ(result.exitCode, 1) << result.err;
             EXPECT_NE(result.err.find("File exists"), std::string::npos) << result.err;
-            EXPECT_TRUE(readFile(path) == old);
+            EXPECT_TRUE(test::readBytes(path) == old);
             EXPECT_EQ(fs::exists(victim), !dangling);
             if (!dangling) {
-                EXPECT_EQ(readFile(victim), victimBytes);
+                EXPECT_EQ(test::readBytes(victim), victimBytes);
             }
             EXPECT_TRUE(fs::is_symlink(folder.path() / planted));
         }
@@ -281,10 +266,10 @@ TEST(WriterFaults, RefusalsNameTheFileAndTheSystemsReason)
     const fs::path path = folder.path() / "Kept.ke";
     EXPECT_TRUE(writeFileWhole(path, "first", ExistingFile::Keep));
     EXPECT_FALSE(writeFileWhole(path, "second", ExistingFile::Keep));
-    EXPECT_EQ(readFile(path), "first");
+    EXPECT_EQ(test::readBytes(path), "first");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_TRUE(writeFileWhole(path, "third"));
-    EXPECT_EQ(readFile(path), "third");
+    EXPECT_EQ(test::readBytes(path), "third");
     EXPECT_EQ(fs::status(path).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -351,7 +336,7 @@ TEST(WriterFaults, KilledAtRandomPointsLeavesTheOldOrTheNewFileWhole)
             options.killAfter = std::chrono::microseconds(
                 std::uniform_int_distribution<long long>(0, span)(random));
             const ProcessResult result = runWriter(path, next, kBytes, options);
-            const auto whole = test::wholeContentOf(readFile(path), {current, next}, kBytes);
+            const auto whole = test::wholeContentOf(test::readBytes(path), {current, next}, kBytes);
             ASSERT_TRUE(whole.has_value()) << "run " << run << ": a cut-off or torn file";
             ++outcomes[(result.killed ? "killed, " : "finished, ") +
                        std::string(*whole == next ? "new" : "old")];
@@ -405,7 +390,7 @@ TEST(WriterFaults, WritersAtOnceNeverTearAFile)
         std::set<std::uint64_t> seen;
         int finished = 0;
         while (finished < kWriters) {
-            const auto whole = test::wholeContentOf(readFile(path), seeds, kBytes);
+            const auto whole = test::wholeContentOf(test::readBytes(path), seeds, kBytes);
             ASSERT_TRUE(whole.has_value()) << "read " << reads << ": a torn file";
             seen.insert(*whole);
             ++reads;
@@ -418,7 +403,7 @@ TEST(WriterFaults, WritersAtOnceNeverTearAFile)
                 }
             }
         }
-        EXPECT_TRUE(test::wholeContentOf(readFile(path), seeds, kBytes).has_value());
+        EXPECT_TRUE(test::wholeContentOf(test::readBytes(path), seeds, kBytes).has_value());
         EXPECT_EQ(otherEntries(folder.path(), {"Shared.ke"}), std::vector<std::string>{});
         std::cout << kind.what << ": " << reads << " whole reads of " << seen.size()
                   << " different writers' files\n";
@@ -441,8 +426,9 @@ TEST(WriterFaults, WritersAtOnceNeverTearAFile)
         }
         EXPECT_EQ(wrote, 1);
         EXPECT_EQ(kept, kWriters - 1);
-        EXPECT_TRUE(test::wholeContentOf(readFile(fresh), {201, 202, 203, 204, 205, 206}, kBytes)
-                        .has_value());
+        EXPECT_TRUE(
+            test::wholeContentOf(test::readBytes(fresh), {201, 202, 203, 204, 205, 206}, kBytes)
+                .has_value());
     }
 }
 
