@@ -85,9 +85,6 @@ constexpr std::array<OptionApplies, 22> kSubcommandOptions{{
     {"--ion", kIonOption},
 }};
 
-constexpr std::array<std::string_view, 7> kMaterialOptionNames{
-    "--element", "--formula", "--mass-fractions", "--density", "--phase", "--I", "--name"};
-
 constexpr std::array<OptionEntry, 27> kOptions{{
     {"--help", false},
     {"-h", false},
@@ -264,40 +261,17 @@ OutputFormat formatNamed(const std::string& name)
 }
 
 // The material that --element, --formula, --mass-fractions (with --density, --phase, --I and
-// --name), or --density alone for a named material, give; nothing when none is there.
+// --name), or --density alone for a named material, give; nothing when none is there. The
+// brackets of a layer read their options the same way.
 std::optional<MaterialRef> materialOptions(const ReadCommandLine& read)
 {
-    const bool composition =
-        read.has("--element") || read.has("--formula") || read.has("--mass-fractions");
     std::vector<std::string> words;
-    for (const std::string_view name : kMaterialOptionNames) {
+    for (const std::string_view name : materialOptionNames()) {
         for (const std::string& value : read.values(name)) {
             words.push_back(std::string(name) + "=" + value);
         }
     }
-    if (words.empty()) {
-        return std::nullopt;
-    }
-    MaterialRef ref;
-    try {
-        if (composition) {
-            ref.composition = takeCompositionOptions(words);
-            return ref;
-        }
-        if (const std::optional<std::string> density = read.value("--density")) {
-            std::erase(words, "--density=" + *density);
-            // Any of --phase, --I, --name alone is refused here, as a composition's would be.
-            takeCompositionOptions(words);
-            // The density is checked as a composition's is.
-            std::vector<std::string> check{"--formula=H", "--density=" + *density};
-            ref.densityGPerCm3 = takeCompositionOptions(check)->densityGPerCm3;
-            return ref;
-        }
-        takeCompositionOptions(words);
-    } catch (const MaterialOptionError& error) {
-        refuse(error.what());
-    }
-    return std::nullopt;
+    return materialOfOptionWords(std::move(words));
 }
 
 // Which options the subcommand does not take: the first is refused.
@@ -316,7 +290,7 @@ void checkApplies(const SubcommandEntry& entry, const ReadCommandLine& read,
             refuse(name + " applies to " + knownSubcommands(option.bit) + " only");
         }
         std::string given = name;
-        for (const std::string_view first : kMaterialOptionNames) {
+        for (const std::string_view first : materialOptionNames()) {
             if (read.has(first)) {
                 given = first;
                 break;

@@ -3,6 +3,7 @@
 
 #include "tables/material_options.h"
 #include "text/decimal_text.h"
+#include "text/edit_distance.h"
 #include "text/input_error.h"
 
 #include <algorithm>
@@ -20,24 +21,6 @@ constexpr std::array<std::string_view, 7> kMaterialOptionNames{
 [[noreturn]] void refuse(const std::string& message)
 {
     throw Error(ErrorKind::Usage, message);
-}
-
-std::size_t editDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 // "--densty: unknown option; did you mean --density?", as the command line says it.
@@ -123,19 +106,33 @@ BracketWords readWords(std::string_view text)
     return read;
 }
 
-// The material that --element, --formula or --mass-fractions (with --density, --phase, --I and
-// --name), or --density alone for a named material, give; nothing when none is there.
+// The material that the options in brackets give; nothing when there are none.
 std::optional<MaterialRef> materialOptions(const BracketWords& read)
 {
-    if (read.options.empty()) {
+    return materialOfOptionWords(read.options);
+}
+
+}  // namespace
+
+std::span<const std::string_view> materialOptionNames()
+{
+    return kMaterialOptionNames;
+}
+
+std::optional<MaterialRef> materialOfOptionWords(std::vector<std::string> words)
+{
+    if (words.empty()) {
         return std::nullopt;
     }
-    const bool composition =
-        read.has("--element") || read.has("--formula") || read.has("--mass-fractions");
-    std::vector<std::string> words = read.options;
+    const auto has = [&words](std::string_view name) {
+        return std::any_of(words.begin(), words.end(), [name](const std::string& word) {
+            return word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+                   word[name.size()] == '=';
+        });
+    };
     MaterialRef ref;
     try {
-        if (composition) {
+        if (has("--element") || has("--formula") || has("--mass-fractions")) {
             ref.composition = takeCompositionOptions(words);
             return ref;
         }
@@ -158,8 +155,6 @@ std::optional<MaterialRef> materialOptions(const BracketWords& read)
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 MaterialRef bracketedMaterial(std::string_view text)
 {

@@ -5,8 +5,11 @@
 #include "calc/units.h"
 #include "engine/material.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -15,6 +18,16 @@ namespace vorn {
 // (--element, --formula, --mass-fractions, --density, --phase, --I, --name). Throws Error
 // (usage).
 MaterialRef bracketedMaterial(std::string_view words);
+
+// The options of the command line that give a material: --element, --formula,
+// --mass-fractions, --density, --phase, --I, --name.
+std::span<const std::string_view> materialOptionNames();
+
+// The material that options as "--name=value" words give: --element, --formula or
+// --mass-fractions (with --density, --phase, --I and --name) a composition, --density alone a
+// named material's own density; nothing when there are no words. Throws Error (usage) for
+// options that give no material, as the command line and the brackets of a layer say it.
+std::optional<MaterialRef> materialOfOptionWords(std::vector<std::string> words);
 
 // One layer as slab, wet and bragg --through take it, MATERIAL:THICKNESS: a material named or
 // in brackets, and its thickness (a mass per area, or a length of the material).
