@@ -284,22 +284,19 @@ const physics::Material* bundledOrigin(const LoadedMaterialFile& file,
 std::optional<CompositionOptions> statedOptions(const LoadedMaterialFile& file)
 {
     const std::string_view line = file.source;
-    constexpr std::string_view kStart = "Computed by Vorn ";
-    constexpr std::string_view kFrom = " from ";
-    constexpr std::string_view kNumbers = " (Z/A ";
+    const std::optional<std::string_view> composition = statedCompositionText(line);
     constexpr std::string_view kExcitation = " mol/g, I ";
-    if (line.substr(0, kStart.size()) != kStart) {
-        return std::nullopt;
-    }
-    const std::size_t from = line.find(kFrom);
-    const std::size_t numbers = line.find(kNumbers);
-    const std::size_t excitation = line.find(kExcitation);
-    if (from == std::string_view::npos || numbers == std::string_view::npos ||
-        excitation == std::string_view::npos || !(from < numbers && numbers < excitation)) {
+    // "... (Z/A 0.55508 mol/g, I 75 eV ...": the numbers follow the composition.
+    const std::size_t excitation =
+        composition
+            ? line.find(kExcitation, static_cast<std::size_t>(composition->data() - line.data()) +
+                                         composition->size())
+            : std::string_view::npos;
+    if (excitation == std::string_view::npos) {
         return std::nullopt;
     }
     CompositionOptions options;
-    options.composition = line.substr(from + kFrom.size(), numbers - from - kFrom.size());
+    options.composition = *composition;
     const bool symbol = !options.composition.empty() && options.composition.size() <= 2 &&
                         std::isupper(static_cast<unsigned char>(options.composition[0])) &&
                         (options.composition.size() == 1 ||

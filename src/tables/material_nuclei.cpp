@@ -36,6 +36,24 @@ MaterialNuclei nucleiWith(const std::vector<physics::ElementShare>& shares,
 std::optional<std::vector<physics::ElementShare>> statedComposition(
     std::string_view firstLine, const physics::PhysicsData& data)
 {
+    const std::optional<std::string_view> composition = statedCompositionText(firstLine);
+    if (!composition) {
+        return std::nullopt;
+    }
+    try {
+        if (composition->find(':') != std::string_view::npos) {
+            return physics::parseMassFractions(*composition, data).shares;
+        }
+        return physics::massFractionsOf(physics::parseFormula(*composition, data), data);
+    } catch (const physics::CompositionError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string_view> statedCompositionText(std::string_view firstLine)
+{
     constexpr std::string_view kStart = "Computed by Vorn ";
     constexpr std::string_view kFrom = " from ";
     constexpr std::string_view kEnd = " (Z/A ";
@@ -47,19 +65,8 @@ std::optional<std::vector<physics::ElementShare>> statedComposition(
     if (from == std::string_view::npos || end == std::string_view::npos || end < from) {
         return std::nullopt;
     }
-    const std::string_view composition =
-        firstLine.substr(from + kFrom.size(), end - from - kFrom.size());
-    try {
-        if (composition.find(':') != std::string_view::npos) {
-            return physics::parseMassFractions(composition, data).shares;
-        }
-        return physics::massFractionsOf(physics::parseFormula(composition, data), data);
-    } catch (const physics::CompositionError&) {
-        return std::nullopt;
-    }
+    return firstLine.substr(from + kFrom.size(), end - from - kFrom.size());
 }
-
-}  // namespace
 
 std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
                                              std::string_view firstLine)

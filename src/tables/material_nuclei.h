@@ -24,6 +24,11 @@ struct MaterialNuclei {
 std::optional<MaterialNuclei> materialNuclei(std::string_view materialName,
                                              std::string_view firstLine);
 
+// The composition as line 1 of a table Vorn computed states it, the formula, element or mass
+// fractions between "from " and " (Z/A" ("Computed by Vorn 0.1.0 from C8H8 (Z/A ..."); nothing
+// for a line that is not of that form.
+std::optional<std::string_view> statedCompositionText(std::string_view firstLine);
+
 // The nuclei of a material of these mass fractions.
 MaterialNuclei nucleiOf(const std::vector<physics::ElementShare>& massFractions);
 
