@@ -785,7 +785,11 @@ LoadedMaterialFile readMaterialFile(const std::filesystem::path& path, bool with
     if (withSha256) {
         material.sha256 = sha256Hex(bytes);
     }
-    material.source = repairedUtf8(bytes.substr(0, bytes.find_first_of("\r\n")));
+    std::string_view lineOne = std::string_view(bytes).substr(0, bytes.find_first_of("\r\n"));
+    if (lineOne.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        lineOne.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    material.source = repairedUtf8(lineOne);
     return material;
 }
 

@@ -241,7 +241,14 @@ std::string countText(std::size_t count)
     return count == 1 ? "1 number" : std::to_string(count) + " numbers";
 }
 
-// The numbers of one line. A field ends at a space, a comma or the line end; spaces around a
+// Spaces and tabs both separate fields: a table pasted through a spreadsheet or aligned in an
+// editor has tabs between its columns, and nothing else a tab could mean in a number line.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The numbers of one line. A field ends at a blank, a comma or the line end; blanks around a
 // single comma are allowed, so "1, 2" and "1 2" read alike, but two commas in a row leave an
 // empty field, which is refused. Keeps the first values.size() numbers and returns how many
 // fields there were; every field is checked, kept or not.
@@ -253,7 +260,7 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto skipSpaces = [&] {
-        while (i < n && text[i] == ' ') {
+        while (i < n && isBlank(text[i])) {
             ++i;
         }
     };
@@ -268,8 +275,8 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
         bool tooLarge = false;
         const std::size_t length = readLeadingDecimal(text.substr(start), value, tooLarge);
         i = start + length;
-        if (length == 0 || (i < n && text[i] != ' ' && text[i] != ',')) {
-            while (i < n && text[i] != ' ' && text[i] != ',') {
+        if (length == 0 || (i < n && !isBlank(text[i]) && text[i] != ',')) {
+            while (i < n && !isBlank(text[i]) && text[i] != ',') {
                 ++i;
             }
             fail(file, line, quoted(text.substr(start, i - start)) + " is not a number");
@@ -330,13 +337,30 @@ TableProjectile readProjectile(std::string_view line, std::string_view file)
     return projectile;
 }
 
+// Line 1 without the UTF-8 byte order mark that Windows editors put before a file's first
+// character (it would hide an ion's "Projectile" and make its table a proton's). A file in
+// UTF-16, as Windows also saves text, has a NUL byte in every character and cannot be read.
+std::string_view lineOneText(std::string_view line, std::string_view file)
+{
+    if (line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        return line.substr(kUtf8ByteOrderMark.size());
+    }
+    if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF") {
+        fail(file, 1,
+             "the file is UTF-16 text (it begins with the byte order mark " +
+                 std::string(line[0] == '\xFF' ? "FF FE" : "FE FF") +
+                 "); a material table file is plain text: save it as UTF-8 or ASCII");
+    }
+    return line;
+}
+
 // Line 1 the projectile if it names one, line 2 the name, line 3 the density.
 MaterialHeader readHeader(LineReader& reader)
 {
     MaterialHeader header{};
     std::string line;
     reader.require(&line, "but the name is on line 2");
-    header.projectile = readProjectile(line, reader.file());
+    header.projectile = readProjectile(lineOneText(line, reader.file()), reader.file());
     reader.require(&line, "but the name is on line 2");
     header.name = repairedUtf8(line);
     reader.require(&line, "but the density is on line 3");
@@ -436,7 +460,8 @@ void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table,
 {
     LineReader reader(source, file);
     std::string line;
-    reader.require(nullptr, "but the name is on line 2");
+    reader.require(&line, "but the name is on line 2");
+    lineOneText(line, file);
     reader.require(&line, "but the name is on line 2");
     if (check && repairedUtf8(line) != table.materialName()) {
         fail(file, kNameLine, std::string(kChangedProblem));

@@ -180,6 +180,9 @@ void loadRowTexts(std::string_view content, std::string_view fileLabel, Material
 void loadCheckedRowTexts(std::string_view content, std::string_view fileLabel,
                          MaterialTable& table);
 
+// What a text editor may put before line 1: the reader and line 1's text in outputs drop it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The longest line (bytes, line end excluded) that the reader takes; a longer line, skipped
 // ones included, is refused rather than held whole or read on to its end.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;

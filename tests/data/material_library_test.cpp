@@ -307,6 +307,9 @@ TEST_F(Library, ReadsAFileOnceForTableHashAndLineOne)
     EXPECT_EQ(unhashed.path, file.path);
     EXPECT_EQ(unhashed.source, file.source);
     EXPECT_EQ(unhashed.table.rowText(kTableRows), file.table.rowText(kTableRows));
+    // Line 1 as outputs quote it leaves out a Windows editor's byte order mark.
+    test::writeBytes(bundled() / "Marked.ke", "\xEF\xBB\xBF" + bytes);
+    EXPECT_EQ(library().load("Marked.ke").source, file.source);
 
     // A file far too large is refused by its size, before it is read.
     {

@@ -108,6 +108,8 @@ TEST(MaterialReader, AcceptsTheLayoutVariants)
         {"rubbish after line 138", text + "not a row\r\n1 2 3\r\n\xff\xfe\r\n"},
         {"density with spaces around it", withLine(text, 3, "   2.699   ")},
         {"density in another notation", withLine(text, 3, "+2699e-3")},
+        {"density after a tab", withLine(text, 3, "\t2.699\t")},
+        {"a UTF-8 byte order mark before line 1", "\xEF\xBB\xBF" + text},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +134,14 @@ TEST(MaterialReader, FieldsMaySitAnywhereOnTheirLine)
     }
     std::string runs = row;
     runs.replace(runs.find(' '), 1, "     ");
+    // Tabs alone, and tabs among spaces, as an editor's alignment leaves them.
+    std::string tabs = "\t";
+    int gap = 0;
+    for (const char c : row) {
+        tabs += c != ' ' ? std::string(1, c) : ++gap % 2 == 0 ? "\t" : " \t ";
+    }
     const MaterialTable reference = fullyLoaded(text);
-    for (const std::string& variant : {spaced, commas, runs, row + " ,"}) {
+    for (const std::string& variant : {spaced, commas, runs, tabs, row + " ,"}) {
         SCOPED_TRACE(variant);
         const MaterialTable table = fullyLoaded(withLine(text, 7, variant));
         EXPECT_EQ(table.energy(1), reference.energy(1));
@@ -261,7 +269,8 @@ std::vector<RefusalCase> refusalCases()
         {"nan", withField(7, 2, "nan"), 7, "\"nan\" is not a number"},
         {"hexadecimal float", withField(7, 2, "0x1p3"), 7, "\"0x1p3\" is not a number"},
         {"decimal comma", withField(7, 2, "1,5E+01"), 7, "8 numbers where 7 are expected"},
-        {"tab", withField(7, 2, "1.5\t2"), 7, "\"1.5\t2\" is not a number"},
+        {"tab splits a field", withField(7, 2, "1.5\t2"), 7, "8 numbers where 7 are expected"},
+        {"UTF-16 text", "\xFF\xFE" + std::string("T\0", 2), 1, "the file is UTF-16 text"},
         {"exponent without digits", withField(7, 2, "1.5E"), 7, "\"1.5E\" is not a number"},
         {"long word is cut", withField(7, 2, std::string(30, 'z')), 7,
          "\"" + std::string(24, 'z') + "...\" is not a number"},
@@ -484,6 +493,8 @@ TEST(MaterialReader, LearnsTheProjectileFromLine1)
     EXPECT_EQ(helium.projectile().name, "4He");
     EXPECT_EQ(helium.projectile().massNumber, 4);
     EXPECT_EQ(readMaterialHeader("Projectile O-16; x" + body, "t.ke").projectile.chargeNumber, 8);
+    // A file saved by a Windows editor starts with a byte order mark: still the ion's table.
+    EXPECT_EQ(fullyLoaded("\xEF\xBB\xBFProjectile 4He (z 2, A 4)" + body).projectile().name, "4He");
     // "Projectile" within the text, or as a word of its own, names nothing.
     EXPECT_EQ(fullyLoaded("Computed for Projectile C" + body).projectile().chargeNumber, 1);
     MaterialTable table;
