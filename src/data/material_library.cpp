@@ -64,6 +64,28 @@ bool isRegularFile(const std::filesystem::path& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
+// Why the entry at path, which is there but is not a regular file nor a link to one, cannot be
+// read as a table; nothing when there is no entry or it is a usable file.
+std::optional<std::string> unusableEntryProblem(const std::filesystem::path& path)
+{
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return std::nullopt;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        // A link to a file that is gone, or a loop of links.
+        return "the file cannot be opened (" + std::generic_category().message(errno) + ")";
+    }
+    if (S_ISREG(target.st_mode)) {
+        return std::nullopt;
+    }
+    if (S_ISDIR(target.st_mode)) {
+        return std::string("this is a folder, not a material table file");
+    }
+    return std::string("this is a device, a pipe or a socket, not a material table file");
+}
+
 bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     if (a.lexically_normal() == b.lexically_normal()) {
@@ -425,6 +447,11 @@ private:
         }
         const std::filesystem::path path(m_text);
         if (!isRegularFile(path)) {
+            // A path that leads to something other than a table is the user's mistake to be
+            // told, not a name to look for ("no material is called 'tables/water.kem'").
+            if (const std::optional<std::string> problem = unusableEntryProblem(path)) {
+                throw MaterialFileError(fileLabel(path), 0, *problem);
+            }
             return std::nullopt;
         }
         MaterialMatch match;
@@ -450,7 +477,7 @@ private:
 
     // The file names the query would be as typed, tried in each folder without listing it: the
     // common case of a program that is handed a file name costs a few stats.
-    std::optional<MaterialMatch> exactFileName() const
+    std::optional<MaterialMatch> exactFileName()
     {
         if (m_text.find('/') != std::string::npos || m_text == "." || m_text == "..") {
             return std::nullopt;
@@ -469,6 +496,11 @@ private:
             for (const std::string& name : names) {
                 if (isRegularFile(folder.path / name)) {
                     found.push_back(name);
+                } else if (!m_unusable) {
+                    if (std::optional<std::string> problem =
+                            unusableEntryProblem(folder.path / name)) {
+                        m_unusable = MaterialFileError(repairedUtf8(name), 0, std::move(*problem));
+                    }
                 }
             }
             if (found.size() > 1) {
@@ -621,6 +653,14 @@ private:
 
     [[noreturn]] void refuseUnknown(const std::string& key)
     {
+        // The file of the very name typed is there but cannot be read (a link to a file that
+        // is gone, a folder): that, not a list of other names, is the answer.
+        if (!m_unusable) {
+            m_unusable = unusableNamesake(key);
+        }
+        if (m_unusable) {
+            throw *m_unusable;
+        }
         std::string message = "no material is called '" + queryText() + "'";
         if (m_candidates.empty()) {
             throw MaterialLookupError(message + "; " + noMaterialsReason());
@@ -667,6 +707,31 @@ private:
             which.push_back(i);
         }
         throw MaterialLookupError(message + "; did you mean:" + listed(m_candidates, which));
+    }
+
+    // The first entry of the folders whose file name has the key but which the listing left out
+    // as no table file. Read only when nothing matched, so a lookup that succeeds never pays.
+    std::optional<MaterialFileError> unusableNamesake(const std::string& key) const
+    {
+        for (const std::size_t i : m_folders) {
+            std::error_code error;
+            for (std::filesystem::directory_iterator entry(m_searchPath.folders[i].path, error),
+                 end;
+                 !error && entry != end; entry.increment(error)) {
+                const std::string name = repairedUtf8(entry->path().filename().string());
+                if (!endsWithFolded(name, kElementExtension) &&
+                    !endsWithFolded(name, kCompoundExtension)) {
+                    continue;
+                }
+                if (materialNameKey(name) != key && materialNameKey(stem(name)) != key) {
+                    continue;
+                }
+                if (std::optional<std::string> problem = unusableEntryProblem(entry->path())) {
+                    return MaterialFileError(name, 0, std::move(*problem));
+                }
+            }
+        }
+        return std::nullopt;
     }
 
     std::string queryText() const
@@ -717,6 +782,8 @@ private:
     std::vector<std::size_t> m_folders;
     std::vector<Candidate> m_candidates;
     std::optional<TableProjectile> m_projectile;
+    // The first entry of a name tried by exactFileName that is there but is not a table file.
+    std::optional<MaterialFileError> m_unusable;
 };
 
 }  // namespace

@@ -285,6 +285,39 @@ TEST_F(Library, AnExactFileNameIsFoundWithoutReadingAnyFile)
     EXPECT_LT(test::bytesReadSoFar() - before, 1000);
 }
 
+// A link to a file that is gone, a loop of links or a folder, named by its path or by its
+// file name, is refused with what it is; it costs no other material its place.
+TEST_F(Library, AnEntryThatIsNoTableIsNamedWithItsProblem)
+{
+    fs::create_directories(given());
+    fs::create_symlink("nowhere.ke", given() / "Gone.ke");
+    fs::create_symlink("Loop2.ke", given() / "Loop1.ke");
+    fs::create_symlink("Loop1.ke", given() / "Loop2.ke");
+    fs::create_directory(given() / "Shelf.kem");
+    fs::create_symlink("nowhere.kem", given() / "Lead.kem");
+    const MaterialLibrary lib = library({given()});
+    const std::pair<std::string, std::string> cases[] = {
+        {"gone", "Gone.ke: the file cannot be opened (No such file or directory)"},
+        {(given() / "Gone.ke").string(),
+         "Gone.ke: the file cannot be opened (No such file or directory)"},
+        {"Loop1", "Loop1.ke: the file cannot be opened (Too many levels of symbolic links)"},
+        {"shelf.kem", "Shelf.kem: this is a folder, not a material table file"},
+        {(given() / "Shelf.kem").string(),
+         "Shelf.kem: this is a folder, not a material table file"},
+    };
+    for (const auto& [query, message] : cases) {
+        SCOPED_TRACE(query);
+        try {
+            lib.find(query);
+            ADD_FAILURE() << "found";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+    // A broken Lead.kem does not hide the bundled Lead.ke.
+    EXPECT_EQ(lib.find("lead").fileName, "Lead.ke");
+}
+
 TEST_F(Library, ReadsAFileOnceForTableHashAndLineOne)
 {
     const std::string bytes = test::validText();
