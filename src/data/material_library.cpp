@@ -856,7 +856,7 @@ LoadedMaterialFile readMaterialFile(const std::filesystem::path& path, bool with
     if (lineOne.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
         lineOne.remove_prefix(kUtf8ByteOrderMark.size());
     }
-    material.source = repairedUtf8(lineOne);
+    material.source = tableLineText(lineOne);
     return material;
 }
 

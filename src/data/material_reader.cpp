@@ -30,6 +30,68 @@ constexpr std::size_t kQuotedFieldLength = 24;
 
 using RowValues = std::array<double, kRowFields>;
 
+// Whether bytes are well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;  // the bounds of the second byte
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F (0: undefined).
+constexpr std::array<char16_t, 32> kWindows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void appendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 [[noreturn]] void fail(std::string_view file, int line, std::string problem)
 {
     throw MaterialFileError(std::string(file), line, std::move(problem));
@@ -362,7 +424,7 @@ MaterialHeader readHeader(LineReader& reader)
     reader.require(&line, "but the name is on line 2");
     header.projectile = readProjectile(lineOneText(line, reader.file()), reader.file());
     reader.require(&line, "but the name is on line 2");
-    header.name = repairedUtf8(line);
+    header.name = tableLineText(line);
     reader.require(&line, "but the density is on line 3");
     header.density = readDensity(line, reader.file());
     return header;
@@ -463,7 +525,7 @@ void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table,
     reader.require(&line, "but the name is on line 2");
     lineOneText(line, file);
     reader.require(&line, "but the name is on line 2");
-    if (check && repairedUtf8(line) != table.materialName()) {
+    if (check && tableLineText(line) != table.materialName()) {
         fail(file, kNameLine, std::string(kChangedProblem));
     }
     reader.require(&line, "but the density is on line 3");
@@ -489,7 +551,7 @@ void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table,
             }
         }
         texts[static_cast<std::size_t>(row - 1)] =
-            repairedUtf8(line, static_cast<std::size_t>(kRowTextLength));
+            tableLineText(line, static_cast<std::size_t>(kRowTextLength));
     }
     for (int row = 1; row <= kTableRows; ++row) {
         table.setRowText(row, std::move(texts[static_cast<std::size_t>(row - 1)]));
@@ -529,6 +591,25 @@ auto onFile(const std::filesystem::path& path, Pass pass)
 }
 
 }  // namespace
+
+std::string tableLineText(std::string_view bytes, std::size_t maxCharacters)
+{
+    if (isUtf8(bytes)) {
+        return repairedUtf8(bytes, maxCharacters);  // only NUL is replaced
+    }
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size() && i < maxCharacters; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const char32_t c = b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b;
+        if (c == 0) {
+            text += kReplacementCharacter;
+        } else {
+            appendUtf8(text, c);
+        }
+    }
+    return text;
+}
 
 MaterialHeader readMaterialHeader(std::string_view content, std::string_view fileLabel)
 {

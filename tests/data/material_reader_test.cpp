@@ -165,7 +165,7 @@ TEST(MaterialReader, RowTextIsTheFirst59CharactersOrTheWholeLine)
     EXPECT_EQ(table.rowText(1), row.substr(0, 59));
 }
 
-TEST(MaterialReader, CountsCharactersNotBytesAndRepairsBadUtf8)
+TEST(MaterialReader, CountsCharactersNotBytesAndReadsWindowsTextAsSuch)
 {
     const std::string text = validText();
     // 60 two-byte characters: the text keeps 59 of them, 118 bytes.
@@ -173,14 +173,27 @@ TEST(MaterialReader, CountsCharactersNotBytesAndRepairsBadUtf8)
     for (int i = 0; i < 60; ++i) {
         accents += "\xC3\xA9";
     }
+    // A line that is not UTF-8 is Windows-1252, as a Windows editor saves it: 60 Latin-1 bytes
+    // are 59 characters too, and the bytes Windows-1252 leaves undefined are U+FFFD.
+    const std::string latin1(60, '\xE9');
     MaterialTable table;
-    loadRowTexts(withLine(withLine(text, 7, accents), 8, "ok\xFFok\xE2\x82"), "t.ke", table);
+    loadRowTexts(
+        withLine(withLine(withLine(text, 7, accents), 8, "ok\xFFok\xE2\x82\x81"), 9, latin1),
+        "t.ke", table);
     EXPECT_EQ(table.rowText(1), accents.substr(0, 118));
-    EXPECT_EQ(table.rowText(2), "ok\xEF\xBF\xBDok\xEF\xBF\xBD");
+    EXPECT_EQ(table.rowText(2), "ok\xC3\xBFok\xC3\xA2\xE2\x80\x9A\xEF\xBF\xBD");
+    EXPECT_EQ(table.rowText(3), accents.substr(0, 118));
 
-    const MaterialHeader header =
-        readMaterialHeader(withLine(text, 2, std::string("Bad\xC0\xAF name\0!", 12)), "t.ke");
-    EXPECT_EQ(header.name, "Bad\xEF\xBF\xBD\xEF\xBF\xBD name\xEF\xBF\xBD!");
+    const std::vector<std::pair<std::string, std::string>> names{
+        {std::string("Bad\xC0\xAF name\0!", 12), "Bad\xC3\x80\xC2\xAF name\xEF\xBF\xBD!"},
+        {"L\xE9g\xE8re \x96 \x80", "L\xC3\xA9g\xC3\xA8re \xE2\x80\x93 \xE2\x82\xAC"},
+        {std::string("UTF-8 \xC3\xA9\0", 9), "UTF-8 \xC3\xA9\xEF\xBF\xBD"},
+    };
+    for (const auto& [line, name] : names) {
+        const std::string file = withLine(text, 2, line);
+        EXPECT_EQ(readMaterialHeader(file, "t.ke").name, name);
+        EXPECT_EQ(fullyLoaded(file).materialName(), name);  // the checked pass agrees
+    }
 }
 
 TEST(MaterialReader, SeventhColumnChangesNoNumber)
