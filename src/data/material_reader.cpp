@@ -230,6 +230,11 @@ private:
         if (text != nullptr) {
             text->clear();
         }
+        if (m_emptyLineTaken) {
+            m_emptyLineTaken = false;
+            ++m_line;
+            return true;
+        }
         bool started = false;
         std::size_t lineBytes = 0;
         for (;;) {
@@ -265,11 +270,41 @@ private:
             }
             ++m_position;
             ++m_line;
-            if (*p == '\r' && (m_position < m_chunk.size() || refill()) &&
-                m_chunk[m_position] == '\n') {
-                ++m_position;
+            if (*p == '\r') {
+                skipRestOfLineEnd();
             }
             return true;
+        }
+    }
+
+    // After a CR that ended a line: an LF after it belongs to the same line end, and so does
+    // CR LF, the line end of a CR LF file whose line ends were converted once more (a Windows
+    // file checked in or sent as text again). A CR not followed by LF still ends a line of its
+    // own; one that ended a read block before something other than LF is remembered as an empty
+    // line already read.
+    void skipRestOfLineEnd()
+    {
+        if (m_position == m_chunk.size() && !refill()) {
+            return;
+        }
+        if (m_chunk[m_position] == '\n') {
+            ++m_position;
+            return;
+        }
+        if (m_chunk[m_position] != '\r') {
+            return;
+        }
+        if (m_position + 1 < m_chunk.size()) {
+            if (m_chunk[m_position + 1] == '\n') {
+                m_position += 2;
+            }
+            return;
+        }
+        ++m_position;  // the second CR ends the block: what follows decides
+        if (refill() && m_chunk[0] == '\n') {
+            ++m_position;
+        } else {
+            m_emptyLineTaken = true;
         }
     }
 
@@ -285,6 +320,7 @@ private:
     std::string_view m_chunk;
     std::size_t m_position = 0;
     int m_line = 0;
+    bool m_emptyLineTaken = false;
 };
 
 std::string quoted(std::string_view field)

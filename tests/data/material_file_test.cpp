@@ -91,7 +91,7 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
     test::TempFolder folder;
     const fs::path path = folder.path() / "Blocks.ke";
     for (std::size_t length = 16380; length <= 16386; ++length) {
-        for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+        for (const char* lineEnd : {"\r\n", "\r", "\n", "\r\r\n"}) {
             SCOPED_TRACE(testing::Message() << length << " bytes, end " << (lineEnd[0] == '\r'));
             std::string text = test::validText();
             text = std::string(length, 'd') + text.substr(text.find("\r\n"));

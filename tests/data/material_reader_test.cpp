@@ -100,10 +100,21 @@ TEST(MaterialReader, AcceptsTheLayoutVariants)
     }
     std::string mixed = text;
     mixed.replace(mixed.find("\r\n"), 2, "\n");
+    std::string crCrLf = text;
+    for (std::size_t i = 0; (i = crCrLf.find("\r\n", i)) != std::string::npos; i += 3) {
+        crCrLf.insert(i, 1, '\r');
+    }
+    std::string crEmptyHeading = withLine(text, 5, "");
+    for (std::size_t i = 0; (i = crEmptyHeading.find("\r\n", i)) != std::string::npos;) {
+        crEmptyHeading.erase(i + 1, 1);
+    }
     const std::vector<Case> cases{
         {"LF line ends", lf},
         {"CR line ends", cr},
         {"mixed line ends", mixed},
+        {"CR CR LF line ends, a CR LF file converted again", crCrLf},
+        // A CR alone still ends a line: an empty heading is an empty line, not a longer end.
+        {"CR line ends and an empty heading", crEmptyHeading},
         {"no line end after line 138", text.substr(0, text.size() - 2)},
         {"rubbish after line 138", text + "not a row\r\n1 2 3\r\n\xff\xfe\r\n"},
         {"density with spaces around it", withLine(text, 3, "   2.699   ")},
