@@ -411,9 +411,9 @@ public:
         }
         checkGivenFolders();
         if (auto exact = exactFileName()) {
-            return *exact;
+            return earlierFolderFirst(std::move(*exact));
         }
-        return byRules();
+        return earlierFolderFirst(byRules());
     }
 
 private:
@@ -584,6 +584,63 @@ private:
             return *m;
         }
         refuseUnknown(key);
+    }
+
+    // A table of an earlier folder that has the very name typed, as its file name or its
+    // material's, comes before the match of a later folder: a table called "Aluminum" in a folder
+    // given with --data or in the user's folder is the one "aluminum" means, whatever its file
+    // is called, and the later folder's is named as hidden by it. Tables for another projectile
+    // than the one asked do not count. Costs a listing and header reads of the earlier folders
+    // only where the match is not in the first folder searched.
+    MaterialMatch earlierFolderFirst(MaterialMatch match)
+    {
+        if (!match.folder) {
+            return match;
+        }
+        std::size_t hitFolder = 0;
+        while (hitFolder < m_searchPath.folders.size() &&
+               m_searchPath.folders[hitFolder] != *match.folder) {
+            ++hitFolder;
+        }
+        std::vector<std::size_t> earlier;
+        for (const std::size_t i : m_folders) {
+            if (i < hitFolder) {
+                earlier.push_back(i);
+            }
+        }
+        if (earlier.empty()) {
+            return match;
+        }
+        if (m_candidates.empty()) {
+            m_candidates = candidatesOf(m_searchPath, earlier);
+        }
+        const std::string key = materialNameKey(m_text);
+        const TableProjectile asked = m_projectile.value_or(TableProjectile{});
+        std::vector<std::size_t> named;
+        for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+            Candidate& c = m_candidates[i];
+            if (c.file.folder >= hitFolder) {
+                continue;
+            }
+            readHeader(c);
+            if ((c.stemKey == key || (!c.nameKey.empty() && c.nameKey == key)) &&
+                c.projectile.chargeNumber == asked.chargeNumber &&
+                c.projectile.massNumber == asked.massNumber) {
+                named.push_back(i);
+            }
+        }
+        std::optional<MaterialMatch> earlierMatch = decide(named, nameKeyOf);
+        if (!earlierMatch) {
+            return match;
+        }
+        match.shadows.insert(match.shadows.begin(), *match.folder);
+        for (const DataFolder& folder : match.shadows) {
+            if (std::find(earlierMatch->shadows.begin(), earlierMatch->shadows.end(), folder) ==
+                earlierMatch->shadows.end()) {
+                earlierMatch->shadows.push_back(folder);
+            }
+        }
+        return *earlierMatch;
     }
 
     template <typename Predicate>

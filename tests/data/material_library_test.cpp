@@ -230,6 +230,24 @@ TEST_F(Library, NamesakesInTwoFoldersStayReachableAndAreToldApart)
     EXPECT_EQ(lib.load("water").densityGPerCm3, 1.05);
     EXPECT_EQ(lib.load("bundled:water").densityGPerCm3, 1.0);
 
+    // A material of the very name typed in the earlier folder beats a later folder's file name,
+    // whatever its own file is called; a file name typed with its extension is that file.
+    for (const char* query : {"lead", "Lead", "Pb"}) {
+        SCOPED_TRACE(query);
+        const MaterialMatch mine = lib.find(query);
+        EXPECT_EQ(mine.path, user() / "My lead.ke");
+        EXPECT_EQ(mine.shadows, (std::vector<DataFolder>{{bundled(), FolderRole::Bundled}}));
+    }
+    EXPECT_EQ(lib.find("Lead.ke").path, bundled() / "Lead.ke");
+    // An ion's table of a bundled material's name is no namesake of the proton's.
+    MaterialFileContent alpha = test::validContent();
+    alpha.description = "Projectile 4He (z 2, A 4); energies in MeV/u";
+    alpha.name = "Aluminum";
+    test::writeBytes(user() / "Aluminum - 4He.ke", materialFileText(alpha));
+    EXPECT_EQ(lib.find("aluminum").path, bundled() / "Aluminum.ke");
+    const TableProjectile helium{"4He", 2, 4};
+    EXPECT_EQ(lib.find("aluminum", &helium).path, user() / "Aluminum - 4He.ke");
+
     // In the lists only the user's namesakes carry a mark; the bundled entries keep their name.
     const auto texts = [&](std::string_view extension) {
         std::vector<std::string> result;
