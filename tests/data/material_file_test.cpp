@@ -114,6 +114,29 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
     }
 }
 
+TEST(MaterialFile, CrAloneEndsAnEmptyLineAlsoAtTheEndOfAReadBlock)
+{
+    // Line 2, the name, is empty: CR CR after line 1, the second CR the last byte of a 16 KiB
+    // block or about it, then line 3 without an LF in between: two lines, not one line end.
+    test::TempFolder folder;
+    const fs::path path = folder.path() / "Empty name.ke";
+    std::string rest = test::validText();
+    rest = rest.substr(rest.find("\r\n", rest.find("\r\n") + 2) + 2);  // from line 3
+    for (std::size_t i = 0; (i = rest.find("\r\n", i)) != std::string::npos;) {
+        rest.erase(i + 1, 1);
+    }
+    for (std::size_t length = 16380; length <= 16384; ++length) {
+        SCOPED_TRACE(length);
+        test::writeBytes(path, std::string(length, 'd') + "\r\r" + rest);
+        MaterialTable table;
+        table.setMaterialName("Before");
+        ASSERT_NO_THROW(loadTableValues(path, table));
+        ASSERT_NO_THROW(loadCheckedRowTexts(path, table));
+        EXPECT_EQ(table.materialName(), "");
+        EXPECT_EQ(table.energy(132), 10000);
+    }
+}
+
 TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
 {
     test::TempFolder folder;
