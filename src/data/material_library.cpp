@@ -776,8 +776,8 @@ private:
                  end;
                  !error && entry != end; entry.increment(error)) {
                 const std::string name = repairedUtf8(entry->path().filename().string());
-                if (!endsWithFolded(name, kElementExtension) &&
-                    !endsWithFolded(name, kCompoundExtension)) {
+                if (name.front() == '.' || (!endsWithFolded(name, kElementExtension) &&
+                                            !endsWithFolded(name, kCompoundExtension))) {
                     continue;
                 }
                 if (materialNameKey(name) != key && materialNameKey(stem(name)) != key) {

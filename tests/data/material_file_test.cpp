@@ -233,8 +233,10 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
 {
     test::TempFolder folder;
     const fs::path& f = folder.path();
-    for (const char* name : {"Zinc.ke", "aluminum.KE", "Boron.Ke", "Water.kem", "Air.KEM",
-                             "notes.txt", "Iron.ke.bak", "kem", ".ke"}) {
+    // Hidden files are left out: a Mac's "._" twin of each file it copies, and ".ke" itself.
+    for (const char* name :
+         {"Zinc.ke", "aluminum.KE", "Boron.Ke", "Water.kem", "Air.KEM", "notes.txt", "Iron.ke.bak",
+          "kem", ".ke", "._Zinc.ke", "._Water.kem"}) {
         test::writeBytes(f / name, "x");
     }
     fs::create_directory(f / "Folder.ke");
@@ -242,8 +244,7 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
     fs::create_symlink(f / "gone.ke", f / "Dangling.ke");
     fs::create_symlink(f / "Loop2.ke", f / "Loop1.ke");
     fs::create_symlink(f / "Loop1.ke", f / "Loop2.ke");
-    const std::vector<std::string> elements{".ke", "aluminum.KE", "Boron.Ke", "Linked.ke",
-                                            "Zinc.ke"};
+    const std::vector<std::string> elements{"aluminum.KE", "Boron.Ke", "Linked.ke", "Zinc.ke"};
     EXPECT_EQ(listedNames(f, kElementExtension), elements);
     EXPECT_EQ(listedNames(f, kCompoundExtension),
               (std::vector<std::string>{"Air.KEM", "Water.kem"}));

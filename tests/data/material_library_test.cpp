@@ -395,6 +395,8 @@ TEST(MaterialLookup, FileNamesComeBeforeNamesAndBrokenFilesAreFoundByName)
     writeMaterial(folder.path(), "Aluminum.ke", "Aluminum");
     writeMaterial(folder.path(), "Aluminum Oxide.kem", "Aluminum Oxide");
     test::writeBytes(folder.path() / "Broken.kem", "only a line\r\n");
+    // What a Mac leaves beside each file it copies: hidden, and no namesake of Lead.ke.
+    test::writeBytes(folder.path() / "._Lead.ke", std::string("\0\5\26\7\0\2\0\0Mac OS X", 16));
     const MaterialLibrary lib(materialSearchPath({}, std::nullopt, {folder.path()}));
     struct Case {
         const char* query;
