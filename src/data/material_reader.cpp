@@ -413,6 +413,17 @@ double readDensity(const std::string& text, std::string_view file)
     return density[0];
 }
 
+// Whether text is exactly count numbers, for the hint of a message about a misplaced line.
+bool holdsNumbers(const std::string& text, std::size_t count)
+{
+    std::array<double, kRowFields> values{};
+    try {
+        return readNumbers(text, values, {}, 0) == count;
+    } catch (const MaterialFileError&) {
+        return false;
+    }
+}
+
 // An ion's table opens line 1 with "Projectile NAME (": the name is read as users type it.
 constexpr std::string_view kProjectileMark = "Projectile ";
 
@@ -461,16 +472,31 @@ MaterialHeader readHeader(LineReader& reader)
     header.projectile = readProjectile(lineOneText(line, reader.file()), reader.file());
     reader.require(&line, "but the name is on line 2");
     header.name = tableLineText(line);
+    const std::string nameLine = line;
     reader.require(&line, "but the density is on line 3");
-    header.density = readDensity(line, reader.file());
+    try {
+        header.density = readDensity(line, reader.file());
+    } catch (const MaterialFileError& error) {
+        // A file written without the description line has its density where the name goes.
+        if (holdsNumbers(nameLine, 1)) {
+            fail(reader.file(), kDensityLine,
+                 error.problem() +
+                     "; line 2 holds a number, but line 1 is a description, line 2 the name and "
+                     "line 3 the density: is line 1 missing?");
+        }
+        throw;
+    }
     return header;
 }
 
-void skipHeadings(LineReader& reader)
+// Lines 4 to 6; true when line 6 holds the seven numbers of a row (one heading line too few).
+bool skipHeadings(LineReader& reader)
 {
+    std::string line;
     for (int i = 0; i < 3; ++i) {
-        reader.require(nullptr, "but the table's rows are on lines 7 to 138");
+        reader.require(&line, "but the table's rows are on lines 7 to 138");
     }
+    return holdsNumbers(line, kRowFields);
 }
 
 // One row line: seven numbers.
@@ -522,11 +548,14 @@ double valuesPass(ChunkSource& source, std::string_view file, MaterialTable& tab
 {
     LineReader reader(source, file);
     MaterialHeader header = readHeader(reader);
-    skipHeadings(reader);
+    const bool rowAmongHeadings = skipHeadings(reader);
     std::array<RowValues, kTableRows> rows{};
     std::string line;
     for (int row = 1; row <= kTableRows; ++row) {
-        reader.require(&line, "but a material table has 132 rows on lines 7 to 138");
+        reader.require(&line, rowAmongHeadings
+                                  ? "but a material table has 132 rows on lines 7 to 138, after "
+                                    "three heading lines; line 6 holds a row: is a heading missing?"
+                                  : "but a material table has 132 rows on lines 7 to 138");
         const int lineNumber = reader.line();
         const auto index = static_cast<std::size_t>(row - 1);
         rows[index] = readRow(line, file, lineNumber);

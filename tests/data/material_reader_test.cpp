@@ -283,6 +283,12 @@ std::vector<RefusalCase> refusalCases()
          "the file ends before this line, but the table's rows are on lines 7 to 138"},
         {"137 lines", firstLines(text, 137), 138,
          "the file ends before this line, but a material table has 132 rows on lines 7 to 138"},
+        // Layouts a hand-made file gets wrong: the message says what the line was taken for.
+        {"no description line", text.substr(text.find("\r\n") + 2), 3,
+         "line 2 holds a number, but line 1 is a description, line 2 the name and line 3 the "
+         "density: is line 1 missing?"},
+        {"two heading lines", firstLines(text, 5) + text.substr(firstLines(text, 6).size()), 138,
+         "after three heading lines; line 6 holds a row: is a heading missing?"},
         {"six numbers", withLine(text, 57, fields6), 57, "6 numbers where 7 are expected"},
         {"eight numbers", withLine(text, 57, row57 + " 1"), 57, "8 numbers where 7 are expected"},
         {"one number", withLine(text, 9, "5"), 9, "1 number where 7 are expected"},
