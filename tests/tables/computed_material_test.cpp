@@ -309,6 +309,16 @@ TEST(ComputedTablesCommandTest, WritesOnceShowsAndRefuses)
     EXPECT_NE(fileBytes(folder / "log.txt").find("--density is needed for a compound"),
               std::string::npos);
     EXPECT_EQ(runTables(folder, "--element Zn --out missing"), 1);
+
+    // A --name that makes a hidden file, which no list would show, or no file at all, writes
+    // nothing.
+    for (const std::string& name :
+         {std::string(".."), std::string(".hidden"), std::string(300, 'x')}) {
+        EXPECT_EQ(runTables(folder, "--formula H2O --density 1 --out out --name '" + name + "'"), 2)
+            << name;
+        EXPECT_NE(fileBytes(folder / "log.txt").find("(from --name)"), std::string::npos);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 1);
     fs::remove_all(folder);
 }
 
