@@ -605,7 +605,8 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          2,
          "vorn-calc: --formula gives the material of stopping, range, energy, table, "
-         "straggling, bragg, let, sobp only; a layer takes it in brackets: \"[--formula H2O --density "
+         "straggling, bragg, let, sobp only; a layer takes it in brackets: \"[--formula H2O "
+         "--density "
          "1]:THICKNESS\""},
         {"bracketed layer with a name and a composition",
          {"slab", "10", "[testium --element Zn]:1mm"},
@@ -617,6 +618,17 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          2,
          "vorn-calc: --densty: unknown option; did you mean --density?"},
+        {"layer whose bracket is not closed",
+         {"slab", "10", "[--formula H2O --density 1:1mm"},
+         "",
+         2,
+         "vorn-calc: the material '[--formula H2O --density 1' opens a bracket '[' that no ']' "
+         "closes\n"},
+        {"reference whose bracket is not closed",
+         {"wet", "10", "testium:1mm", "--water", "[--element Pb"},
+         "",
+         2,
+         "vorn-calc: the material '[--element Pb' opens a bracket '[' that no ']' closes\n"},
         {"wet above the reference's table",
          {"wet", "20000", "testium:1", "--water", "testmix"},
          "",
