@@ -4,6 +4,7 @@
 #include "calc/units.h"
 #include "data/data_folder.h"
 #include "data/material_library.h"
+#include "engine/layer_text.h"
 #include "engine/material.h"
 #include "engine/queries.h"
 #include "physics/projectiles.h"
@@ -155,6 +156,20 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
         values.unit = text.unit;
         values.scalar = true;
         return values;
+    }
+    if (given.is_none()) {
+        throw py::type_error(
+            "expected a number, a text with a unit or an array of numbers, "
+            "got None");
+    }
+    // An integer beyond the doubles is refused as its text is on the command line.
+    if (py::isinstance<py::int_>(given) && !py::isinstance<py::bool_>(given)) {
+        try {
+            (void)py::float_(py::reinterpret_borrow<py::object>(given));
+        } catch (const py::error_already_set&) {
+            throw Error(ErrorKind::Usage, py::str(given).cast<std::string>().substr(0, 40) +
+                                              "...: the number is too large");
+        }
     }
     // The buffer of a C-ordered array of doubles as it is, or a copy in C order of whatever
     // else was given (strided, another type, a list): the query reads it without the
@@ -747,6 +762,18 @@ PyMaterial materialOf(const std::optional<std::string>& name,
     if (compositions > 1) {
         throw Error(ErrorKind::Usage, "give one of formula, mass_fractions and element");
     }
+    // NaN and infinities are refused as the command line refuses their texts, before any of
+    // them reaches a check that would have to write it as a number.
+    for (const auto& [what, value] :
+         {std::pair{"density", density}, std::pair{"mean_excitation_ev", meanExcitationEv}}) {
+        if (value && !std::isfinite(*value)) {
+            throw Error(ErrorKind::Usage, std::string(what) + " " +
+                                              (std::isnan(*value) ? "nan"
+                                               : *value > 0       ? "inf"
+                                                                  : "-inf") +
+                                              ": not a number");
+        }
+    }
     MaterialRef ref;
     ref.projectile = projectileArgument(ion);
     if (compositions == 0) {
@@ -761,7 +788,7 @@ PyMaterial materialOf(const std::optional<std::string>& name,
         }
         ref.name = *name;
         ref.densityGPerCm3 = density;
-        if (density && !(*density > 0 && std::isfinite(*density))) {
+        if (density && !(*density > 0)) {
             throw Error(ErrorKind::Data,
                         "density " + shortestNumberText(*density) + ": must be above zero");
         }
@@ -802,8 +829,8 @@ PyMaterial materialArgument(const py::handle given, const py::object& data, std:
         throw py::type_error(std::string(what) + ": a vorn.Material or a material's name, not " +
                              py::str(py::type::of(given)).cast<std::string>());
     }
-    MaterialRef ref;
-    ref.name = given.cast<std::string>();
+    // A name, or a material in brackets as the command line's layers and --water take it.
+    MaterialRef ref = namedOrBracketedMaterial(given.cast<std::string>());
     ref.projectile = projectile;
     return resolve(ref, data);
 }
@@ -820,19 +847,27 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
                               const physics::Projectile& projectile = physics::proton())
 {
     std::vector<PyLayer> layers;
-    for (const py::handle item : given) {
+    // One text is one layer, not a sequence of one-letter layers.
+    const py::list items = py::isinstance<py::str>(given)
+                               ? py::list(py::make_tuple(given))
+                               : py::list(py::reinterpret_borrow<py::object>(given));
+    for (const py::handle item : items) {
         std::string text;
         py::object material;
         py::object thickness;
         if (py::isinstance<py::str>(item)) {
+            // Read as the command line reads a layer, brackets included.
             text = item.cast<std::string>();
-            const std::size_t colon = text.rfind(':');
-            if (colon == std::string::npos || colon == 0) {
-                throw Error(ErrorKind::Usage, "the layer '" + text + "' is not MATERIAL:THICKNESS");
-            }
-            material = py::str(text.substr(0, colon));
-            thickness = py::str(text.substr(colon + 1));
-        } else {
+            LayerText read = readLayerText(text);
+            read.material.projectile = projectile;
+            PyLayer layer;
+            layer.material = std::make_shared<PyMaterial>(resolve(read.material, data));
+            layer.thickness = read.thickness;
+            layer.text = text;
+            layers.push_back(std::move(layer));
+            continue;
+        }
+        {
             const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(item));
             if (pair.size() != 2) {
                 throw py::type_error("a layer is \"MATERIAL:THICKNESS\" or (material, thickness)");
