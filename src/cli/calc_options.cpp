@@ -131,10 +131,12 @@ that begins with '-').
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
   --water MATERIAL  wet: the reference material (default: Water, Liquid)
-  --z-over-a X      straggling, bragg, slab: Z/A in mol/g of materials whose composition is
-                    not known (that of the bundled tables and of tables Vorn computed is)
-  --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
-                    ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
+  --z-over-a X      straggling, bragg, let, sobp, slab: Z/A in mol/g of materials whose
+                    composition is not known (that of the bundled tables and of tables Vorn
+                    computed is)
+  --energy-spread S slab, bragg, let, sobp: the beam's energy spread (standard deviation) as
+                    an energy ("1.5 MeV", plain number: MeV) or a percentage of its energy
+                    ("1%")
   --step S          bragg, let, sobp: the depth step (default 0.1 mm)
   --let             bragg: LET_t and LET_d (keV/µm) of the primary protons beside the dose
   --r80 D, --r90 D  bragg: the beam energy whose R80 (R90) is the depth D, then its curve
@@ -160,7 +162,7 @@ MATERIAL is a material's name or its file name, with or without extension, lette
 ignored, or a unique beginning of either. --density D gives it another density than its
 table's (g/cm3: PMMA at 1.18 instead of 1.19); lengths are converted with it.
 A material computed in memory from its composition stands in place of MATERIAL in stopping,
-range, energy, table, straggling and bragg:
+range, energy, table, straggling, bragg, let and sobp:
   --element SYMBOL|Z               an element, by symbol, Z or name (its own density and phase)
   --formula F --density D          a chemical formula: "C12H18O7", "Ca10(PO4)6(OH)2"
   --mass-fractions LIST --density D
