@@ -197,6 +197,7 @@ TEST(IonCommand, RefusalsNameWhatIsMissing)
          "",
          2,
          "unknown unit 'MeV/nucleon' for an ion's energy; known: MeV/u"},
+        {{"range", "water", "1,5 MeV/u", "--ion", "C"}, "", 2, "1,5 MeV/u: a decimal comma"},
         {{"bragg", "water", "100MeV/u", "--ion", "C"}, "", 2, "no nuclear fragmentation model"},
         {{"let", "water", "100MeV/u", "--ion", "He"}, "", 2, "no nuclear fragmentation model"},
         {{"sobp", "water", "--from", "5cm", "--to", "8cm", "--ion", "O"},
