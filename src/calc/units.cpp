@@ -122,12 +122,15 @@ const char* quantityName(Quantity quantity)
     throw QuantityError(quotedText(text) + ": " + problem);
 }
 
-// "1,5": a decimal comma, said as such rather than as a unit ",5" nobody meant.
+// "1,5": a comma after the number (a decimal comma, or two values in one), said as such
+// rather than as a unit ",5" nobody meant.
 void refuseDecimalComma(std::string_view body, std::string_view unitText)
 {
     if (unitText.size() >= 2 && unitText[0] == ',' &&
         std::isdigit(static_cast<unsigned char>(unitText[1]))) {
-        refuse(body, "a decimal comma; numbers take the full stop (1.5, not 1,5)");
+        refuse(body,
+               "a comma: the decimal point is a full stop (1.5, not 1,5), and each value stands "
+               "alone");
     }
 }
 
