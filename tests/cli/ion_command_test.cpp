@@ -147,6 +147,13 @@ TEST(IonCommand, AnIonTableOfADataFolderIsUsedForItsIonAndRefusedForAnother)
     EXPECT_EQ(fromFile.rows, computed.rows);
     EXPECT_TRUE(std::find(fromFile.comments.begin(), fromFile.comments.end(),
                           "file: " + file.filename().string()) != fromFile.comments.end());
+    // The table computed on the spot says from what, as any computed table does.
+    EXPECT_TRUE(std::find(computed.comments.begin(), computed.comments.end(),
+                          "computed from: H:0.111894,O:0.888106") != computed.comments.end());
+    EXPECT_NE(run({"range", "water", "100MeV/u", "--ion", "C"})
+                  .out.find("Water, Liquid, 1 g/cm3 (computed from H:0.111894,O:0.888106, I 75 eV "
+                            "published)\n"),
+              std::string::npos);
 
     // The proton's water is still the bundled table behind the folder of ion tables.
     EXPECT_EQ(run({"stopping", "water", "100", data}).out, run({"stopping", "water", "100"}).out);
