@@ -1131,7 +1131,7 @@ void translateErrors(std::exception_ptr thrown)
     }
 }
 
-constexpr const char* kModuleDoc = R"(Stopping power and range of protons in materials.
+constexpr const char* kModuleDoc = R"(Stopping power and range of protons and ions in materials.
 
 Every answer comes from the same queries as vorn-calc's, on the same tables: the bundled
 tables (found beside the module or under share/vorn), the user's own folder
@@ -1297,9 +1297,10 @@ A file whose header cannot be read is left out with a warning.)");
 deposited, stop_depth, and with energy_spread ("1%", "1.5 MeV" or a number in MeV) the
 spread after each layer.
 
-layers: a list of "MATERIAL:THICKNESS" texts as on the command line ("water:10cm") or of
-(material, thickness) pairs, the material a vorn.Material or a name and the thickness in
-g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out. ion: the
+layers: a list of "MATERIAL:THICKNESS" texts as on the command line ("water:10cm",
+"[pmma --density 1.18]:1cm", "[--formula C8H8 --density 1.05]:2cm"; one text alone is one
+layer) or of (material, thickness) pairs, the material a vorn.Material or a name and the
+thickness in g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out. ion: the
 projectile of the layers named (as vorn.material's ion); an ion's energies are per nucleon
 (numbers in MeV/u unless energy_unit="MeV"), its deposited energies and spreads total.)");
     m.def("wet", &wet, arg("energy"), arg("layers"), py::kw_only(), arg("water") = py::none(),
@@ -1307,7 +1308,8 @@ projectile of the layers named (as vorn.material's ion); an ion's energies are p
           arg("data") = py::none(),
           R"(The water-equivalent thickness of each layer and their sum (WEPL, the last row) at
 energy (MeV), in cm unless unit says otherwise; layers as for slab(). water: the reference
-material (a vorn.Material or a name; default Water, Liquid). ion and energy_unit as for
+material (a vorn.Material, a name, or a material in brackets as a layer writes it; default
+Water, Liquid). ion and energy_unit as for
 slab().)");
     m.def("bragg", &bragg, arg("material"), arg("energy") = py::none(), py::kw_only(),
           arg("energy_spread") = py::none(), arg("step") = py::none(), arg("unit") = py::none(),
