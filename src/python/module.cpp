@@ -119,6 +119,22 @@ void refuseNonFinite(double value, Quantity quantity)
     throw Error(ErrorKind::Usage, text + ": not a number");
 }
 
+// Z/A as the command line's --z-over-a takes it: electrons per unit mass, above 0 and at most
+// 1 (hydrogen's 0.992); a value beyond is a typing slip, not a material.
+std::optional<double> checkedZOverA(const std::optional<double>& zOverA)
+{
+    if (zOverA && !(*zOverA > 0 && *zOverA <= 1)) {
+        const double value = *zOverA;
+        const std::string text = std::isnan(value)   ? "nan"
+                                 : std::isinf(value) ? (value > 0 ? "inf" : "-inf")
+                                                     : shortestNumberText(value);
+        throw Error(ErrorKind::Usage, "z_over_a " + text +
+                                          ": electrons per unit mass in mol/g, above 0 and at "
+                                          "most 1 (hydrogen's 0.992)");
+    }
+    return zOverA;
+}
+
 // Values as given: a scalar, a text with its unit ("150 MeV", "10 cm"), or anything NumPy makes
 // an array of doubles from, in valueUnit. The shape comes back with the results.
 struct Values {
@@ -528,9 +544,22 @@ std::string massFractionsText(const py::handle given)
         if (!text.empty()) {
             text += ',';
         }
-        text.append(py::str(element).cast<std::string>());
+        const std::string symbol = py::str(element).cast<std::string>();
+        double value = 0;
+        try {
+            value = fraction.cast<double>();
+        } catch (const py::cast_error&) {
+            throw py::type_error("mass_fractions: the fraction of " + symbol +
+                                 " is not a number but " +
+                                 py::str(py::type::of(fraction)).cast<std::string>());
+        }
+        if (!std::isfinite(value)) {
+            throw Error(ErrorKind::Usage,
+                        "mass_fractions: the fraction of " + symbol + " is not a finite number");
+        }
+        text.append(symbol);
         text += ':';
-        text.append(shortestNumberText(fraction.cast<double>()));
+        text.append(shortestNumberText(value));
     }
     return text;
 }
@@ -633,7 +662,7 @@ public:
     {
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Range, unit, "straggling");
-        options.zOverAMolPerG = zOverA;
+        options.zOverAMolPerG = checkedZOverA(zOverA);
         const Values values = energyValues(energies, energyUnit);
         // An ion's report has its total energy after the energy per nucleon.
         const std::size_t energyColumns = isIon(*m_material) ? 2 : 1;
@@ -648,7 +677,7 @@ public:
                   const std::optional<std::string>& energyUnit) const
     {
         QueryOptions options;
-        options.zOverAMolPerG = zOverA;
+        options.zOverAMolPerG = checkedZOverA(zOverA);
         const bool energyQuestion = question == "energy";
         if (!energyQuestion && question != "stopping" && question != "range" &&
             question != "straggling") {
@@ -961,7 +990,7 @@ Result slab(const py::object& energies, const py::object& layers, const py::obje
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "slab");
     options.energySpread = energySpreadOf(energySpread);
-    options.zOverAMolPerG = zOverA;
+    options.zOverAMolPerG = checkedZOverA(zOverA);
     ValueBatch batch = batchOf(layerEnergies(energies, given, energyUnit));
     const std::vector<QueryLayer> queryLayers = queryLayersOf(given);
     py::gil_scoped_release released;
@@ -1018,7 +1047,7 @@ QueryOptions curveOptions(const py::object& energySpread, const py::object& step
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, what);
     options.energySpread = energySpreadOf(energySpread);
-    options.zOverAMolPerG = zOverA;
+    options.zOverAMolPerG = checkedZOverA(zOverA);
     options.depthStep = lengthOf(step, "step");
     return options;
 }

@@ -341,6 +341,12 @@ class Refusals(unittest.TestCase):
             (lambda: self.water.table().format("xml"), ValueError),
             (lambda: self.water.table()["no such column"], KeyError),
             (lambda: vorn.materials(data="/nonexistent/vorn-data"), ValueError),
+            (lambda: self.water.table(rows=[0]), ValueError),
+            (lambda: self.water.table(rows=[1, 133]), ValueError),
+            (lambda: self.water.straggling(150, z_over_a=2), ValueError),
+            (lambda: vorn.bragg("water, liquid", 150, z_over_a=float("nan")), ValueError),
+            (lambda: vorn.material(mass_fractions={"H": "a", "O": 0.9}, density=1), TypeError),
+            (lambda: vorn.material(mass_fractions={"H": np.nan, "O": 0.9}, density=1), ValueError),
         ]
         for call, error_type in cases:
             with self.subTest(case=call.__code__.co_firstlineno):
