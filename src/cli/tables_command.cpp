@@ -230,7 +230,14 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
         return 0;
     }
     if (!read.given().empty()) {
-        refuse(read.given().front() + " needs --element, --formula or --mass-fractions");
+        const std::string first = read.given().front();
+        if (first == "--detail" || first == "--generic" || first == "--constituent-I") {
+            refuse(first + " goes with --compare DIR");
+        }
+        if (first == "--ion") {
+            refuse("--ion goes with --out DIR or with --element, --formula or --mass-fractions");
+        }
+        refuse(first + " needs --element, --formula or --mass-fractions");
     }
     refuse("nothing to do");
 }

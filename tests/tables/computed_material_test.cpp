@@ -309,6 +309,13 @@ TEST(ComputedTablesCommandTest, WritesOnceShowsAndRefuses)
     EXPECT_NE(fileBytes(folder / "log.txt").find("--density is needed for a compound"),
               std::string::npos);
     EXPECT_EQ(runTables(folder, "--element Zn --out missing"), 1);
+    // An option of another mode alone names the mode it belongs to.
+    for (const auto& [arguments, message] :
+         {std::pair{"--generic", "--generic goes with --compare DIR"},
+          std::pair{"--ion C", "--ion goes with --out DIR or with --element"}}) {
+        EXPECT_EQ(runTables(folder, arguments), 2);
+        EXPECT_NE(fileBytes(folder / "log.txt").find(message), std::string::npos) << arguments;
+    }
 
     // A --name that makes a hidden file, which no list would show, or no file at all, writes
     // nothing.
