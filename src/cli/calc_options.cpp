@@ -1,11 +1,13 @@
 // Reading vorn-calc's command line; every refusal names the argument that is wrong.
 #include "cli/calc_options.h"
 
+#include "calc/units.h"
 #include "physics/projectiles.h"
 #include "text/decimal_text.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 namespace vorn {
@@ -308,6 +310,44 @@ void checkApplies(const SubcommandEntry& entry, const ReadCommandLine& read,
     }
 }
 
+// A unit that stands alone ("MeV", "cm", "MeV/u"): what a shell makes of 150 MeV unquoted.
+bool isBareUnit(const std::string& text)
+{
+    const auto first = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+    // A letter, or the first byte of µ.
+    if (!(std::isalpha(first) || first >= 0x80)) {
+        return false;
+    }
+    const std::string one = "1 " + text;
+    for (const Quantity quantity : {Quantity::Energy, Quantity::Range}) {
+        try {
+            parseQuantity(one, quantity);
+            return true;
+        } catch (const QuantityError&) {
+        }
+    }
+    try {
+        parseIonEnergy(one);
+        return true;
+    } catch (const QuantityError&) {
+        return false;
+    }
+}
+
+// "150 MeV" (or --step 1 mm) typed without quotes reaches the program as two arguments: said
+// so, before the count of values or a number without its unit is refused for it.
+void checkUnitsStayWithTheirNumbers(const std::vector<std::string>& values)
+{
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        double number = 0;
+        if (readDecimal(values[i], number) == DecimalRead::Number && isBareUnit(values[i + 1])) {
+            refuse("'" + values[i] + "' '" + values[i + 1] +
+                   "': a value and its unit are one argument: " + values[i] + values[i + 1] +
+                   " or, quoted, \"" + values[i] + " " + values[i + 1] + "\"");
+        }
+    }
+}
+
 // bragg's values besides its MATERIAL: one energy, or none with --r80 or --r90; with
 // --through the layers after the energy.
 void checkBraggValues(const ReadCommandLine& read, std::size_t values)
@@ -421,6 +461,7 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     if (options.help || options.version) {
         return options;
     }
+    checkUnitsStayWithTheirNumbers(arguments);
     if (read.positional.empty()) {
         refuse("no subcommand; one of " + knownSubcommands() + " is expected");
     }
