@@ -249,7 +249,11 @@ double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
     // Heavier ions: Hubert, Bimbot and Gauvin's effective charge from 2.5 MeV/u, where it was
     // fitted, Pierce and Blann's mean charge below 0.5 MeV/u, a smooth step in ln E between. The
     // former scales helium's stopping, not the proton's: with it comes helium's z^3 term, one
-    // L1 per unit charge beyond the proton's.
+    // L1 per unit charge beyond the proton's. Its charge fraction never exceeds 1, so it cannot
+    // hold the rest of a bare ion's z^3 term, (z - 2) L1 beyond helium's; that is added for the
+    // ions that carry no electron, a fraction that is 0 where the ion carries several (and the
+    // fit's measured ratios hold every z effect) and 1 where it is stripped, as Bethe's formula
+    // above the join has it (docs/physics-notes.md).
     const double z = ion.chargeNumber;
     const double sp = m_proton.stoppingMeVCm2PerG(tProton);
     const double eMeVPerU = tMeV / ion.massNumber;
@@ -263,8 +267,9 @@ double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
     if (w > 0) {
         const double gamma = hubertChargeFraction(eMeVPerU, ion.chargeNumber, m_targetZ);
         const double beta2 = kinematics(ion, tMeV).beta2;
+        const double bare = bareIonFraction(heavyFraction(tMeV), ion.chargeNumber);
         const double helium = sp + kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / beta2 *
-                                       m_proton.barkasL1(tProton);
+                                       (1 + bare * (z - 2)) * m_proton.barkasL1(tProton);
         stopping += w * gamma * gamma * helium;
     }
     return z * z * stopping;
@@ -326,7 +331,8 @@ std::string IonElectronicStopping::methodText() const
               " MeV/u: effective charge squared (Pierce-Blann below " +
               significantText(kHubertFromMeVPerU, 3) + " MeV/u, Hubert-Bimbot-Gauvin from " +
               significantText(kHubertFullMeVPerU, 3) +
-              " MeV/u with helium's z^3 term) times the proton's at the same speed";
+              " MeV/u with helium's z^3 term, and the bare ions' beyond it) times the proton's "
+              "at the same speed";
     }
     return "electronic stopping " + low + "; above " + significantText(joinHighMeVPerU(), 3) +
            " MeV/u: Bethe with z (" +

@@ -210,13 +210,13 @@ TEST(IonStoppingTest, HeavierIonsFollowIcru73InWaterAndAir)
     for (const Band& band : bands) {
         band.print();
     }
-    // Both medians meet their bounds; the worst are held at today's figures: at 3-30 MeV/u the
-    // published stopping exceeds z^2 times the proton's (its z^3 effect outgrows any charge
-    // fraction below 1), most in air, and sodium in air stands 2-3 % above its neighbours.
+    // Both medians meet their bounds; the worst are held at today's figures: at 6-30 MeV/u the
+    // published stopping of the ions from sulphur to argon lies 3-6 % above ours, most in air,
+    // and the published sodium stands 2-3 % above its neighbours in water and in air.
     EXPECT_LE(bands[1].medianAbs(), 0.02);
     EXPECT_LE(bands[0].medianAbs(), 0.05);
-    EXPECT_LE(std::abs(bands[0].worst), 0.091);
-    EXPECT_LE(std::abs(bands[1].worst), 0.079);
+    EXPECT_LE(std::abs(bands[0].worst), 0.074);
+    EXPECT_LE(std::abs(bands[1].worst), 0.067);
 }
 
 // Across the table grid (per nucleon) and its joins, from helium to uranium in a light and a
