@@ -881,12 +881,9 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
                                ? py::list(py::make_tuple(given))
                                : py::list(py::reinterpret_borrow<py::object>(given));
     for (const py::handle item : items) {
-        std::string text;
-        py::object material;
-        py::object thickness;
         if (py::isinstance<py::str>(item)) {
             // Read as the command line reads a layer, brackets included.
-            text = item.cast<std::string>();
+            const std::string text = item.cast<std::string>();
             LayerText read = readLayerText(text);
             read.material.projectile = projectile;
             PyLayer layer;
@@ -896,17 +893,16 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
             layers.push_back(std::move(layer));
             continue;
         }
-        {
-            const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(item));
-            if (pair.size() != 2) {
-                throw py::type_error("a layer is \"MATERIAL:THICKNESS\" or (material, thickness)");
-            }
-            material = pair[0];
-            thickness = pair[1];
-            text = (py::isinstance<PyMaterial>(material) ? material.cast<PyMaterial>().name()
-                                                         : py::str(material).cast<std::string>()) +
-                   ":" + py::str(thickness).cast<std::string>();
+        const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(item));
+        if (pair.size() != 2) {
+            throw py::type_error("a layer is \"MATERIAL:THICKNESS\" or (material, thickness)");
         }
+        const py::object material = pair[0];
+        const py::object thickness = pair[1];
+        const std::string text =
+            (py::isinstance<PyMaterial>(material) ? material.cast<PyMaterial>().name()
+                                                  : py::str(material).cast<std::string>()) +
+            ":" + py::str(thickness).cast<std::string>();
         PyLayer layer;
         layer.material =
             std::make_shared<PyMaterial>(materialArgument(material, data, "a layer", projectile));
