@@ -119,6 +119,21 @@ void refuseNonFinite(double value, Quantity quantity)
     throw Error(ErrorKind::Usage, text + ": not a number");
 }
 
+// A plain number given for what (a layer's thickness, an energy spread): anything Python
+// turns into a float, else a TypeError naming what and the type given.
+double numberOf(const py::handle given, const std::string& what)
+{
+    try {
+        return given.cast<double>();
+    } catch (const py::cast_error&) {
+        if (py::isinstance<py::int_>(given)) {
+            throw Error(ErrorKind::Usage, what + ": the number is too large");
+        }
+        throw py::type_error(what + ": a number or a text with its unit, not " +
+                             py::str(py::type::of(given)).cast<std::string>());
+    }
+}
+
 // Z/A as the command line's --z-over-a takes it: electrons per unit mass, above 0 and at most
 // 1 (hydrogen's 0.992); a value beyond is a typing slip, not a material.
 std::optional<double> checkedZOverA(const std::optional<double>& zOverA)
@@ -913,7 +928,7 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
                 throw Error(ErrorKind::Usage, "the layer '" + text + "': " + error.what());
             }
         } else {
-            const double value = thickness.cast<double>();
+            const double value = numberOf(thickness, "the layer '" + text + "'");
             refuseNonFinite(value, Quantity::Range);
             layer.thickness = QuantityText{value, &baseUnit(Quantity::Range)};
         }
@@ -948,7 +963,7 @@ std::optional<std::string> energySpreadOf(const py::object& given)
     if (py::isinstance<py::str>(given)) {
         text = given.cast<std::string>();
     } else {
-        const double value = given.cast<double>();
+        const double value = numberOf(given, "energy_spread");
         refuseNonFinite(value, Quantity::Energy);
         text = shortestNumberText(value);
     }

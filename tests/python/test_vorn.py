@@ -341,6 +341,8 @@ class Refusals(unittest.TestCase):
             (lambda: self.water.table().format("xml"), ValueError),
             (lambda: self.water.table()["no such column"], KeyError),
             (lambda: vorn.materials(data="/nonexistent/vorn-data"), ValueError),
+            (lambda: vorn.slab(150, [("water, liquid", None)]), TypeError),
+            (lambda: vorn.slab(150, ["water, liquid:1cm"], energy_spread=[1]), TypeError),
             (lambda: self.water.table(rows=[0]), ValueError),
             (lambda: self.water.table(rows=[1, 133]), ValueError),
             (lambda: self.water.straggling(150, z_over_a=2), ValueError),
