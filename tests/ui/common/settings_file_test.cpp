@@ -1,6 +1,8 @@
 // The settings file as Vorn reads and writes it: the same bytes Qt's settings write, read back
-// by Qt, every other line kept, and a write that fails says why and changes nothing.
+// by Qt, and a write that fails says why and changes nothing. (That every other line is kept
+// is the INI text's own test, tests/text/ini_text_test.cpp.)
 #include "ui/common/settings_file.h"
+#include "text/ini_text.h"
 #include "ui/common/save_file.h"
 
 #include <QDir>
@@ -35,7 +37,6 @@ private slots:
 
     void valuesAreWrittenAndReadAsQtDoes_data();
     void valuesAreWrittenAndReadAsQtDoes();
-    void otherLinesStayAsTheyWere();
     void aFailedWriteSaysWhyAndChangesNothing();
 
 private:
@@ -83,27 +84,6 @@ void SettingsFileTest::valuesAreWrittenAndReadAsQtDoes()
     writeBytes(ours, QByteArray::fromStdString(
                          ini::withValue("[folders]\ntable=/old\n", "folders", "table", text)));
     QCOMPARE(QSettings(ours, QSettings::IniFormat).value("folders/table").toString(), value);
-}
-
-void SettingsFileTest::otherLinesStayAsTheyWere()
-{
-    const std::string before =
-        "; kept as it is\r\n[General]\r\nsize=3\r\n\r\n[folders]\r\nchart=/c\r\ntable=/old\r\n"
-        "\r\n[other]\r\nx=\"a,b\"\r\nlist=a, b";
-    // A value replaced in its line; a key added at its section's end; a new section at the end.
-    QCOMPARE(ini::withValue(before, "folders", "table", "/new"),
-             "; kept as it is\r\n[General]\r\nsize=3\r\n\r\n[folders]\r\nchart=/c\r\ntable=/new\r\n"
-             "\r\n[other]\r\nx=\"a,b\"\r\nlist=a, b");
-    QCOMPARE(ini::withValue(before, "other", "y", "1"),
-             "; kept as it is\r\n[General]\r\nsize=3\r\n\r\n[folders]\r\nchart=/c\r\ntable=/old\r\n"
-             "\r\n[other]\r\nx=\"a,b\"\r\nlist=a, b\ny=1\n");
-    QCOMPARE(ini::withValue(before, "new", "k", "v"), before + "\n\n[new]\nk=v\n");
-    QCOMPARE(ini::withValue("", "General", "k", "v"), "[General]\nk=v\n");
-    QCOMPARE(ini::value(before, "General", "size"), std::optional<std::string>("3"));
-    QCOMPARE(ini::value(before, "other", "x"), std::optional<std::string>("a,b"));
-    // A list is no text, nor is a key of another section.
-    QCOMPARE(ini::value(before, "other", "list"), std::nullopt);
-    QCOMPARE(ini::value(before, "folders", "size"), std::nullopt);
 }
 
 void SettingsFileTest::aFailedWriteSaysWhyAndChangesNothing()
