@@ -61,6 +61,16 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
+// A UTF-8 byte order mark, which editors may put first and Qt's settings skip.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark
+               ? text.substr(kByteOrderMark.size())
+               : text;
+}
+
 // One line of the file, its line end (LF, CR LF or none, at the end) kept apart.
 struct Line {
     std::string text;
@@ -273,7 +283,7 @@ std::optional<std::string> value(std::string_view text, std::string_view section
                                  std::string_view key)
 {
     std::optional<std::string_view> current;
-    for (const Line& line : linesOf(text)) {
+    for (const Line& line : linesOf(withoutByteOrderMark(text))) {
         if (const std::optional<std::string_view> opened = sectionOf(line.text)) {
             current = opened;
             continue;
@@ -291,9 +301,12 @@ std::optional<std::string> value(std::string_view text, std::string_view section
 std::string withValue(std::string_view text, std::string_view section, std::string_view key,
                       std::string_view value)
 {
-    std::vector<Line> lines = linesOf(text);
-    const auto joined = [&lines] {
-        std::string out;
+    const std::string_view unmarked = withoutByteOrderMark(text);
+    std::vector<Line> lines = linesOf(unmarked);
+    // The mark stays first, where it was.
+    const std::string_view mark = text.substr(0, text.size() - unmarked.size());
+    const auto joined = [&lines, mark] {
+        std::string out(mark);
         for (const Line& line : lines) {
             out += line.text;
             out += line.end;
@@ -338,7 +351,9 @@ std::string withValue(std::string_view text, std::string_view section, std::stri
         insertAt = lines.size();
     }
     added.push_back({entry, "\n"});
-    if (*insertAt > 0 && lines[*insertAt - 1].end.empty()) {
+    // The file's last line may end in nothing or in a CR alone: the added lines must start a
+    // line of their own, else they would read as the end of that line's value.
+    if (*insertAt > 0 && lines[*insertAt - 1].end.find('\n') == std::string::npos) {
         lines[*insertAt - 1].end.push_back('\n');
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), added.begin(),

@@ -34,5 +34,18 @@ TEST(IniText, OtherLinesStayAsTheyWere)
     EXPECT_EQ(ini::value(before, "folders", "size"), std::nullopt);
 }
 
+TEST(IniText, AddedLinesStartALineOfTheirOwn)
+{
+    // A last line that ends in nothing or in a CR alone (a file cut short, or edited by hand)
+    // gets its LF, else the added line would read as the end of that line's value.
+    for (const std::string last : {"", "\r"}) {
+        const std::string before = "[folders]\r\ntable=/old" + last;
+        EXPECT_EQ(ini::withValue(before, "folders", "chart", "/c"),
+                  "[folders]\r\ntable=/old" + last + "\nchart=/c\n");
+        EXPECT_EQ(ini::withValue(before, "other", "k", "v"),
+                  "[folders]\r\ntable=/old" + last + "\n\n[other]\nk=v\n");
+    }
+}
+
 }  // namespace
 }  // namespace vorn

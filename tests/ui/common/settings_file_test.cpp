@@ -37,6 +37,7 @@ private slots:
 
     void valuesAreWrittenAndReadAsQtDoes_data();
     void valuesAreWrittenAndReadAsQtDoes();
+    void aByteOrderMarkIsReadPastAndKept();
     void aFailedWriteSaysWhyAndChangesNothing();
 
 private:
@@ -84,6 +85,21 @@ void SettingsFileTest::valuesAreWrittenAndReadAsQtDoes()
     writeBytes(ours, QByteArray::fromStdString(
                          ini::withValue("[folders]\ntable=/old\n", "folders", "table", text)));
     QCOMPARE(QSettings(ours, QSettings::IniFormat).value("folders/table").toString(), value);
+}
+
+void SettingsFileTest::aByteOrderMarkIsReadPastAndKept()
+{
+    // An editor may save the file with a UTF-8 byte order mark first; Qt's settings read past
+    // it, and so must we, or the first section's keys would be lost to a second one.
+    const std::string marked = "\xEF\xBB\xBF[folders]\r\ntable=/t\r\n";
+    QCOMPARE(ini::value(marked, "folders", "table"), std::optional<std::string>("/t"));
+    const std::string written = ini::withValue(marked, "folders", "chart", "/c");
+    QCOMPARE(written, "\xEF\xBB\xBF[folders]\r\ntable=/t\r\nchart=/c\n");
+    const QString path = m_dir.filePath(QStringLiteral("marked.conf"));
+    writeBytes(path, QByteArray::fromStdString(written));
+    const QSettings qt(path, QSettings::IniFormat);
+    QCOMPARE(qt.value("folders/table").toString(), QStringLiteral("/t"));
+    QCOMPARE(qt.value("folders/chart").toString(), QStringLiteral("/c"));
 }
 
 void SettingsFileTest::aFailedWriteSaysWhyAndChangesNothing()
