@@ -1,9 +1,10 @@
 // The settings file as Vorn reads and writes it: the same bytes Qt's settings write, read back
-// by Qt, and a write that fails says why and changes nothing. (That every other line is kept
-// is the INI text's own test, tests/text/ini_text_test.cpp.)
+// by Qt, a byte order mark read past, and a write that fails says why and changes nothing.
+// (That every other line is kept is the INI text's own test, tests/text/ini_text_test.cpp.)
 #include "ui/common/settings_file.h"
 #include "text/ini_text.h"
 #include "ui/common/save_file.h"
+#include "ui/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,22 +13,7 @@
 #include <QTest>
 
 using namespace vorn;
-
-namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-}
-
-}  // namespace
+using namespace vorn::test;
 
 class SettingsFileTest : public QObject {
     Q_OBJECT
