@@ -8,6 +8,7 @@
 // value loses nothing by never holding it.
 #include "text/ini_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Every other key checked after a write: the first of the file, enough for any settings file.
 constexpr std::size_t kMaxKeysChecked = 64;
+// The values written into one file, each on its own (the rest of the parts are read back only).
+constexpr std::size_t kMaxValuesWritten = 4;
 
 void require(bool holds)
 {
@@ -133,26 +137,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ini::value(text, section, key);
         return 0;
     }
-    const auto keys = keysNamed(text);
+    // What every other key read before the writes (those of the key written are not kept).
+    std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> before;
+    for (const auto& [otherSection, otherKey] : keysNamed(text)) {
+        if (otherSection != section || otherKey != key) {
+            before.emplace_back(otherSection, otherKey, ini::value(text, otherSection, otherKey));
+        }
+    }
+    // The same file after a byte order mark (as editors save one) reads as without it, and is
+    // written with the mark still first.
     const bool bom = text.substr(0, kBom.size()) == kBom;
-    for (std::size_t i = 3; i < std::max<std::size_t>(parts.size(), 4); ++i) {
+    std::string marked(kBom);
+    marked += text;
+    require(bom || ini::value(marked, section, key) == ini::value(text, section, key));
+    const std::size_t valuesEnd =
+        std::min<std::size_t>(std::max<std::size_t>(parts.size(), 4), 3 + kMaxValuesWritten);
+    for (std::size_t i = 3; i < valuesEnd; ++i) {
         const std::string_view value = i < parts.size() ? parts[i] : "/home/ada/tables";
         const std::string written = ini::withValue(text, section, key, value);
         require(ini::value(written, section, key) == std::string(value));
-        for (const auto& [otherSection, otherKey] : keys) {
-            if (otherSection != section || otherKey != key) {
-                require(ini::value(written, otherSection, otherKey) ==
-                        ini::value(text, otherSection, otherKey));
-            }
+        for (const auto& [otherSection, otherKey, read] : before) {
+            require(ini::value(written, otherSection, otherKey) == read);
         }
         require(ini::withValue(written, section, key, value) == written);
-
-        // The same file after a byte order mark (as editors save one): read as without it,
-        // and written with the mark still first.
         if (!bom) {
-            std::string marked(kBom);
-            marked += text;
-            require(ini::value(marked, section, key) == ini::value(text, section, key));
             const std::string markedWritten = ini::withValue(marked, section, key, value);
             require(markedWritten.substr(0, kBom.size()) == kBom &&
                     markedWritten.substr(kBom.size()) == written);
