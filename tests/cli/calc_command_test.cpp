@@ -1,6 +1,7 @@
 // vorn-calc in-process: each subcommand's numbers are the core's, every refusal has its exit
 // status and message, and a refused run writes nothing.
 #include "cli/calc_command.h"
+#include "cli/calc_in_process.h"
 
 #include "calc/interpolation.h"
 #include "calc/path_length.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +30,7 @@ constexpr const char* kTestiumSha256 =
 
 CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
 {
-    CalcEnvironment environment;
-    environment.dataFolderCandidates = {kData};
-    environment.readStandardInput = textReader(input);
-    return runCalc(arguments, environment);
+    return test::runCalcIn(kData, std::move(arguments), std::move(input));
 }
 
 MaterialTable testium()
@@ -43,13 +40,7 @@ MaterialTable testium()
     return table;
 }
 
-double number(const std::string& text)
-{
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
-    return value;
-}
+using test::number;
 
 TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
 {

@@ -1,6 +1,7 @@
 // vorn-calc --ion: the proton's answers unchanged, an ion's energies in both forms, its tables
 // from a data folder or computed as vorn-tables computes them, and the refusals.
 #include "cli/calc_command.h"
+#include "cli/calc_in_process.h"
 
 #include "data/csv.h"
 #include "data/material_writer.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -22,25 +22,11 @@ namespace {
 
 CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
 {
-    CalcEnvironment environment;
-    environment.dataFolderCandidates = {VORN_BUNDLED_DATA_DIR};
-    environment.readStandardInput = textReader(std::move(input));
-    return runCalc(arguments, environment);
+    return test::runCalcIn(VORN_BUNDLED_DATA_DIR, std::move(arguments), std::move(input));
 }
 
-double number(const std::string& text)
-{
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
-    return value;
-}
-
-CsvContent csvOf(const CalcOutcome& outcome)
-{
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    return readCsv(outcome.out, ',', "out");
-}
+using test::csvOf;
+using test::number;
 
 std::vector<std::string> with(std::vector<std::string> arguments,
                               const std::vector<std::string>& more)
