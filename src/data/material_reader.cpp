@@ -395,6 +395,20 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
     return count;
 }
 
+// For a line whose count of numbers is wrong: a comma between two digits is most likely a
+// decimal comma (a spreadsheet's export in a locale that writes 2,699), which splits a number.
+std::string decimalCommaHint(std::string_view text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1])) {
+            return "; a comma separates two numbers: decimals are written with a point (2.699, "
+                   "not 2,699)";
+        }
+    }
+    return {};
+}
+
 double readDensity(const std::string& text, std::string_view file)
 {
     std::array<double, 1> density{};
@@ -402,7 +416,7 @@ double readDensity(const std::string& text, std::string_view file)
     if (count != 1) {
         fail(file, kDensityLine,
              (count == 0 ? std::string("no number") : countText(count)) +
-                 " where the density, one number, is expected");
+                 " where the density, one number, is expected" + decimalCommaHint(text));
     }
     // Lengths are areal densities divided by it: a density of zero or below makes every
     // range in cm infinite or negative. (Every number read is finite.)
@@ -508,7 +522,7 @@ RowValues readRow(const std::string& text, std::string_view file, int line)
         fail(file, line, "an empty line where a row of 7 numbers is expected");
     }
     if (count != kRowFields) {
-        fail(file, line, countText(count) + " where 7 are expected");
+        fail(file, line, countText(count) + " where 7 are expected" + decimalCommaHint(text));
     }
     return values;
 }

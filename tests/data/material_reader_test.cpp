@@ -298,7 +298,11 @@ std::vector<RefusalCase> refusalCases()
         {"inf", withField(7, 2, "inf"), 7, "\"inf\" is not a number"},
         {"nan", withField(7, 2, "nan"), 7, "\"nan\" is not a number"},
         {"hexadecimal float", withField(7, 2, "0x1p3"), 7, "\"0x1p3\" is not a number"},
-        {"decimal comma", withField(7, 2, "1,5E+01"), 7, "8 numbers where 7 are expected"},
+        {"decimal comma", withField(7, 2, "1,5E+01"), 7,
+         "8 numbers where 7 are expected; a comma separates two numbers: decimals are written "
+         "with a point (2.699, not 2,699)"},
+        {"density with a decimal comma", withLine(text, 3, "2,699"), 3,
+         "2 numbers where the density, one number, is expected; a comma separates two numbers"},
         {"tab splits a field", withField(7, 2, "1.5\t2"), 7, "8 numbers where 7 are expected"},
         {"UTF-16 text", "\xFF\xFE" + std::string("T\0", 2), 1, "the file is UTF-16 text"},
         {"exponent without digits", withField(7, 2, "1.5E"), 7, "\"1.5E\" is not a number"},
