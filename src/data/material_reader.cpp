@@ -6,6 +6,7 @@
 #include "text/number_text.h"
 #include "text/utf8_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -230,11 +231,6 @@ private:
         if (text != nullptr) {
             text->clear();
         }
-        if (m_emptyLineTaken) {
-            m_emptyLineTaken = false;
-            ++m_line;
-            return true;
-        }
         bool started = false;
         std::size_t lineBytes = 0;
         for (;;) {
@@ -280,32 +276,33 @@ private:
     // After a CR that ended a line: an LF after it belongs to the same line end, and so does
     // CR LF, the line end of a CR LF file whose line ends were converted once more (a Windows
     // file checked in or sent as text again). A CR not followed by LF still ends a line of its
-    // own; one that ended a read block before something other than LF is remembered as an empty
-    // line already read.
+    // own.
     void skipRestOfLineEnd()
     {
-        if (m_position == m_chunk.size() && !refill()) {
-            return;
-        }
-        if (m_chunk[m_position] == '\n') {
+        const std::size_t ahead = available(2);
+        if (ahead >= 1 && m_chunk[m_position] == '\n') {
             ++m_position;
-            return;
+        } else if (ahead >= 2 && m_chunk[m_position] == '\r' && m_chunk[m_position + 1] == '\n') {
+            m_position += 2;
         }
-        if (m_chunk[m_position] != '\r') {
-            return;
-        }
-        if (m_position + 1 < m_chunk.size()) {
-            if (m_chunk[m_position + 1] == '\n') {
-                m_position += 2;
+    }
+
+    // Makes up to count bytes readable from m_position on, joining what is left of the block
+    // with the next one where the two bytes of a line end straddle blocks; how many there are.
+    std::size_t available(std::size_t count)
+    {
+        while (m_chunk.size() - m_position < count) {
+            std::string joined(m_chunk.substr(m_position));
+            const std::string_view next = m_source.next();
+            joined.append(next);
+            m_joined = std::move(joined);
+            m_chunk = m_joined;
+            m_position = 0;
+            if (next.empty()) {
+                break;
             }
-            return;
         }
-        ++m_position;  // the second CR ends the block: what follows decides
-        if (refill() && m_chunk[0] == '\n') {
-            ++m_position;
-        } else {
-            m_emptyLineTaken = true;
-        }
+        return std::min(count, m_chunk.size() - m_position);
     }
 
     bool refill()
@@ -320,7 +317,8 @@ private:
     std::string_view m_chunk;
     std::size_t m_position = 0;
     int m_line = 0;
-    bool m_emptyLineTaken = false;
+    // Where a line end straddled two blocks: the rest of the one and the next, joined.
+    std::string m_joined;
 };
 
 std::string quoted(std::string_view field)

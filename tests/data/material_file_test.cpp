@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -114,27 +116,54 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
     }
 }
 
-TEST(MaterialFile, CrAloneEndsAnEmptyLineAlsoAtTheEndOfAReadBlock)
+// What a load makes of text: the name, density and last row, or the refusal.
+template <typename Source>
+std::string loadOutcome(const Source& source)
 {
-    // Line 2, the name, is empty: CR CR after line 1, the second CR the last byte of a 16 KiB
-    // block or about it, then line 3 without an LF in between: two lines, not one line end.
+    MaterialTable table;
+    try {
+        const double density = [&] {
+            if constexpr (std::is_same_v<Source, fs::path>) {
+                const double d = loadTableValues(source, table);
+                loadCheckedRowTexts(source, table);
+                return d;
+            } else {
+                const double d = loadTableValues(source, "Edge.ke", table);
+                loadCheckedRowTexts(source, "Edge.ke", table);
+                return d;
+            }
+        }();
+        return "'" + table.materialName() + "' " + std::to_string(density) + " " +
+               std::to_string(table.energy(kTableRows)) + " " + table.rowText(kTableRows);
+    } catch (const MaterialFileError& error) {
+        return error.what();
+    }
+}
+
+TEST(MaterialFile, LineEndsOfCrsReadAlikeFromAFileAndFromMemory)
+{
+    // Line 1 ends in CRs and LFs around the edge of a 16 KiB read block, every shift of it: a
+    // CR not followed by LF ends an empty line, CR CR LF is one line end, and the file's reading
+    // must be the one of the same text in memory.
     test::TempFolder folder;
-    const fs::path path = folder.path() / "Empty name.ke";
+    const fs::path path = folder.path() / "Edge.ke";
     std::string rest = test::validText();
-    rest = rest.substr(rest.find("\r\n", rest.find("\r\n") + 2) + 2);  // from line 3
-    for (std::size_t i = 0; (i = rest.find("\r\n", i)) != std::string::npos;) {
-        rest.erase(i + 1, 1);
+    rest = rest.substr(rest.find("\r\n") + 2);  // from line 2
+    for (const char* lineEnd : {"\r\r", "\r\r\r\n", "\r\r\n\r\n", "\r\r\r"}) {
+        for (std::size_t length = 16380; length <= 16385; ++length) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, end of " << std::strlen(lineEnd));
+            const std::string text = std::string(length, 'd') + lineEnd + rest;
+            test::writeBytes(path, text);
+            EXPECT_EQ(loadOutcome(path), loadOutcome(std::string_view(text)));
+        }
     }
-    for (std::size_t length = 16380; length <= 16384; ++length) {
-        SCOPED_TRACE(length);
-        test::writeBytes(path, std::string(length, 'd') + "\r\r" + rest);
-        MaterialTable table;
-        table.setMaterialName("Before");
-        ASSERT_NO_THROW(loadTableValues(path, table));
-        ASSERT_NO_THROW(loadCheckedRowTexts(path, table));
-        EXPECT_EQ(table.materialName(), "");
-        EXPECT_EQ(table.energy(132), 10000);
+    // An empty name after CR CR, the second CR the last byte of a block.
+    std::string crOnly = rest.substr(rest.find("\r\n") + 2);  // from line 3
+    for (std::size_t i = 0; (i = crOnly.find("\r\n", i)) != std::string::npos;) {
+        crOnly.erase(i + 1, 1);
     }
+    test::writeBytes(path, std::string(16382, 'd') + "\r\r" + crOnly);
+    EXPECT_EQ(loadOutcome(path).substr(0, 8), "'' 2.699");
 }
 
 TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
