@@ -621,20 +621,29 @@ private:
         }
         const std::string key = materialNameKey(m_text);
         const TableProjectile asked = m_projectile.value_or(TableProjectile{});
-        std::vector<std::size_t> named;
-        for (std::size_t i = 0; i < m_candidates.size(); ++i) {
-            Candidate& c = m_candidates[i];
-            if (c.file.folder >= hitFolder) {
-                continue;
+        // Folder by folder, and in a folder the rules' order: its file names, then its names.
+        std::optional<MaterialMatch> earlierMatch;
+        for (std::size_t k = 0; k < earlier.size() && !earlierMatch; ++k) {
+            std::vector<std::size_t> byFile;
+            std::vector<std::size_t> byName;
+            for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+                Candidate& c = m_candidates[i];
+                if (c.file.folder != earlier[k]) {
+                    continue;
+                }
+                readHeader(c);
+                if (c.projectile.chargeNumber != asked.chargeNumber ||
+                    c.projectile.massNumber != asked.massNumber) {
+                    continue;
+                }
+                if (c.stemKey == key) {
+                    byFile.push_back(i);
+                } else if (!c.nameKey.empty() && c.nameKey == key) {
+                    byName.push_back(i);
+                }
             }
-            readHeader(c);
-            if ((c.stemKey == key || (!c.nameKey.empty() && c.nameKey == key)) &&
-                c.projectile.chargeNumber == asked.chargeNumber &&
-                c.projectile.massNumber == asked.massNumber) {
-                named.push_back(i);
-            }
+            earlierMatch = !byFile.empty() ? decide(byFile, fileKeyOf) : decide(byName, nameKeyOf);
         }
-        std::optional<MaterialMatch> earlierMatch = decide(named, nameKeyOf);
         if (!earlierMatch) {
             return match;
         }

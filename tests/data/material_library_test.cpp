@@ -275,6 +275,11 @@ TEST_F(Library, NamesakesInTwoFoldersStayReachableAndAreToldApart)
             EXPECT_EQ(tip, "") << file.fileName;
         }
     }
+
+    // In the earlier folder its file names come first, as in any folder: lead.ke, not the
+    // table named LEAD, though "Lead" is found as the bundled file's name before either.
+    writeMaterial(user(), "lead.ke", "Lead, mine");
+    EXPECT_EQ(lib.find("Lead").path, user() / "lead.ke");
 }
 
 TEST_F(Library, GivenFoldersComeFirstAndMustExist)
