@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -186,18 +188,32 @@ void NewMaterialDialog::update()
             m_check.computed.reset();
         }
     }
+    QString shown;
     if (m_check.computed) {
         // The name must make a file that can be written and seen in the lists.
-        const std::string problem = fileNameProblem(m_check.computed->fileName);
+        const std::string& fileName = m_check.computed->fileName;
+        const std::string problem = fileNameProblem(fileName);
         if (!problem.empty()) {
-            m_check.problem = "the name makes the file name \"" + m_check.computed->fileName +
-                              "\", which " + problem;
+            m_check.problem = "the name makes the file name \"" + fileName + "\", which " + problem;
+            // A name of one long word would be cut at the label's edge, with what is wrong.
+            shown = QStringLiteral("the name makes the file name \"") +
+                    shownFileName(fileName, QStringLiteral("\"\",")) +
+                    QStringLiteral("\", which ") + QString::fromStdString(problem);
             m_check.computed.reset();
         }
     }
-    QString shown;
     if (m_check.computed) {
-        shown = QString::fromStdString(newMaterialSummary(*m_check.computed));
+        std::string summary = newMaterialSummary(*m_check.computed);
+        // The file line on one line: a long name wrapped over several would push the lines
+        // after it out of the status text's room.
+        const std::string fileLine = "file: " + m_check.computed->fileName;
+        if (summary.ends_with(fileLine)) {
+            summary.resize(summary.size() - fileLine.size());
+            shown = QString::fromStdString(summary) + QStringLiteral("file: ") +
+                    shownFileName(m_check.computed->fileName, QStringLiteral("file: "));
+        } else {
+            shown = QString::fromStdString(summary);
+        }
         if (model.projectile.chargeNumber > 1) {
             shown += QStringLiteral("\nprojectile: ") +
                      QString::fromStdString(physics::projectileFactsText(model.projectile)) +
@@ -208,7 +224,7 @@ void NewMaterialDialog::update()
             shown +=
                 QStringLiteral("\nNote: ") + QString::fromStdString(dialogProblemText(warning));
         }
-    } else {
+    } else if (shown.isEmpty()) {
         shown = QString::fromStdString(dialogProblemText(m_check.problem));
     }
     m_summary->setText(shown);
@@ -256,6 +272,13 @@ void NewMaterialDialog::create()
     if (!failure->isEmpty()) {
         warn(*failure);
     }
+}
+
+QString NewMaterialDialog::shownFileName(const std::string& fileName, const QString& around) const
+{
+    const QFontMetrics metrics(m_summary->font());
+    const int room = m_summary->contentsRect().width() - metrics.horizontalAdvance(around);
+    return metrics.elidedText(QString::fromStdString(fileName), Qt::ElideMiddle, std::max(0, room));
 }
 
 void NewMaterialDialog::warn(const QString& text)

@@ -53,6 +53,10 @@ private:
     void update();
     void create();
     void warn(const QString& text);
+    // fileName as the status text shows it: cut in its middle where it and around would not
+    // fit on one of its lines, so that its beginning and its end (an ion's projectile and
+    // the extension) stay in sight.
+    QString shownFileName(const std::string& fileName, const QString& around) const;
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_kind = nullptr;

@@ -1,6 +1,7 @@
 // The New Material dialog from the file lists: checks while typing, the file in the user's own
 // folder as vorn-tables writes it, and refusals that leave everything as it was.
 #include "ui/main/form1.h"
+#include "ui/material/new_material_dialog.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +66,8 @@ private slots:
     void dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile();
     void aTableThatCannotBeWrittenIsRefusedAsTyped();
     void anIonsTableIsVornTablesIonFile();
+    void theStatusTextFitsItsLinesWithALongName_data();
+    void theStatusTextFitsItsLinesWithALongName();
 
 private:
     // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
@@ -411,6 +415,44 @@ void NewMaterialTest::anIonsTableIsVornTablesIonFile()
     const QByteArray expected = fileBytes(out.filePath(QStringLiteral("My Water - 12C.kem")));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(fileBytes(path), expected);
+}
+
+void NewMaterialTest::theStatusTextFitsItsLinesWithALongName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("projectile");
+    QTest::addColumn<QString>("shownEnd");  // how the status text's file name must end
+    // 240 bytes make a file name that can be written; 300 bytes one that cannot.
+    const QString words = QStringLiteral("A polymer of rather many words ").repeated(8);
+    QTest::newRow("long name, an ion, scaled fractions")
+        << words.left(240).trimmed() << QStringLiteral("12C") << QStringLiteral(" - 12C.kem");
+    QTest::newRow("name too long, one word")
+        << QString(300, QLatin1Char('x')) << QStringLiteral("proton") << QStringLiteral(".kem\"");
+}
+
+void NewMaterialTest::theStatusTextFitsItsLinesWithALongName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, projectile);
+    QFETCH(QString, shownEnd);
+    NewMaterialDialog dialog;
+    control<QLineEdit>(&dialog, "nameEdit")->setText(name);
+    control<QComboBox>(&dialog, "compositionKind")->setCurrentIndex(1);
+    control<QLineEdit>(&dialog, "compositionEdit")->setText(QStringLiteral("H:0.2,O:0.9"));
+    control<QLineEdit>(&dialog, "densityEdit")->setText(QStringLiteral("1"));
+    control<QComboBox>(&dialog, "projectileBox")->setEditText(projectile);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = control<QLabel>(&dialog, "summaryLabel");
+    const QString text = label->text();
+    // Every line is there, and none is wider than the label or below its last line.
+    QVERIFY2(text.contains(shownEnd), qPrintable(text));
+    const QFontMetrics metrics(label->font());
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")))) {
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->contentsRect().width(),
+                 qPrintable(word));
+    }
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(text));
 }
 
 QTEST_MAIN(NewMaterialTest)
