@@ -210,11 +210,12 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     setAutoFillBackground(true);
 
     const QFont font = layoutFont(kTimesNewRoman, 12);
-    m_material = addTextLabel(this, "materialLabel",
-                              qText(table.materialName()) + QStringLiteral(", ") +
-                                  qText(plainNumberText(densityGPerCm3)) +
-                                  QStringLiteral(" g/cm3") + folderMark(folder),
-                              layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
+    m_material = addTextLabel(this, "materialLabel", QString(), layoutFont(kTimesNewRoman, 14),
+                              QPoint(8, 6));
+    // One line within the window: a long name is cut before its density, which stays.
+    setOneLineText(*m_material, qText(table.materialName()), width() - m_material->x(),
+                   QStringLiteral(", ") + qText(plainNumberText(densityGPerCm3)) +
+                       QStringLiteral(" g/cm3") + folderMark(folder));
     addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
     m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);
     m_energy->setText(QStringLiteral("150 MeV"));

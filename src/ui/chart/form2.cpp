@@ -131,32 +131,6 @@ int plotRightEdge(const QWidget& picture1)
     return picture1.x() + surfacePixel({kPlotRight, 0}).x() + 1;
 }
 
-// The material's name on one line that ends at rightEdge: a longer name is cut there with
-// "…". Only a beginning of the name that reaches past the room is measured and laid out,
-// whatever the name's length: a text far wider than any screen is broken into several lines
-// by Qt's text layout. A suffix (the projectile of an ion's table) stays whole at the end: the
-// name is cut before it.
-void showNameLine(QLabel& label, const QString& name, int rightEdge, const QString& suffix = {})
-{
-    const int width = rightEdge - label.x();
-    const QFontMetrics metrics(label.font());
-    const int room = std::max(0, width - metrics.horizontalAdvance(suffix));
-    qsizetype length = 16;
-    while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= room) {
-        length *= 2;
-    }
-    if (length < name.size() && name.at(length - 1).isHighSurrogate()) {
-        ++length;  // a character outside the BMP stays whole
-    }
-    QString shown = metrics.elidedText(name.left(length), Qt::ElideRight, room);
-    if (shown.isEmpty() && !name.isEmpty()) {
-        shown = QStringLiteral("…");
-    }
-    label.setText(shown + suffix);
-    label.adjustSize();
-    label.resize(std::min(label.width(), width), label.height());
-}
-
 }  // namespace
 
 Form2::Form2(const Module1& module, QAbstractItemView* mainList, QWidget* parent)
@@ -263,11 +237,11 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
         const int legendLeft =
             static_cast<int>(std::floor(m_legendLines[0]->x1() / kTwipsPerPixel)) -
             kNameLegendGapPixels;
-        showNameLine(
+        setOneLineText(
             *m_label1, name, legendLeft,
             QStringLiteral("  (%1 ions, MeV/u)").arg(QString::fromStdString(projectile.name)));
     } else {
-        showNameLine(*m_label1, name, plotRightEdge(*m_picture1));
+        setOneLineText(*m_label1, name, plotRightEdge(*m_picture1));
     }
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();

@@ -4,11 +4,14 @@
 #include "ui/common/push_button.h"
 
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vorn {
 
@@ -62,6 +65,30 @@ QLabel* addTextLabel(QWidget* parent, const char* name, const QString& text, con
     label->move(topLeft);
     label->adjustSize();
     return label;
+}
+
+void setOneLineText(QLabel& label, const QString& text, int rightEdge, const QString& suffix)
+{
+    const int width = rightEdge - label.x();
+    const QFontMetrics metrics(label.font());
+    const int room = std::max(0, width - metrics.horizontalAdvance(suffix));
+    // Only a beginning of the text that reaches past the room is measured and laid out,
+    // whatever its length: a text far wider than any screen is broken into several lines by
+    // Qt's text layout.
+    qsizetype length = 16;
+    while (length < text.size() && metrics.horizontalAdvance(text.left(length)) <= room) {
+        length *= 2;
+    }
+    if (length < text.size() && text.at(length - 1).isHighSurrogate()) {
+        ++length;  // a character outside the BMP stays whole
+    }
+    QString shown = metrics.elidedText(text.left(length), Qt::ElideRight, room);
+    if (shown.isEmpty() && !text.isEmpty()) {
+        shown = QStringLiteral("…");
+    }
+    label.setText(shown + suffix);
+    label.adjustSize();
+    label.resize(std::min(label.width(), width), label.height());
 }
 
 }  // namespace vorn

@@ -65,4 +65,9 @@ QPushButton* addButton(QWidget* parent, const char* name, const char* caption, Q
 QLabel* addTextLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
                      QPoint topLeft);
 
+// Shows text followed by suffix on label's one line, ending at rightEdge (pixels from the
+// parent's left): a longer text is cut there with "…", the suffix staying whole after it.
+void setOneLineText(QLabel& label, const QString& text, int rightEdge,
+                    const QString& suffix = QString());
+
 }  // namespace vorn

@@ -71,6 +71,7 @@ private slots:
     void chartWindowOpensItForTheMaterialDrawn();
     void labelsStayClearOfMarksAndEdges();
     void aLongMessageWrapsInsideTheWindow();
+    void aLongNameIsCutOnTheMaterialsLine();
     void thePictureSaysTheBeamWhereTheFieldsAre();
     void theModelsWarningsAreShownAndNoPeakIsMarked();
     void aUsersNamesakeSaysItsFolder();
@@ -307,6 +308,26 @@ void DepthDoseWindowTest::aLongMessageWrapsInsideTheWindow()
     // Every line of it shown: the label is as tall as its wrapped text.
     QCOMPARE(readout->height(), readout->heightForWidth(readout->width()));
     QVERIFY(readout->height() >= readout->fontMetrics().lineSpacing());
+}
+
+void DepthDoseWindowTest::aLongNameIsCutOnTheMaterialsLine()
+{
+    const DepthDoseWindow plain(m_water, m_density, kData / "Water, Liquid.kem");
+    const QLabel* plainLine = plain.findChild<QLabel*>(QStringLiteral("materialLabel"));
+    QCOMPARE(plainLine->text(), QStringLiteral("Water, Liquid, 1 g/cm3"));
+    // A name the New Material dialog takes ran past the window's right edge, and a longer one
+    // was broken over the energy field's row.
+    for (const QString& name : {QStringLiteral("Water with a long descriptive name ").repeated(6),
+                                QString(1'000'000, QLatin1Char('N'))}) {
+        MaterialTable named = m_water;
+        named.setMaterialName(name.toStdString());
+        const DepthDoseWindow window(named, m_density, kData / "Water, Liquid.kem");
+        const QLabel* line = window.findChild<QLabel*>(QStringLiteral("materialLabel"));
+        QVERIFY(line->geometry().right() < window.width());
+        QCOMPARE(line->height(), plainLine->height());
+        QVERIFY2(line->text().endsWith(QStringLiteral("…, 1 g/cm3")), qPrintable(line->text()));
+        QVERIFY(name.startsWith(line->text().section(QStringLiteral("…"), 0, 0)));
+    }
 }
 
 void DepthDoseWindowTest::thePictureSaysTheBeamWhereTheFieldsAre()
