@@ -131,6 +131,19 @@ QString exportName(const MaterialTable& table)
     return name;
 }
 
+// Whether the table file at path is for projectile: a lookup of a material's name for one
+// projectile passes over another's tables. A file whose header cannot be read counts as one.
+bool sameProjectile(const std::filesystem::path& path, const TableProjectile& projectile)
+{
+    try {
+        const TableProjectile own = readMaterialHeader(path).projectile;
+        return own.chargeNumber == projectile.chargeNumber &&
+               own.massNumber == projectile.massNumber;
+    } catch (const MaterialFileError&) {
+        return true;
+    }
+}
+
 // The cells of a report's rows, in order.
 std::vector<double> reportCells(const Report& report)
 {
@@ -671,9 +684,11 @@ void Form1::newMaterial()
     }
     NewMaterialDialog dialog(this);
     // A bundled name is taken only when the user says so: the dialog asks.
-    dialog.setNameOwnerCheck([this](const std::string& name) -> std::optional<QString> {
+    dialog.setNameOwnerCheck([this](const std::string& name,
+                                    const TableProjectile& projectile) -> std::optional<QString> {
         for (const NameOwner& owner : MaterialLibrary(m_searchPath).nameOwners(name)) {
-            if (owner.folder.role == FolderRole::Bundled) {
+            if (owner.folder.role == FolderRole::Bundled &&
+                sameProjectile(owner.folder.path / owner.fileName, projectile)) {
                 return QString::fromStdString(owner.fileName + " in the " +
                                               describeFolder(owner.folder));
             }

@@ -167,6 +167,8 @@ void NewMaterialDialog::update()
     } catch (const physics::ProjectileNameError& error) {
         projectileProblem = std::string("the projectile: ") + error.what();
     }
+    m_checkedProjectile = {model.projectile.name, model.projectile.chargeNumber,
+                           model.projectile.massNumber};
     if (!projectileProblem.empty()) {
         m_check = {std::nullopt, projectileProblem};
     } else {
@@ -238,7 +240,7 @@ void NewMaterialDialog::create()
     }
     if (m_nameOwnerCheck) {
         const std::string& name = m_check.computed->content.name;
-        if (const std::optional<QString> owner = m_nameOwnerCheck(name)) {
+        if (const std::optional<QString> owner = m_nameOwnerCheck(name, m_checkedProjectile)) {
             const auto answer = QMessageBox::question(
                 this, kApplicationTitle,
                 QStringLiteral("A bundled material is already called \"%1\" (%2).\n"

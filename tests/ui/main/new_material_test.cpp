@@ -283,6 +283,30 @@ void NewMaterialTest::aBundledNameIsTakenOnlyAfterAYes()
     QVERIFY(QFileInfo::exists(m_userFolder + QStringLiteral("/water liquid.kem")));
     // Listed beside the bundled one and told apart from it.
     QCOMPARE(texts(list("File2")), QStringList({"water liquid.kem [user]", "Water.kem"}));
+
+    // An ion's table of that name is no namesake of the proton's: a lookup of the name for the
+    // proton still finds the bundled one, so nothing is asked.
+    m_boxes.clear();
+    int dialogs = 0;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            m_boxes << box->text();
+            box->button(QMessageBox::No)->click();
+            return;
+        }
+        if (++dialogs > 1) {
+            static_cast<QDialog*>(dialog)->reject();  // still open after a "No"
+            return;
+        }
+        type(dialog, "nameEdit", QStringLiteral("Water, Liquid"));
+        type(dialog, "compositionEdit", QStringLiteral("H2O"));
+        type(dialog, "densityEdit", QStringLiteral("1"));
+        control<QComboBox>(dialog, "projectileBox")->setEditText(QStringLiteral("12C"));
+        QMetaObject::invokeMethod(createButton(dialog), &QPushButton::click, Qt::QueuedConnection);
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    QVERIFY(QFileInfo::exists(m_userFolder + QStringLiteral("/Water, Liquid - 12C.kem")));
 }
 
 void NewMaterialTest::dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile()
