@@ -256,7 +256,8 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     m_line2->setVisible(false);
     m_rendered = true;
     m_density = densityGPerCm3;
-    m_drawnFile = m_module.selectedFilePath;
+    // The loaded table's file, not the one picked last: a pick after the load is not drawn.
+    m_drawnFile = m_module.loadedFilePath;
     m_depthDoseCurrent = false;
 }
 

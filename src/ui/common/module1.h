@@ -13,6 +13,9 @@ struct Module1 {
     std::filesystem::path dataFolder;        // the data folder chosen at start-up
     std::filesystem::path selectedFilePath;  // file picked last; empty until the first pick
     MaterialTable table;                     // the table loaded last, complete or not at all
+    // The file table was loaded from; empty until a load succeeds. A pick after the load
+    // changes selectedFilePath, not this.
+    std::filesystem::path loadedFilePath;
     // The folders the lists show, in search order: a window tells by them which folder a
     // table came from.
     std::vector<DataFolder> searchFolders;

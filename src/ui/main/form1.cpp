@@ -621,6 +621,7 @@ void Form1::runTableCommand()
         return;
     }
     m_module.table = std::move(scratch);
+    m_module.loadedFilePath = path;
     m_loaded = provenance;
     m_projectileTips = projectileToolTips(m_module.table.projectile());
     showAnswerExtras(std::nullopt);

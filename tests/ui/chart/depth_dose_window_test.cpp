@@ -227,7 +227,7 @@ void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
     Module1 module;
     double density = 0;
     module.table = load("Zinc.ke", density);
-    module.selectedFilePath = kData / "Zinc.ke";
+    module.selectedFilePath = module.loadedFilePath = kData / "Zinc.ke";
     auto* form2 = new Form2(module, nullptr);
     auto* action = form2->findChild<QAction*>(QStringLiteral("actionDepthDoseCurve"));
     QVERIFY(action != nullptr);
@@ -249,7 +249,7 @@ void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
     QCOMPARE(form2->depthDoseWindow(), zinc.data());
 
     // A material drawn since gets a window of its own; the first one stays.
-    module.selectedFilePath = kData / "Water, Liquid.kem";
+    module.selectedFilePath = module.loadedFilePath = kData / "Water, Liquid.kem";
     form2->renderChart(m_water, m_density);
     action->trigger();
     QPointer<DepthDoseWindow> water = form2->depthDoseWindow();
@@ -423,7 +423,7 @@ void DepthDoseWindowTest::aUsersNamesakeSaysItsFolder()
         {kData, nullptr, "# folder: bundled folder "},
     };
     for (const Case& c : cases) {
-        module.selectedFilePath = c.folder / "Water, Liquid.kem";
+        module.selectedFilePath = module.loadedFilePath = c.folder / "Water, Liquid.kem";
         form2->renderChart(m_water, m_density);
         action->trigger();
         DepthDoseWindow* window = form2->depthDoseWindow();

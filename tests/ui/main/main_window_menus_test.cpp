@@ -5,6 +5,7 @@
 #include "data/sha256.h"
 #include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
+#include "ui/chart/depth_dose_window.h"
 #include "ui/chart/form2.h"
 #include "ui/main/form1.h"
 #include "ui/support/context_menu.h"
@@ -115,6 +116,7 @@ private slots:
     void enterShowsRangesInTooltipsAndCopyValues();
     void rangesThatCannotBeLookedUpAreNamed();
     void showChartBringsBackTheClosedChart();
+    void aChartDrawnAgainNamesTheLoadedFileNotThePick();
     void actionsAreNamedChildrenOfTheirWindow();
     void usersFilesListedFirst();
     void aFolderThatCannotBeListedIsSaid();
@@ -452,6 +454,25 @@ void MainWindowMenusTest::showChartBringsBackTheClosedChart()
     QVERIFY(chart != nullptr && chart->isVisible());
     QCOMPARE(chart->windowTitle(), caption);
     QCOMPARE(chart->surface()->image(), drawn);
+}
+
+void MainWindowMenusTest::aChartDrawnAgainNamesTheLoadedFileNotThePick()
+{
+    pick("File2", "Water.kem");
+    clickOk();
+    m_form->chartWindow()->close();
+    QTRY_VERIFY(m_form->chartWindow() == nullptr);
+    // Picked, not loaded: the chart drawn again is the loaded water's, and so is the file that
+    // its depth-dose curve names.
+    pick("File1", "Carbon.ke");
+    control<QAction>(m_form, "actionShowChart")->trigger();
+    Form2* chart = m_form->chartWindow();
+    QVERIFY(chart->windowTitle().contains(QStringLiteral("Water, Liquid")));
+    control<QAction>(chart, "actionDepthDoseCurve")->trigger();
+    QVERIFY(chart->depthDoseWindow() != nullptr);
+    const std::string csv = chart->depthDoseWindow()->curveCsv();
+    QVERIFY2(csv.find("# file: Water.kem") != std::string::npos, csv.substr(0, 600).c_str());
+    QVERIFY(csv.find("Carbon.ke") == std::string::npos);
 }
 
 void MainWindowMenusTest::actionsAreNamedChildrenOfTheirWindow()
