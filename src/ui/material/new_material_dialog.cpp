@@ -229,7 +229,7 @@ void NewMaterialDialog::update()
     } else if (shown.isEmpty()) {
         shown = QString::fromStdString(dialogProblemText(m_check.problem));
     }
-    m_summary->setText(shown);
+    m_summary->setText(fittedWords(shown));
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(m_check.computed.has_value());
 }
 
@@ -274,6 +274,31 @@ void NewMaterialDialog::create()
     if (!failure->isEmpty()) {
         warn(*failure);
     }
+}
+
+QString NewMaterialDialog::fittedWords(const QString& text) const
+{
+    // A word is never broken by the label's wrapping: one wider than the label (a long input
+    // quoted in a problem) is cut in its middle instead, so that its end and what follows stay.
+    const QFontMetrics metrics(m_summary->font());
+    const int width = m_summary->contentsRect().width();
+    QString fitted;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace()) {
+            ++end;
+        }
+        const QString word = text.mid(start, end - start);
+        fitted += metrics.horizontalAdvance(word) > width
+                      ? metrics.elidedText(word, Qt::ElideMiddle, width)
+                      : word;
+        while (end < text.size() && text.at(end).isSpace()) {
+            fitted += text.at(end++);
+        }
+        start = end;
+    }
+    return fitted;
 }
 
 QString NewMaterialDialog::shownFileName(const std::string& fileName, const QString& around) const

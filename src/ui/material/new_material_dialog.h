@@ -60,6 +60,8 @@ private:
     // fit on one of its lines, so that its beginning and its end (an ion's projectile and
     // the extension) stay in sight.
     QString shownFileName(const std::string& fileName, const QString& around) const;
+    // text with each word wider than the status text's line cut in its middle to fit it.
+    QString fittedWords(const QString& text) const;
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_kind = nullptr;

@@ -444,25 +444,38 @@ void NewMaterialTest::anIonsTableIsVornTablesIonFile()
 void NewMaterialTest::theStatusTextFitsItsLinesWithALongName_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("composition");  // mass fractions where it holds a colon
     QTest::addColumn<QString>("projectile");
-    QTest::addColumn<QString>("shownEnd");  // how the status text's file name must end
+    QTest::addColumn<QString>("shown");  // a part of the status text that must stay in sight
     // 240 bytes make a file name that can be written; 300 bytes one that cannot.
     const QString words = QStringLiteral("A polymer of rather many words ").repeated(8);
+    const QString fractions = QStringLiteral("H:0.2,O:0.9");
     QTest::newRow("long name, an ion, scaled fractions")
-        << words.left(240).trimmed() << QStringLiteral("12C") << QStringLiteral(" - 12C.kem");
+        << words.left(240).trimmed() << fractions << QStringLiteral("12C")
+        << QStringLiteral(" - 12C.kem");
     QTest::newRow("name too long, one word")
-        << QString(300, QLatin1Char('x')) << QStringLiteral("proton") << QStringLiteral(".kem\"");
+        << QString(300, QLatin1Char('x')) << fractions << QStringLiteral("proton")
+        << QStringLiteral("at most 255");
+    // The problem quotes the input's first 80 characters: one word wider than the label.
+    QTest::newRow("long formula") << QStringLiteral("Mine") << QString(200, QLatin1Char('H')) + 'x'
+                                  << QStringLiteral("proton")
+                                  << QStringLiteral("is not an element");
+    QTest::newRow("long projectile")
+        << QStringLiteral("Mine") << fractions << QString(150, QLatin1Char('Q'))
+        << QStringLiteral("e.g. 3He, 12C, O-16)");
 }
 
 void NewMaterialTest::theStatusTextFitsItsLinesWithALongName()
 {
     QFETCH(QString, name);
+    QFETCH(QString, composition);
     QFETCH(QString, projectile);
-    QFETCH(QString, shownEnd);
+    QFETCH(QString, shown);
     NewMaterialDialog dialog;
     control<QLineEdit>(&dialog, "nameEdit")->setText(name);
-    control<QComboBox>(&dialog, "compositionKind")->setCurrentIndex(1);
-    control<QLineEdit>(&dialog, "compositionEdit")->setText(QStringLiteral("H:0.2,O:0.9"));
+    control<QComboBox>(&dialog, "compositionKind")
+        ->setCurrentIndex(composition.contains(QLatin1Char(':')) ? 1 : 0);
+    control<QLineEdit>(&dialog, "compositionEdit")->setText(composition);
     control<QLineEdit>(&dialog, "densityEdit")->setText(QStringLiteral("1"));
     control<QComboBox>(&dialog, "projectileBox")->setEditText(projectile);
     dialog.show();
@@ -470,7 +483,7 @@ void NewMaterialTest::theStatusTextFitsItsLinesWithALongName()
     auto* label = control<QLabel>(&dialog, "summaryLabel");
     const QString text = label->text();
     // Every line is there, and none is wider than the label or below its last line.
-    QVERIFY2(text.contains(shownEnd), qPrintable(text));
+    QVERIFY2(text.contains(shown), qPrintable(text));
     const QFontMetrics metrics(label->font());
     for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")))) {
         QVERIFY2(metrics.horizontalAdvance(word) <= label->contentsRect().width(),
