@@ -330,7 +330,8 @@ void DepthDoseWindow::say(const QString& message)
 {
     // Within the window's width, wrapped onto more lines where needed; a message of two
     // lines stands over the top of the surface rather than past the window's right edge.
-    m_readout->setText(message);
+    m_readout->setText(
+        wordsFittedToWidth(message, m_readout->fontMetrics(), m_readout->contentsRect().width()));
     // An empty label has no height for its width (-1): it takes none.
     m_readout->setFixedHeight(std::max(0, m_readout->heightForWidth(m_readout->width())));
     m_readout->raise();

@@ -91,4 +91,25 @@ void setOneLineText(QLabel& label, const QString& text, int rightEdge, const QSt
     label.resize(std::min(label.width(), width), label.height());
 }
 
+QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString fitted;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace()) {
+            ++end;
+        }
+        const QString word = text.mid(start, end - start);
+        fitted += metrics.horizontalAdvance(word) > width
+                      ? metrics.elidedText(word, Qt::ElideMiddle, width)
+                      : word;
+        while (end < text.size() && text.at(end).isSpace()) {
+            fitted += text.at(end++);
+        }
+        start = end;
+    }
+    return fitted;
+}
+
 }  // namespace vorn

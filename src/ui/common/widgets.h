@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+class QFontMetrics;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -69,5 +70,10 @@ QLabel* addTextLabel(QWidget* parent, const char* name, const QString& text, con
 // parent's left): a longer text is cut there with "…", the suffix staying whole after it.
 void setOneLineText(QLabel& label, const QString& text, int rightEdge,
                     const QString& suffix = QString());
+
+// text for a word-wrapped label of width pixels: a word is never broken by the wrapping, so
+// each one wider than a line (a long input quoted in a message) is cut in its middle with "…"
+// instead, and its end and what follows it stay in sight.
+QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int width);
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include "data/material_writer.h"
 #include "physics/projectiles.h"
 #include "ui/common/caption.h"
+#include "ui/common/widgets.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -278,27 +279,8 @@ void NewMaterialDialog::create()
 
 QString NewMaterialDialog::fittedWords(const QString& text) const
 {
-    // A word is never broken by the label's wrapping: one wider than the label (a long input
-    // quoted in a problem) is cut in its middle instead, so that its end and what follows stay.
-    const QFontMetrics metrics(m_summary->font());
-    const int width = m_summary->contentsRect().width();
-    QString fitted;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace()) {
-            ++end;
-        }
-        const QString word = text.mid(start, end - start);
-        fitted += metrics.horizontalAdvance(word) > width
-                      ? metrics.elidedText(word, Qt::ElideMiddle, width)
-                      : word;
-        while (end < text.size() && text.at(end).isSpace()) {
-            fitted += text.at(end++);
-        }
-        start = end;
-    }
-    return fitted;
+    return wordsFittedToWidth(text, QFontMetrics(m_summary->font()),
+                              m_summary->contentsRect().width());
 }
 
 QString NewMaterialDialog::shownFileName(const std::string& fileName, const QString& around) const

@@ -308,6 +308,19 @@ void DepthDoseWindowTest::aLongMessageWrapsInsideTheWindow()
     // Every line of it shown: the label is as tall as its wrapped text.
     QCOMPARE(readout->height(), readout->heightForWidth(readout->width()));
     QVERIFY(readout->height() >= readout->fontMetrics().lineSpacing());
+
+    // A long input quoted as one word, wider than the window, is cut in its middle: the
+    // wrapping would not break it, and it ran past the window's edge.
+    window.spreadField()->setText(QStringLiteral("0"));
+    window.energyField()->setText(QString(300, QLatin1Char('Z')));
+    QTest::mouseClick(window.drawButton(), Qt::LeftButton);
+    QVERIFY2(readout->text().endsWith(QStringLiteral("(MeV, eV, keV, GeV)")),
+             qPrintable(readout->text()));
+    for (const QString& word : readout->text().split(QLatin1Char(' '))) {
+        QVERIFY2(readout->fontMetrics().horizontalAdvance(word) <= readout->width(),
+                 qPrintable(word));
+    }
+    QCOMPARE(readout->height(), readout->heightForWidth(readout->width()));
 }
 
 void DepthDoseWindowTest::aLongNameIsCutOnTheMaterialsLine()
