@@ -911,7 +911,8 @@ void DepthDoseWindow::discard()
 void DepthDoseWindow::warn(const QString& text)
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

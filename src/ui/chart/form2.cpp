@@ -452,7 +452,8 @@ void Form2::saveChartAs()
 void Form2::warn(const QString& text)
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/common/push_button.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -110,6 +111,46 @@ QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int
         start = end;
     }
     return fitted;
+}
+
+QString wrappableText(const QString& text)
+{
+    // Narrower than the narrowest box Qt lays out for a long text.
+    constexpr int kWidestUnbrokenPixels = 360;
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    QString wrappable;
+    wrappable.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace()) {
+            ++end;
+        }
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word) <= kWidestUnbrokenPixels) {
+            wrappable += word;
+        } else {
+            int piece = 0;
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                const QChar c = word.at(i);
+                // A character outside the BMP is measured and kept whole, as a pair.
+                const qsizetype length = c.isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
+                const int advance = metrics.horizontalAdvance(word.mid(i, length));
+                if (piece > 0 && piece + advance > kWidestUnbrokenPixels) {
+                    wrappable += QChar(0x200B);  // a break opportunity that shows nothing
+                    piece = 0;
+                }
+                wrappable += word.mid(i, length);
+                piece += advance;
+                i += length - 1;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace()) {
+            wrappable += text.at(end++);
+        }
+        start = end;
+    }
+    return wrappable;
 }
 
 }  // namespace vorn

@@ -727,11 +727,11 @@ std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed, 
     const QString pathText = QString::fromStdString(path.string());
     if (QFileInfo::exists(pathText)) {
         const NestedLoop nesting(*this, m_nesting, m_ended);
-        const auto answer =
-            QMessageBox::question(askOver != nullptr ? askOver : this, kApplicationTitle,
-                                  QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                      .arg(QDir::toNativeSeparators(pathText)),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer = QMessageBox::question(
+            askOver != nullptr ? askOver : this, kApplicationTitle,
+            wrappableText(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                              .arg(QDir::toNativeSeparators(pathText))),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes || m_ended) {
             return QString();
         }
@@ -862,7 +862,8 @@ Form2& Form1::chart()
 void Form1::warn(const QString& text)
 {
     const NestedLoop nesting(*this, m_nesting, m_ended);
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

@@ -244,10 +244,11 @@ void NewMaterialDialog::create()
         if (const std::optional<QString> owner = m_nameOwnerCheck(name, m_checkedProjectile)) {
             const auto answer = QMessageBox::question(
                 this, kApplicationTitle,
-                QStringLiteral("A bundled material is already called \"%1\" (%2).\n"
-                               "Yours would be listed beside it, marked [user], and found "
-                               "first by that name.\nCreate it with this name anyway?")
-                    .arg(QString::fromStdString(name), *owner),
+                wrappableText(
+                    QStringLiteral("A bundled material is already called \"%1\" (%2).\n"
+                                   "Yours would be listed beside it, marked [user], and found "
+                                   "first by that name.\nCreate it with this name anyway?")
+                        .arg(QString::fromStdString(name), *owner)),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (answer != QMessageBox::Yes) {
                 m_name->setFocus(Qt::OtherFocusReason);
@@ -292,7 +293,8 @@ QString NewMaterialDialog::shownFileName(const std::string& fileName, const QStr
 
 void NewMaterialDialog::warn(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 
