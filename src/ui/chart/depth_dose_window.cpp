@@ -193,10 +193,17 @@ std::optional<QString> depthDoseRefusal(const MaterialTable& table)
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
                                  const std::filesystem::path& file,
                                  const std::optional<DataFolder>& folder, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3, folder))),
-      m_density(densityGPerCm3)
+    : DepthDoseWindow(table, provenanceOf(file, table, densityGPerCm3, folder), parent)
 {
+}
+
+DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, const Provenance& provenance,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_subject(materialOfTable(table, provenance)),
+      m_density(provenance.densityGPerCm3)
+{
+    const std::optional<DataFolder>& folder = provenance.folder;
     registerFontSubstitutes();
     setObjectName(QStringLiteral("DepthDoseWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -214,7 +221,7 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
                               QPoint(8, 6));
     // One line within the window: a long name is cut before its density, which stays.
     setOneLineText(*m_material, qText(table.materialName()), width() - m_material->x(),
-                   QStringLiteral(", ") + qText(plainNumberText(densityGPerCm3)) +
+                   QStringLiteral(", ") + qText(plainNumberText(m_density)) +
                        QStringLiteral(" g/cm3") + folderMark(folder));
     addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
     m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);

@@ -258,6 +258,7 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     m_density = densityGPerCm3;
     // The loaded table's file, not the one picked last: a pick after the load is not drawn.
     m_drawnFile = m_module.loadedFilePath;
+    m_drawnProvenance = m_module.loadedProvenance;
     m_depthDoseCurrent = false;
 }
 
@@ -295,7 +296,9 @@ void Form2::openDepthDoseCurve()
                 folder = candidate;
             }
         }
-        m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile, folder);
+        m_depthDose = m_drawnProvenance
+                          ? new DepthDoseWindow(m_table, *m_drawnProvenance)
+                          : new DepthDoseWindow(m_table, m_density, m_drawnFile, folder);
         // The stack's materials come from the folders the main window lists.
         MaterialSearch search;
         search.userFolder = userDataFolderFromEnvironment();

@@ -622,6 +622,7 @@ void Form1::runTableCommand()
     }
     m_module.table = std::move(scratch);
     m_module.loadedFilePath = path;
+    m_module.loadedProvenance = provenance;
     m_loaded = provenance;
     m_projectileTips = projectileToolTips(m_module.table.projectile());
     showAnswerExtras(std::nullopt);

@@ -3,6 +3,7 @@
 #include "data/csv.h"
 #include "data/material_table.h"
 #include "data/sha256.h"
+#include "data/test_files.h"
 #include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/depth_dose_window.h"
@@ -473,6 +474,20 @@ void MainWindowMenusTest::aChartDrawnAgainNamesTheLoadedFileNotThePick()
     const std::string csv = chart->depthDoseWindow()->curveCsv();
     QVERIFY2(csv.find("# file: Water.kem") != std::string::npos, csv.substr(0, 600).c_str());
     QVERIFY(csv.find("Carbon.ke") == std::string::npos);
+
+    // The file changed on disc since its load: the curve's provenance is still the loaded
+    // table's (its SHA-256 and line 1), not that of what the file holds now.
+    const std::filesystem::path water = m_data / "Water.kem";
+    const std::string before = readBytes(water);
+    writeBytes(water, "Changed since" + before);
+    chart->close();
+    QTRY_VERIFY(m_form->chartWindow() == nullptr);
+    control<QAction>(m_form, "actionShowChart")->trigger();
+    control<QAction>(m_form->chartWindow(), "actionDepthDoseCurve")->trigger();
+    const std::string again = m_form->chartWindow()->depthDoseWindow()->curveCsv();
+    writeBytes(water, before);
+    const std::string sha = "# sha256: " + sha256Hex(before);
+    QVERIFY2(again.find(sha) != std::string::npos, again.substr(0, 600).c_str());
 }
 
 void MainWindowMenusTest::actionsAreNamedChildrenOfTheirWindow()
