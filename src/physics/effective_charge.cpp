@@ -75,4 +75,10 @@ double hubertChargeFraction(double tMeVPerU, int chargeNumber, double targetZ)
     return std::clamp(gamma, 1 / z, 1.0);
 }
 
+double bareIonFraction(double meanChargeFraction, int chargeNumber)
+{
+    const double carried = chargeNumber * (1 - std::min(meanChargeFraction, 1.0));
+    return std::exp(-carried);
+}
+
 }  // namespace vorn::physics

@@ -24,4 +24,9 @@ double pierceBlannChargeFraction(double beta, int chargeNumber);
 // Fitted from 2.5 MeV/u up; their separate fits for beryllium and carbon targets are not used.
 double hubertChargeFraction(double tMeVPerU, int chargeNumber, double targetZ);
 
+// The fraction of ions of charge number z and mean charge fraction q that carry no electron:
+// the Poisson probability of none when the electrons carried number z (1 - q) on average,
+// exp(-z (1 - q)).
+double bareIonFraction(double meanChargeFraction, int chargeNumber);
+
 }  // namespace vorn::physics

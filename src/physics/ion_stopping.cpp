@@ -47,9 +47,11 @@ double protonEnergyAtReducedSpeed(double reducedSpeed, int z, double maxBeta)
     return kProtonRestEnergyMeV * (1 / std::sqrt(1 - beta * beta) - 1);
 }
 
-// The Lindhard-Sorensen correction is tabulated against ln(beta gamma) once per ion, from the
-// join up, and read linearly between points.
-constexpr int kLsPoints = 160;
+// The Lindhard-Sorensen correction is tabulated against ln(beta gamma) once per ion, from below
+// 0.5 MeV/u (where the bare ions' share of it begins to count below the join) to beta gamma =
+// 100 (92 GeV/u, beyond the tables' 10 GeV/u), and read linearly between points.
+constexpr int kLsPoints = 240;
+constexpr double kLsBottomBetaGamma = 0.03;
 constexpr double kLsTopBetaGamma = 1e2;
 
 // Heavier ions' effective charge: Pierce-Blann's up to the first, Hubert-Bimbot-Gauvin's from the
@@ -161,10 +163,7 @@ IonElectronicStopping::IonElectronicStopping(const Material& material, const Phy
         m_heliumFitEnergyPerMeV = parseProjectile("alpha").massU / m_model.projectile.massU;
     }
     if (z >= 3) {
-        // From the join's low end (where the terms begin to count) to beta gamma = 100 (92 GeV/u,
-        // beyond the tables' 10 GeV/u).
-        const Kinematics low = kinematics(proton(), m_joinLowProtonMeV);
-        m_lsFirstLogBetaGamma = 0.5 * std::log(low.betaGamma2);
+        m_lsFirstLogBetaGamma = std::log(kLsBottomBetaGamma);
         m_lsStep = (std::log(kLsTopBetaGamma) - m_lsFirstLogBetaGamma) / (kLsPoints - 1);
         m_lsValues =
             lindhardSorensenTable(z, model.projectile.massNumber, m_lsFirstLogBetaGamma, m_lsStep);
@@ -249,7 +248,13 @@ double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
     // Heavier ions: Hubert, Bimbot and Gauvin's effective charge from 2.5 MeV/u, where it was
     // fitted, Pierce and Blann's mean charge below 0.5 MeV/u, a smooth step in ln E between. The
     // former scales helium's stopping, not the proton's: with it comes helium's z^3 term, one
-    // L1 per unit charge beyond the proton's.
+    // L1 per unit charge beyond the proton's. Its charge fraction never exceeds 1, so it can
+    // lower the stopping as Bloch's term does but cannot hold what raises a bare ion's above
+    // z^2 times helium's: the rest of its z^3 term, (z - 2) L1, and the Lindhard-Sorensen
+    // correction beyond Bloch's term (Mott's and the higher orders, large for the heaviest ions
+    // at high speed). Both are added for the ions that carry no electron, a fraction that is 0
+    // where the ion carries several (and the fit's measured ratios hold every z effect) and 1
+    // where it is stripped, as Bethe's formula above the join has them (docs/physics-notes.md).
     const double z = ion.chargeNumber;
     const double sp = m_proton.stoppingMeVCm2PerG(tProton);
     const double eMeVPerU = tMeV / ion.massNumber;
@@ -263,8 +268,12 @@ double IonElectronicStopping::lowEnergyMeVCm2PerG(double tMeV) const
     if (w > 0) {
         const double gamma = hubertChargeFraction(eMeVPerU, ion.chargeNumber, m_targetZ);
         const double beta2 = kinematics(ion, tMeV).beta2;
-        const double helium = sp + kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / beta2 *
-                                       m_proton.barkasL1(tProton);
+        const double bare = bareIonFraction(heavyFraction(tMeV), ion.chargeNumber);
+        const double bareTerms =
+            (z - 2) * m_proton.barkasL1(tProton) + lindhardSorensen(tMeV) - blochL2(beta2, z);
+        const double helium =
+            sp + kBetheKMeVCm2PerMol * m_material.zOverAMolPerG / beta2 *
+                     (m_proton.barkasL1(tProton) + (bare > 0 ? bare * bareTerms : 0));
         stopping += w * gamma * gamma * helium;
     }
     return z * z * stopping;
@@ -326,7 +335,8 @@ std::string IonElectronicStopping::methodText() const
               " MeV/u: effective charge squared (Pierce-Blann below " +
               significantText(kHubertFromMeVPerU, 3) + " MeV/u, Hubert-Bimbot-Gauvin from " +
               significantText(kHubertFullMeVPerU, 3) +
-              " MeV/u with helium's z^3 term) times the proton's at the same speed";
+              " MeV/u with helium's z^3 term; for the bare ions also the rest of their z^3 term "
+              "and Lindhard-Sorensen beyond Bloch) times the proton's at the same speed";
     }
     return "electronic stopping " + low + "; above " + significantText(joinHighMeVPerU(), 3) +
            " MeV/u: Bethe with z (" +

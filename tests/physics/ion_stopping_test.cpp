@@ -210,13 +210,13 @@ TEST(IonStoppingTest, HeavierIonsFollowIcru73InWaterAndAir)
     for (const Band& band : bands) {
         band.print();
     }
-    // Both medians meet their bounds; the worst are held at today's figures: at 3-30 MeV/u the
-    // published stopping exceeds z^2 times the proton's (its z^3 effect outgrows any charge
-    // fraction below 1), most in air, and sodium in air stands 2-3 % above its neighbours.
+    // Both medians meet their bounds; the worst are held at today's figures: at 6-20 MeV/u the
+    // published stopping of the ions from sulphur to argon lies 2-6 % above ours, most in air,
+    // and the published sodium stands 2-3 % above its neighbours in water and in air.
     EXPECT_LE(bands[1].medianAbs(), 0.02);
     EXPECT_LE(bands[0].medianAbs(), 0.05);
-    EXPECT_LE(std::abs(bands[0].worst), 0.091);
-    EXPECT_LE(std::abs(bands[1].worst), 0.079);
+    EXPECT_LE(std::abs(bands[0].worst), 0.072);
+    EXPECT_LE(std::abs(bands[1].worst), 0.064);
 }
 
 // Across the table grid (per nucleon) and its joins, from helium to uranium in a light and a
@@ -243,6 +243,39 @@ TEST(IonStoppingTest, EveryIonIsSmoothAcrossTheGrid)
                 }
                 previous = s;
                 previousEnergy = perNucleon;
+            }
+        }
+    }
+}
+
+// For the heaviest ions the join lies near 1 GeV/u, where the Lindhard-Sorensen correction is
+// several per cent: the effective-charge form below must carry it for the stripped ions, or the
+// stopping rises with the energy across the join (uranium by 9 % at 1.1-1.2 GeV/u). Both forms
+// meet at the join's ends within 3 %, and from 10 MeV/u to 1.5 GeV/u the stopping falls.
+TEST(IonStoppingTest, HeavierIonsMeetBethesFormAtTheJoin)
+{
+    const std::vector<double>& grid = icru49().facts().energyGridMeV;
+    for (const char* slug : {"water_liquid", "lead"}) {
+        const Material& material = *icru49().findBundledMaterial(slug);
+        for (const char* name : {"C", "Ar", "Fe", "Xe", "U"}) {
+            SCOPED_TRACE(std::string(name) + " in " + slug);
+            const Projectile ion = parseProjectile(name);
+            const IonElectronicStopping stopping(material, PhysicsModel{ion, icru49()});
+            for (const double perNucleon :
+                 {stopping.joinLowMeVPerU(), stopping.joinHighMeVPerU()}) {
+                const double t = perNucleon * ion.massNumber;
+                EXPECT_NEAR(stopping.lowEnergyMeVCm2PerG(t) / stopping.highEnergyMeVCm2PerG(t), 1,
+                            0.03)
+                    << perNucleon << " MeV/u";
+            }
+            double previous = 0;
+            for (const double perNucleon : grid) {
+                if (perNucleon < 10 || perNucleon > 1500) continue;
+                const double s = stopping.stoppingMeVCm2PerG(perNucleon * ion.massNumber);
+                if (previous > 0) {
+                    EXPECT_LT(s, previous) << perNucleon << " MeV/u";
+                }
+                previous = s;
             }
         }
     }
