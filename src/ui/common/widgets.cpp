@@ -6,10 +6,12 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -115,8 +117,14 @@ QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int
 
 QString wrappableText(const QString& text)
 {
-    // Narrower than the narrowest box Qt lays out for a long text.
-    constexpr int kWidestUnbrokenPixels = 360;
+    // The widest text line Qt's message box grows to for a long word, less its icon and
+    // margins: the screen's width up to 1024 pixels, beyond that 480 pixels less and at most
+    // 1000. A word up to that width, a usual path among them, keeps its characters as typed.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+    const int boxWidth = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    constexpr int kIconAndMarginsPixels = 120;
+    const int widestUnbrokenPixels = std::max(200, boxWidth - kIconAndMarginsPixels);
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
     QString wrappable;
     wrappable.reserve(text.size());
@@ -127,7 +135,7 @@ QString wrappableText(const QString& text)
             ++end;
         }
         const QString word = text.mid(start, end - start);
-        if (metrics.horizontalAdvance(word) <= kWidestUnbrokenPixels) {
+        if (metrics.horizontalAdvance(word) <= widestUnbrokenPixels) {
             wrappable += word;
         } else {
             int piece = 0;
@@ -136,7 +144,7 @@ QString wrappableText(const QString& text)
                 // A character outside the BMP is measured and kept whole, as a pair.
                 const qsizetype length = c.isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
                 const int advance = metrics.horizontalAdvance(word.mid(i, length));
-                if (piece > 0 && piece + advance > kWidestUnbrokenPixels) {
+                if (piece > 0 && piece + advance > widestUnbrokenPixels) {
                     wrappable += QChar(0x200B);  // a break opportunity that shows nothing
                     piece = 0;
                 }

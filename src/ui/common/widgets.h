@@ -77,9 +77,10 @@ void setOneLineText(QLabel& label, const QString& text, int rightEdge,
 QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int width);
 
 // text for a message box, whose width the box chooses and whose wrapping breaks lines only
-// between words: a word too wide for any box (a long file name without spaces) gets a
-// zero-width space after each piece of it that fits a line, so that the box wraps it instead
-// of cutting it at its right edge. Every other word is left as it is, to be copied as shown.
+// between words: a word too wide for the widest box on this screen (a long file name without
+// spaces) gets a zero-width space after each piece of it that fits a line, so that the box
+// wraps it instead of cutting it at its right edge. Every other word is left as it is, to be
+// copied as shown.
 QString wrappableText(const QString& text);
 
 }  // namespace vorn
