@@ -144,6 +144,22 @@ bool sameProjectile(const std::filesystem::path& path, const TableProjectile& pr
     }
 }
 
+// A file name as its list entry shows it: a control character (a line feed or a tab, which a
+// file name may hold) as its visible sign, U+2400 and on, so that one entry never reads as
+// two lines or as two words with a gap between them.
+QString shownEntryText(const std::string& text)
+{
+    QString shown = QString::fromStdString(text);
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20) {
+            c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+        } else if (c.unicode() == 0x7F) {
+            c = QChar(0x2421);
+        }
+    }
+    return shown;
+}
+
 // The cells of a report's rows, in order.
 std::vector<double> reportCells(const Report& report)
 {
@@ -448,7 +464,7 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (const LibraryFile& entry : entries) {
-        names.append(QString::fromStdString(listEntryText(entry)));
+        names.append(shownEntryText(listEntryText(entry)));
     }
     // All rows in one insertion: one by one, each new row is announced to the view.
     list->addItems(names);

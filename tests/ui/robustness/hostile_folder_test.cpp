@@ -65,6 +65,7 @@ private slots:
     void sparseGigabyteLoadsReadingOnlyItsTable();
     void nameLineWithNulAndInvalidUtf8ShowsValidText();
     void aLongFileNameIsShownWholeInItsMessage();
+    void controlCharactersInAFileNameAreShownAsSigns();
     void crowdedFolderListsEveryFileAndNothingElse();
 
 private:
@@ -209,6 +210,23 @@ void HostileFolderTest::aLongFileNameIsShownWholeInItsMessage()
     QVERIFY2(shown.remove(QChar(0x200B)).startsWith(QString::fromStdString(name) + ", line 3"),
              qPrintable(shown));
     QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
+}
+
+void HostileFolderTest::controlCharactersInAFileNameAreShownAsSigns()
+{
+    // A line feed made one entry look like two in the list, a tab like a gap between words.
+    const fs::path folder = m_root / "control characters";
+    test::writeTestTable(folder, "new\nline.ke", test::testMaterial("Line Feed", 2.0));
+    test::writeTestTable(folder, "tab\tname.kem", test::testMaterial("Tab", 1.0));
+    start(folder);
+    QCOMPARE(texts(list("File1")), QStringList{QStringLiteral("new\u240Aline.ke")});
+    QCOMPARE(texts(list("File2")), QStringList{QStringLiteral("tab\u2409name.kem")});
+    // Each still opens its own file.
+    ModalBoxCloser closer;
+    pick("File1", QStringLiteral("new\u240Aline.ke"));
+    clickOk();
+    QCOMPARE(closer.boxes().size(), 0);
+    QCOMPARE(m_form->module1().table.materialName(), std::string("Line Feed"));
 }
 
 void HostileFolderTest::nameLineWithNulAndInvalidUtf8ShowsValidText()
