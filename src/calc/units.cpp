@@ -5,6 +5,7 @@
 #include "text/utf8_text.h"
 
 #include <array>
+#include <cctype>
 
 namespace vorn {
 
@@ -121,6 +122,18 @@ const char* quantityName(Quantity quantity)
     throw QuantityError(quotedText(text) + ": " + problem);
 }
 
+// "1,5": a comma after the number (a decimal comma, or two values in one), said as such
+// rather than as a unit ",5" nobody meant.
+void refuseDecimalComma(std::string_view body, std::string_view unitText)
+{
+    if (unitText.size() >= 2 && unitText[0] == ',' &&
+        std::isdigit(static_cast<unsigned char>(unitText[1]))) {
+        refuse(body,
+               "a comma: the decimal point is a full stop (1.5, not 1,5), and each value stands "
+               "alone");
+    }
+}
+
 }  // namespace
 
 std::span<const Unit> unitsOf(Quantity quantity)
@@ -199,6 +212,7 @@ QuantityText parseIonEnergy(std::string_view text)
         parseQuantity(text, Quantity::Energy);
     }
     const std::string_view unitText = trimmed(body.substr(length));
+    refuseDecimalComma(body, unitText);
     if (unitText.empty()) {
         refuse(body, "an ion's energy needs its unit: " + std::string(kBoth));
     }
@@ -236,6 +250,7 @@ QuantityText parseQuantity(std::string_view text, Quantity quantity)
         refuse(body, "the number is too large");
     }
     const std::string_view unitText = trimmed(body.substr(length));
+    refuseDecimalComma(body, unitText);
     if (unitText.empty()) {
         return {value, &baseUnit(quantity)};
     }

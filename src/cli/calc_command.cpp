@@ -195,10 +195,7 @@ private:
     // ("[--formula C8H8 --density 1.05]", "[PMMA --density 1.18]").
     const Material& namedOrBracketed(const std::string& text)
     {
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-            return material(bracketedMaterial(std::string_view(text).substr(1, text.size() - 2)));
-        }
-        return material(text);
+        return material(namedOrBracketedMaterial(text));
     }
 
     // The material of a subcommand that takes one: computed from --formula and the like, else

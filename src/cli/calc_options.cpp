@@ -1,11 +1,13 @@
 // Reading vorn-calc's command line; every refusal names the argument that is wrong.
 #include "cli/calc_options.h"
 
+#include "calc/units.h"
 #include "physics/projectiles.h"
 #include "text/decimal_text.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 namespace vorn {
@@ -131,10 +133,12 @@ that begins with '-').
   --format F        text (default, 4 significant digits), csv, tsv or json (every digit)
   --projected       energy: the range given is the projected range
   --water MATERIAL  wet: the reference material (default: Water, Liquid)
-  --z-over-a X      straggling, bragg, slab: Z/A in mol/g of materials whose composition is
-                    not known (that of the bundled tables and of tables Vorn computed is)
-  --energy-spread S slab, bragg: the beam's energy spread (standard deviation) as an energy
-                    ("1.5 MeV", plain number: MeV) or a percentage of its energy ("1%")
+  --z-over-a X      straggling, bragg, let, sobp, slab: Z/A in mol/g of materials whose
+                    composition is not known (that of the bundled tables and of tables Vorn
+                    computed is)
+  --energy-spread S slab, bragg, let, sobp: the beam's energy spread (standard deviation) as
+                    an energy ("1.5 MeV", plain number: MeV) or a percentage of its energy
+                    ("1%")
   --step S          bragg, let, sobp: the depth step (default 0.1 mm)
   --let             bragg: LET_t and LET_d (keV/µm) of the primary protons beside the dose
   --r80 D, --r90 D  bragg: the beam energy whose R80 (R90) is the depth D, then its curve
@@ -160,7 +164,7 @@ MATERIAL is a material's name or its file name, with or without extension, lette
 ignored, or a unique beginning of either. --density D gives it another density than its
 table's (g/cm3: PMMA at 1.18 instead of 1.19); lengths are converted with it.
 A material computed in memory from its composition stands in place of MATERIAL in stopping,
-range, energy, table, straggling and bragg:
+range, energy, table, straggling, bragg, let and sobp:
   --element SYMBOL|Z               an element, by symbol, Z or name (its own density and phase)
   --formula F --density D          a chemical formula: "C12H18O7", "Ca10(PO4)6(OH)2"
   --mass-fractions LIST --density D
@@ -306,6 +310,44 @@ void checkApplies(const SubcommandEntry& entry, const ReadCommandLine& read,
     }
 }
 
+// A unit that stands alone ("MeV", "cm", "MeV/u"): what a shell makes of 150 MeV unquoted.
+bool isBareUnit(const std::string& text)
+{
+    const auto first = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+    // A letter, or the first byte of µ.
+    if (!(std::isalpha(first) || first >= 0x80)) {
+        return false;
+    }
+    const std::string one = "1 " + text;
+    for (const Quantity quantity : {Quantity::Energy, Quantity::Range}) {
+        try {
+            parseQuantity(one, quantity);
+            return true;
+        } catch (const QuantityError&) {
+        }
+    }
+    try {
+        parseIonEnergy(one);
+        return true;
+    } catch (const QuantityError&) {
+        return false;
+    }
+}
+
+// "150 MeV" (or --step 1 mm) typed without quotes reaches the program as two arguments: said
+// so, before the count of values or a number without its unit is refused for it.
+void checkUnitsStayWithTheirNumbers(const std::vector<std::string>& values)
+{
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        double number = 0;
+        if (readDecimal(values[i], number) == DecimalRead::Number && isBareUnit(values[i + 1])) {
+            refuse("'" + values[i] + "' '" + values[i + 1] +
+                   "': a value and its unit are one argument: " + values[i] + values[i + 1] +
+                   " or, quoted, \"" + values[i] + " " + values[i + 1] + "\"");
+        }
+    }
+}
+
 // bragg's values besides its MATERIAL: one energy, or none with --r80 or --r90; with
 // --through the layers after the energy.
 void checkBraggValues(const ReadCommandLine& read, std::size_t values)
@@ -419,6 +461,7 @@ CalcOptions parseCalcOptions(const std::vector<std::string>& arguments)
     if (options.help || options.version) {
         return options;
     }
+    checkUnitsStayWithTheirNumbers(arguments);
     if (read.positional.empty()) {
         refuse("no subcommand; one of " + knownSubcommands() + " is expected");
     }

@@ -2,6 +2,7 @@
 #include "cli/tables_command.h"
 
 #include "cli/option_reader.h"
+#include "data/file_names.h"
 #include "physics/physics_model.h"
 #include "physics/projectiles.h"
 #include "tables/material_options.h"
@@ -106,6 +107,11 @@ void writeComputed(const ReadCommandLine& read, const CompositionOptions& option
         }
         out(materialFactsText(computed, model.dataSet));
         return;
+    }
+    // A file that no list shows (a hidden name) or that cannot be made is refused before
+    // anything is written, as the New Material dialog refuses it.
+    if (const std::string problem = fileNameProblem(computed.fileName); !problem.empty()) {
+        refuse("the file name " + computed.fileName + " (from --name) " + problem);
     }
     const std::filesystem::path folder = read.value("--out").value_or(".");
     if (!std::filesystem::is_directory(folder)) {
@@ -224,7 +230,14 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
         return 0;
     }
     if (!read.given().empty()) {
-        refuse(read.given().front() + " needs --element, --formula or --mass-fractions");
+        const std::string first = read.given().front();
+        if (first == "--detail" || first == "--generic" || first == "--constituent-I") {
+            refuse(first + " goes with --compare DIR");
+        }
+        if (first == "--ion") {
+            refuse("--ion goes with --out DIR or with --element, --formula or --mass-fractions");
+        }
+        refuse(first + " needs --element, --formula or --mass-fractions");
     }
     refuse("nothing to do");
 }

@@ -78,7 +78,12 @@ void requireGivenFolder(const DataFolder& folder)
 {
     std::error_code error;
     if (folder.role == FolderRole::Given && !std::filesystem::is_directory(folder.path, error)) {
-        throw InputError(repairedUtf8(folder.path.string()), 0, "no such folder");
+        // A file given for a folder is said to be one: "no such folder" would send the user
+        // looking for a typing slip.
+        std::error_code kind;
+        const bool exists = std::filesystem::exists(folder.path, kind);
+        throw InputError(repairedUtf8(folder.path.string()), 0,
+                         exists ? "not a folder" : "no such folder");
     }
 }
 

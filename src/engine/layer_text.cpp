@@ -179,6 +179,24 @@ MaterialRef bracketedMaterial(std::string_view text)
     return named;
 }
 
+MaterialRef namedOrBracketedMaterial(std::string_view text)
+{
+    const bool opens = !text.empty() && text.front() == '[';
+    const bool closes = !text.empty() && text.back() == ']';
+    if (opens && closes && text.size() >= 2) {
+        return bracketedMaterial(text.substr(1, text.size() - 2));
+    }
+    if (opens) {
+        refuse("the material '" + std::string(text) + "' opens a bracket '[' that no ']' closes");
+    }
+    if (closes && text.find('[') == std::string_view::npos) {
+        refuse("the material '" + std::string(text) + "' closes a bracket ']' that no '[' opens");
+    }
+    MaterialRef named;
+    named.name = std::string(text);
+    return named;
+}
+
 LayerText readLayerText(const std::string& text)
 {
     const std::size_t colon = text.rfind(':');
@@ -194,12 +212,7 @@ LayerText readLayerText(const std::string& text)
     if (layer.thickness.value < 0) {
         throw Error(ErrorKind::Usage, "the layer '" + text + "' has a thickness below zero");
     }
-    const std::string name = text.substr(0, colon);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        layer.material = bracketedMaterial(std::string_view(name).substr(1, name.size() - 2));
-    } else {
-        layer.material.name = name;
-    }
+    layer.material = namedOrBracketedMaterial(std::string_view(text).substr(0, colon));
     return layer;
 }
 

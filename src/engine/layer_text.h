@@ -19,6 +19,12 @@ namespace vorn {
 // (usage).
 MaterialRef bracketedMaterial(std::string_view words);
 
+// The material a text names where a layer's, --water's or a front end's material stands: in
+// brackets (as bracketedMaterial reads them) or a name. A text that opens a bracket and does
+// not close it, or closes one it did not open, is refused (Error, usage) rather than looked
+// up as a name no material has.
+MaterialRef namedOrBracketedMaterial(std::string_view text);
+
 // The options of the command line that give a material: --element, --formula,
 // --mass-fractions, --density, --phase, --I, --name.
 std::span<const std::string_view> materialOptionNames();

@@ -364,6 +364,17 @@ Material ionMaterialOf(const LoadedMaterialFile& file, const physics::Projectile
         material.source = computed.content.description;
         material.folder = file.folder;
         material.nuclei = materialNuclei(bundled->facts.nistName, {});
+        // Computed here, not read from the file: the output says from what, as for any table
+        // computed on the spot (the proton file's name would claim numbers it does not hold).
+        const physics::MaterialFacts& facts = bundled->facts;
+        std::string composition;
+        for (const physics::ElementShare& share : facts.massFractions) {
+            composition += (composition.empty() ? "" : ",") +
+                           dataSet->facts().element(share.z).symbol + ":" +
+                           shortestNumberText(share.massFraction);
+        }
+        material.computed = ComputedOrigin{composition, facts.meanExcitationEv,
+                                           excitationSourceText(facts.excitationSource)};
         return material;
     }
     if (const std::optional<CompositionOptions> options = statedOptions(file)) {

@@ -1283,6 +1283,13 @@ Report tableQuery(const Material& m, const QueryOptions& options)
 
 Report tableQuery(const Material& m, const QueryOptions& options, const std::vector<int>& rows)
 {
+    for (const int row : rows) {
+        if (row < 1 || row > static_cast<int>(kTableRows)) {
+            throw Error(ErrorKind::Usage, "row " + std::to_string(row) +
+                                              ": the table's rows are numbered 1 to " +
+                                              std::to_string(kTableRows));
+        }
+    }
     return withProjectile(
         tableReport(m.table, m.provenance(), unitOr(options, Quantity::Stopping), rows), m);
 }

@@ -4,6 +4,7 @@
 #include "calc/units.h"
 #include "data/data_folder.h"
 #include "data/material_library.h"
+#include "engine/layer_text.h"
 #include "engine/material.h"
 #include "engine/queries.h"
 #include "physics/projectiles.h"
@@ -118,6 +119,37 @@ void refuseNonFinite(double value, Quantity quantity)
     throw Error(ErrorKind::Usage, text + ": not a number");
 }
 
+// A plain number given for what (a layer's thickness, an energy spread): anything Python
+// turns into a float, else a TypeError naming what and the type given.
+double numberOf(const py::handle given, const std::string& what)
+{
+    try {
+        return given.cast<double>();
+    } catch (const py::cast_error&) {
+        if (py::isinstance<py::int_>(given)) {
+            throw Error(ErrorKind::Usage, what + ": the number is too large");
+        }
+        throw py::type_error(what + ": a number or a text with its unit, not " +
+                             py::str(py::type::of(given)).cast<std::string>());
+    }
+}
+
+// Z/A as the command line's --z-over-a takes it: electrons per unit mass, above 0 and at most
+// 1 (hydrogen's 0.992); a value beyond is a typing slip, not a material.
+std::optional<double> checkedZOverA(const std::optional<double>& zOverA)
+{
+    if (zOverA && !(*zOverA > 0 && *zOverA <= 1)) {
+        const double value = *zOverA;
+        const std::string text = std::isnan(value)   ? "nan"
+                                 : std::isinf(value) ? (value > 0 ? "inf" : "-inf")
+                                                     : shortestNumberText(value);
+        throw Error(ErrorKind::Usage, "z_over_a " + text +
+                                          ": electrons per unit mass in mol/g, above 0 and at "
+                                          "most 1 (hydrogen's 0.992)");
+    }
+    return zOverA;
+}
+
 // Values as given: a scalar, a text with its unit ("150 MeV", "10 cm"), or anything NumPy makes
 // an array of doubles from, in valueUnit. The shape comes back with the results.
 struct Values {
@@ -155,6 +187,20 @@ Values valuesOf(const py::handle given, Quantity quantity, const Unit& valueUnit
         values.unit = text.unit;
         values.scalar = true;
         return values;
+    }
+    if (given.is_none()) {
+        throw py::type_error(
+            "expected a number, a text with a unit or an array of numbers, "
+            "got None");
+    }
+    // An integer beyond the doubles is refused as its text is on the command line.
+    if (py::isinstance<py::int_>(given) && !py::isinstance<py::bool_>(given)) {
+        try {
+            (void)py::float_(py::reinterpret_borrow<py::object>(given));
+        } catch (const py::error_already_set&) {
+            throw Error(ErrorKind::Usage, py::str(given).cast<std::string>().substr(0, 40) +
+                                              "...: the number is too large");
+        }
     }
     // The buffer of a C-ordered array of doubles as it is, or a copy in C order of whatever
     // else was given (strided, another type, a list): the query reads it without the
@@ -513,9 +559,22 @@ std::string massFractionsText(const py::handle given)
         if (!text.empty()) {
             text += ',';
         }
-        text.append(py::str(element).cast<std::string>());
+        const std::string symbol = py::str(element).cast<std::string>();
+        double value = 0;
+        try {
+            value = fraction.cast<double>();
+        } catch (const py::cast_error&) {
+            throw py::type_error("mass_fractions: the fraction of " + symbol +
+                                 " is not a number but " +
+                                 py::str(py::type::of(fraction)).cast<std::string>());
+        }
+        if (!std::isfinite(value)) {
+            throw Error(ErrorKind::Usage,
+                        "mass_fractions: the fraction of " + symbol + " is not a finite number");
+        }
+        text.append(symbol);
         text += ':';
-        text.append(shortestNumberText(fraction.cast<double>()));
+        text.append(shortestNumberText(value));
     }
     return text;
 }
@@ -618,7 +677,7 @@ public:
     {
         QueryOptions options;
         options.unit = optionalUnit(Quantity::Range, unit, "straggling");
-        options.zOverAMolPerG = zOverA;
+        options.zOverAMolPerG = checkedZOverA(zOverA);
         const Values values = energyValues(energies, energyUnit);
         // An ion's report has its total energy after the energy per nucleon.
         const std::size_t energyColumns = isIon(*m_material) ? 2 : 1;
@@ -633,7 +692,7 @@ public:
                   const std::optional<std::string>& energyUnit) const
     {
         QueryOptions options;
-        options.zOverAMolPerG = zOverA;
+        options.zOverAMolPerG = checkedZOverA(zOverA);
         const bool energyQuestion = question == "energy";
         if (!energyQuestion && question != "stopping" && question != "range" &&
             question != "straggling") {
@@ -747,6 +806,18 @@ PyMaterial materialOf(const std::optional<std::string>& name,
     if (compositions > 1) {
         throw Error(ErrorKind::Usage, "give one of formula, mass_fractions and element");
     }
+    // NaN and infinities are refused as the command line refuses their texts, before any of
+    // them reaches a check that would have to write it as a number.
+    for (const auto& [what, value] :
+         {std::pair{"density", density}, std::pair{"mean_excitation_ev", meanExcitationEv}}) {
+        if (value && !std::isfinite(*value)) {
+            throw Error(ErrorKind::Usage, std::string(what) + " " +
+                                              (std::isnan(*value) ? "nan"
+                                               : *value > 0       ? "inf"
+                                                                  : "-inf") +
+                                              ": not a number");
+        }
+    }
     MaterialRef ref;
     ref.projectile = projectileArgument(ion);
     if (compositions == 0) {
@@ -761,7 +832,7 @@ PyMaterial materialOf(const std::optional<std::string>& name,
         }
         ref.name = *name;
         ref.densityGPerCm3 = density;
-        if (density && !(*density > 0 && std::isfinite(*density))) {
+        if (density && !(*density > 0)) {
             throw Error(ErrorKind::Data,
                         "density " + shortestNumberText(*density) + ": must be above zero");
         }
@@ -802,8 +873,8 @@ PyMaterial materialArgument(const py::handle given, const py::object& data, std:
         throw py::type_error(std::string(what) + ": a vorn.Material or a material's name, not " +
                              py::str(py::type::of(given)).cast<std::string>());
     }
-    MaterialRef ref;
-    ref.name = given.cast<std::string>();
+    // A name, or a material in brackets as the command line's layers and --water take it.
+    MaterialRef ref = namedOrBracketedMaterial(given.cast<std::string>());
     ref.projectile = projectile;
     return resolve(ref, data);
 }
@@ -820,29 +891,33 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
                               const physics::Projectile& projectile = physics::proton())
 {
     std::vector<PyLayer> layers;
-    for (const py::handle item : given) {
-        std::string text;
-        py::object material;
-        py::object thickness;
+    // One text is one layer, not a sequence of one-letter layers.
+    const py::list items = py::isinstance<py::str>(given)
+                               ? py::list(py::make_tuple(given))
+                               : py::list(py::reinterpret_borrow<py::object>(given));
+    for (const py::handle item : items) {
         if (py::isinstance<py::str>(item)) {
-            text = item.cast<std::string>();
-            const std::size_t colon = text.rfind(':');
-            if (colon == std::string::npos || colon == 0) {
-                throw Error(ErrorKind::Usage, "the layer '" + text + "' is not MATERIAL:THICKNESS");
-            }
-            material = py::str(text.substr(0, colon));
-            thickness = py::str(text.substr(colon + 1));
-        } else {
-            const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(item));
-            if (pair.size() != 2) {
-                throw py::type_error("a layer is \"MATERIAL:THICKNESS\" or (material, thickness)");
-            }
-            material = pair[0];
-            thickness = pair[1];
-            text = (py::isinstance<PyMaterial>(material) ? material.cast<PyMaterial>().name()
-                                                         : py::str(material).cast<std::string>()) +
-                   ":" + py::str(thickness).cast<std::string>();
+            // Read as the command line reads a layer, brackets included.
+            const std::string text = item.cast<std::string>();
+            LayerText read = readLayerText(text);
+            read.material.projectile = projectile;
+            PyLayer layer;
+            layer.material = std::make_shared<PyMaterial>(resolve(read.material, data));
+            layer.thickness = read.thickness;
+            layer.text = text;
+            layers.push_back(std::move(layer));
+            continue;
         }
+        const py::tuple pair = py::tuple(py::reinterpret_borrow<py::object>(item));
+        if (pair.size() != 2) {
+            throw py::type_error("a layer is \"MATERIAL:THICKNESS\" or (material, thickness)");
+        }
+        const py::object material = pair[0];
+        const py::object thickness = pair[1];
+        const std::string text =
+            (py::isinstance<PyMaterial>(material) ? material.cast<PyMaterial>().name()
+                                                  : py::str(material).cast<std::string>()) +
+            ":" + py::str(thickness).cast<std::string>();
         PyLayer layer;
         layer.material =
             std::make_shared<PyMaterial>(materialArgument(material, data, "a layer", projectile));
@@ -853,7 +928,7 @@ std::vector<PyLayer> layersOf(const py::handle given, const py::object& data,
                 throw Error(ErrorKind::Usage, "the layer '" + text + "': " + error.what());
             }
         } else {
-            const double value = thickness.cast<double>();
+            const double value = numberOf(thickness, "the layer '" + text + "'");
             refuseNonFinite(value, Quantity::Range);
             layer.thickness = QuantityText{value, &baseUnit(Quantity::Range)};
         }
@@ -888,7 +963,7 @@ std::optional<std::string> energySpreadOf(const py::object& given)
     if (py::isinstance<py::str>(given)) {
         text = given.cast<std::string>();
     } else {
-        const double value = given.cast<double>();
+        const double value = numberOf(given, "energy_spread");
         refuseNonFinite(value, Quantity::Energy);
         text = shortestNumberText(value);
     }
@@ -926,7 +1001,7 @@ Result slab(const py::object& energies, const py::object& layers, const py::obje
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, "slab");
     options.energySpread = energySpreadOf(energySpread);
-    options.zOverAMolPerG = zOverA;
+    options.zOverAMolPerG = checkedZOverA(zOverA);
     ValueBatch batch = batchOf(layerEnergies(energies, given, energyUnit));
     const std::vector<QueryLayer> queryLayers = queryLayersOf(given);
     py::gil_scoped_release released;
@@ -983,7 +1058,7 @@ QueryOptions curveOptions(const py::object& energySpread, const py::object& step
     QueryOptions options;
     options.unit = optionalUnit(Quantity::Range, unit, what);
     options.energySpread = energySpreadOf(energySpread);
-    options.zOverAMolPerG = zOverA;
+    options.zOverAMolPerG = checkedZOverA(zOverA);
     options.depthStep = lengthOf(step, "step");
     return options;
 }
@@ -1096,7 +1171,7 @@ void translateErrors(std::exception_ptr thrown)
     }
 }
 
-constexpr const char* kModuleDoc = R"(Stopping power and range of protons in materials.
+constexpr const char* kModuleDoc = R"(Stopping power and range of protons and ions in materials.
 
 Every answer comes from the same queries as vorn-calc's, on the same tables: the bundled
 tables (found beside the module or under share/vorn), the user's own folder
@@ -1262,9 +1337,10 @@ A file whose header cannot be read is left out with a warning.)");
 deposited, stop_depth, and with energy_spread ("1%", "1.5 MeV" or a number in MeV) the
 spread after each layer.
 
-layers: a list of "MATERIAL:THICKNESS" texts as on the command line ("water:10cm") or of
-(material, thickness) pairs, the material a vorn.Material or a name and the thickness in
-g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out. ion: the
+layers: a list of "MATERIAL:THICKNESS" texts as on the command line ("water:10cm",
+"[pmma --density 1.18]:1cm", "[--formula C8H8 --density 1.05]:2cm"; one text alone is one
+layer) or of (material, thickness) pairs, the material a vorn.Material or a name and the
+thickness in g/cm2 or a text with its unit. unit: the unit of thicknesses and depths out. ion: the
 projectile of the layers named (as vorn.material's ion); an ion's energies are per nucleon
 (numbers in MeV/u unless energy_unit="MeV"), its deposited energies and spreads total.)");
     m.def("wet", &wet, arg("energy"), arg("layers"), py::kw_only(), arg("water") = py::none(),
@@ -1272,7 +1348,8 @@ projectile of the layers named (as vorn.material's ion); an ion's energies are p
           arg("data") = py::none(),
           R"(The water-equivalent thickness of each layer and their sum (WEPL, the last row) at
 energy (MeV), in cm unless unit says otherwise; layers as for slab(). water: the reference
-material (a vorn.Material or a name; default Water, Liquid). ion and energy_unit as for
+material (a vorn.Material, a name, or a material in brackets as a layer writes it; default
+Water, Liquid). ion and energy_unit as for
 slab().)");
     m.def("bragg", &bragg, arg("material"), arg("energy") = py::none(), py::kw_only(),
           arg("energy_spread") = py::none(), arg("step") = py::none(), arg("unit") = py::none(),

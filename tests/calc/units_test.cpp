@@ -78,7 +78,12 @@ TEST(QuantityParser, RefusesWithTheTextAndTheProblem)
         {"nan", Quantity::Range,
          "nan: not a number; a range is a number and a unit (g/cm2, mg/cm2, cm, mm, µm, nm, m)"},
         {"0x10", Quantity::Energy, "0x10: unknown unit 'x10'; known: MeV, eV, keV, GeV"},
-        {"1,5", Quantity::Energy, "1,5: unknown unit ',5'; known: MeV, eV, keV, GeV"},
+        {"1,5", Quantity::Energy,
+         "1,5: a comma: the decimal point is a full stop (1.5, not 1,5), and each value stands "
+         "alone"},
+        {"1,5cm", Quantity::Range,
+         "1,5cm: a comma: the decimal point is a full stop (1.5, not 1,5), and each value stands "
+         "alone"},
         {"1e999 MeV", Quantity::Energy, "1e999 MeV: the number is too large"},
         // A space inside a symbol splits it into two words, neither of them a unit.
         {"150 M eV", Quantity::Energy, "150 M eV: unknown unit 'M eV'; known: MeV, eV, keV, GeV"},

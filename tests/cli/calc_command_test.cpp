@@ -1,6 +1,7 @@
 // vorn-calc in-process: each subcommand's numbers are the core's, every refusal has its exit
 // status and message, and a refused run writes nothing.
 #include "cli/calc_command.h"
+#include "cli/calc_in_process.h"
 
 #include "calc/interpolation.h"
 #include "calc/path_length.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +30,7 @@ constexpr const char* kTestiumSha256 =
 
 CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
 {
-    CalcEnvironment environment;
-    environment.dataFolderCandidates = {kData};
-    environment.readStandardInput = textReader(input);
-    return runCalc(arguments, environment);
+    return test::runCalcIn(kData, std::move(arguments), std::move(input));
 }
 
 MaterialTable testium()
@@ -43,13 +40,7 @@ MaterialTable testium()
     return table;
 }
 
-double number(const std::string& text)
-{
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
-    return value;
-}
+using test::number;
 
 TEST(CalcCommand, CsvStatesTheProvenanceAndEveryDigitOfTheCoresNumbers)
 {
@@ -422,6 +413,11 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          1,
          "vorn-calc: /nonexistent/vorn: no such folder\n"},
+        {"a file for a data folder",
+         {"--data", (kFixtures / "vorn-data" / "Testium.ke").string(), "materials"},
+         "",
+         1,
+         "vorn-calc: " + (kFixtures / "vorn-data" / "Testium.ke").string() + ": not a folder\n"},
         {"unknown unit in a value",
          {"range", "testium", "12 furlongs"},
          "",
@@ -605,7 +601,8 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          2,
          "vorn-calc: --formula gives the material of stopping, range, energy, table, "
-         "straggling, bragg, let, sobp only; a layer takes it in brackets: \"[--formula H2O --density "
+         "straggling, bragg, let, sobp only; a layer takes it in brackets: \"[--formula H2O "
+         "--density "
          "1]:THICKNESS\""},
         {"bracketed layer with a name and a composition",
          {"slab", "10", "[testium --element Zn]:1mm"},
@@ -617,6 +614,35 @@ TEST(CalcCommand, RefusalsWriteNothingAndSayWhy)
          "",
          2,
          "vorn-calc: --densty: unknown option; did you mean --density?"},
+        // A value and its unit split by the shell, where either alone would be refused for
+        // another reason (a count of values, a number without an ion's unit).
+        {"a unit apart from its energy",
+         {"bragg", "testium", "150", "MeV"},
+         "",
+         2,
+         "vorn-calc: '150' 'MeV': a value and its unit are one argument: 150MeV or, quoted, "
+         "\"150 MeV\"\n"},
+        {"a unit apart from an option's value",
+         {"range", "testium", "10", "--unit", "cm", "--data", ".", "--step", "1", "mm"},
+         "",
+         2,
+         "vorn-calc: '1' 'mm': a value and its unit"},
+        {"a unit apart from an ion's energy",
+         {"range", "testium", "290", "MeV/u", "--ion", "C"},
+         "",
+         2,
+         "vorn-calc: '290' 'MeV/u': a value and its unit"},
+        {"layer whose bracket is not closed",
+         {"slab", "10", "[--formula H2O --density 1:1mm"},
+         "",
+         2,
+         "vorn-calc: the material '[--formula H2O --density 1' opens a bracket '[' that no ']' "
+         "closes\n"},
+        {"reference whose bracket is not closed",
+         {"wet", "10", "testium:1mm", "--water", "[--element Pb"},
+         "",
+         2,
+         "vorn-calc: the material '[--element Pb' opens a bracket '[' that no ']' closes\n"},
         {"wet above the reference's table",
          {"wet", "20000", "testium:1", "--water", "testmix"},
          "",

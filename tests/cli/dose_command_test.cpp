@@ -1,6 +1,7 @@
 // vorn-calc wet, straggling, bragg and slab --energy-spread: the core's numbers in every digit,
 // the model stated with them, and refusals that write nothing.
 #include "cli/calc_command.h"
+#include "cli/calc_in_process.h"
 #include "engine/queries.h"
 
 #include "calc/depth_dose.h"
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -26,22 +26,8 @@ namespace {
 
 const std::filesystem::path kFixtures = VORN_FIXTURES_DIR;
 
-CalcOutcome runIn(const std::filesystem::path& folder, std::vector<std::string> arguments,
-                  std::string input = {})
-{
-    CalcEnvironment environment;
-    environment.dataFolderCandidates = {folder};
-    environment.readStandardInput = textReader(input);
-    return runCalc(arguments, environment);
-}
-
-double number(const std::string& text)
-{
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
-    return value;
-}
+using test::csvOf;
+using test::number;
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& start)
 {
@@ -66,12 +52,7 @@ class BundledCommand : public testing::Test {
 protected:
     CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
     {
-        return runIn(VORN_BUNDLED_DATA_DIR, std::move(arguments), std::move(input));
-    }
-    CsvContent csvOf(const CalcOutcome& outcome)
-    {
-        EXPECT_EQ(outcome.status, 0) << outcome.err;
-        return readCsv(outcome.out, ',', "out");
+        return test::runCalcIn(VORN_BUNDLED_DATA_DIR, std::move(arguments), std::move(input));
     }
     MaterialTable table(const std::string& file, double& density)
     {
@@ -482,7 +463,7 @@ TEST_F(BundledCommand, BeamFormsTheyCannotTakeAreRefused)
 TEST(DoseCommand, ZOverAGivenForAnUnknownComposition)
 {
     const CalcOutcome given =
-        runIn(kFixtures / "vorn-data", {"bragg", "testium", "100", "--z-over-a", "0.5"});
+        test::runCalcIn(kFixtures / "vorn-data", {"bragg", "testium", "100", "--z-over-a", "0.5"});
     EXPECT_EQ(given.status, 0) << given.err;
     EXPECT_NE(given.out.find("beta = 0.012 cm2/g (water's: the composition is not known)"),
               std::string::npos);

@@ -1,6 +1,7 @@
 // vorn-calc --ion: the proton's answers unchanged, an ion's energies in both forms, its tables
 // from a data folder or computed as vorn-tables computes them, and the refusals.
 #include "cli/calc_command.h"
+#include "cli/calc_in_process.h"
 
 #include "data/csv.h"
 #include "data/material_writer.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -22,25 +22,11 @@ namespace {
 
 CalcOutcome run(std::vector<std::string> arguments, std::string input = {})
 {
-    CalcEnvironment environment;
-    environment.dataFolderCandidates = {VORN_BUNDLED_DATA_DIR};
-    environment.readStandardInput = textReader(std::move(input));
-    return runCalc(arguments, environment);
+    return test::runCalcIn(VORN_BUNDLED_DATA_DIR, std::move(arguments), std::move(input));
 }
 
-double number(const std::string& text)
-{
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
-    return value;
-}
-
-CsvContent csvOf(const CalcOutcome& outcome)
-{
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    return readCsv(outcome.out, ',', "out");
-}
+using test::csvOf;
+using test::number;
 
 std::vector<std::string> with(std::vector<std::string> arguments,
                               const std::vector<std::string>& more)
@@ -147,6 +133,13 @@ TEST(IonCommand, AnIonTableOfADataFolderIsUsedForItsIonAndRefusedForAnother)
     EXPECT_EQ(fromFile.rows, computed.rows);
     EXPECT_TRUE(std::find(fromFile.comments.begin(), fromFile.comments.end(),
                           "file: " + file.filename().string()) != fromFile.comments.end());
+    // The table computed on the spot says from what, as any computed table does.
+    EXPECT_TRUE(std::find(computed.comments.begin(), computed.comments.end(),
+                          "computed from: H:0.111894,O:0.888106") != computed.comments.end());
+    EXPECT_NE(run({"range", "water", "100MeV/u", "--ion", "C"})
+                  .out.find("Water, Liquid, 1 g/cm3 (computed from H:0.111894,O:0.888106, I 75 eV "
+                            "published)\n"),
+              std::string::npos);
 
     // The proton's water is still the bundled table behind the folder of ion tables.
     EXPECT_EQ(run({"stopping", "water", "100", data}).out, run({"stopping", "water", "100"}).out);
@@ -197,6 +190,10 @@ TEST(IonCommand, RefusalsNameWhatIsMissing)
          "",
          2,
          "unknown unit 'MeV/nucleon' for an ion's energy; known: MeV/u"},
+        {{"range", "water", "1,5 MeV/u", "--ion", "C"},
+         "",
+         2,
+         "1,5 MeV/u: a comma: the decimal point is a full stop"},
         {{"bragg", "water", "100MeV/u", "--ion", "C"}, "", 2, "no nuclear fragmentation model"},
         {{"let", "water", "100MeV/u", "--ion", "He"}, "", 2, "no nuclear fragmentation model"},
         {{"sobp", "water", "--from", "5cm", "--to", "8cm", "--ion", "O"},

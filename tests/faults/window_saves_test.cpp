@@ -10,6 +10,7 @@
 #include "ui/common/save_file.h"
 #include "ui/common/settings_file.h"
 #include "ui/main/form1.h"
+#include "ui/support/file_bytes.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
@@ -30,12 +31,6 @@ using namespace vorn::test;
 namespace {
 
 const std::filesystem::path kData = VORN_BUNDLED_DATA_DIR;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The disc takes no byte of a file past offset bytes while alive.
 class FullDisc {

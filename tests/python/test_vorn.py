@@ -99,6 +99,11 @@ class SameDigitsAsVornCalc(unittest.TestCase):
             (vorn.slab([100, 230], [("aluminium", 2.5), ("water, liquid", "30 cm")], unit="mm"),
              ["slab", "-", "aluminium:2.5", "water, liquid:30cm", "--unit", "mm"]),
             (vorn.wet(150, ["pmma:5cm", ("lead", "2 mm")]), ["wet", "150", "pmma:5cm", "lead:2mm"]),
+            # Layers in brackets as the command line takes them; one text is one layer.
+            (vorn.slab(150, "[pmma --density 1.18]:1cm"),
+             ["slab", "150", "[pmma --density 1.18]:1cm"]),
+            (vorn.wet(150, ["[--formula C8H8 --density 1.05]:2cm"], water="[--element Pb]"),
+             ["wet", "150", "[--formula C8H8 --density 1.05]:2cm", "--water", "[--element Pb]"]),
             (vorn.bragg(self.water, 150, energy_spread=1.5, step="0.5 mm"),
              ["bragg", "water, liquid", "150", "--energy-spread", "1.5", "--step", "0.5mm"]),
             (vorn.bragg("water, liquid", r80="15 cm", falloff="0.5 cm"),
@@ -336,6 +341,14 @@ class Refusals(unittest.TestCase):
             (lambda: self.water.table().format("xml"), ValueError),
             (lambda: self.water.table()["no such column"], KeyError),
             (lambda: vorn.materials(data="/nonexistent/vorn-data"), ValueError),
+            (lambda: vorn.slab(150, [("water, liquid", None)]), TypeError),
+            (lambda: vorn.slab(150, ["water, liquid:1cm"], energy_spread=[1]), TypeError),
+            (lambda: self.water.table(rows=[0]), ValueError),
+            (lambda: self.water.table(rows=[1, 133]), ValueError),
+            (lambda: self.water.straggling(150, z_over_a=2), ValueError),
+            (lambda: vorn.bragg("water, liquid", 150, z_over_a=float("nan")), ValueError),
+            (lambda: vorn.material(mass_fractions={"H": "a", "O": 0.9}, density=1), TypeError),
+            (lambda: vorn.material(mass_fractions={"H": np.nan, "O": 0.9}, density=1), ValueError),
         ]
         for call, error_type in cases:
             with self.subTest(case=call.__code__.co_firstlineno):
@@ -350,6 +363,14 @@ class Refusals(unittest.TestCase):
                     self.water.range(given)
                 if np.isnan(np.asarray(given, dtype=float)).any():
                     self.assertEqual(str(refused.exception), message)
+        self.assert_refused_as_calc(
+            ValueError, lambda: vorn.material("pmma", density=float("nan")),
+            ["range", "pmma", "--density", "nan", "150"])
+        self.assert_refused_as_calc(
+            ValueError, lambda: vorn.material(formula="H2O", density=float("nan")),
+            ["range", "--formula", "H2O", "--density", "nan", "150"])
+        self.assertRaises(ValueError, self.water.range, 10**400)
+        self.assertRaises(TypeError, self.water.range, None)
         self.assertRaises(ValueError, vorn.slab, 150, [("water, liquid", float("nan"))])
         self.assertRaises(ValueError, vorn.bragg, "water, liquid", 150, energy_spread=float("inf"))
 

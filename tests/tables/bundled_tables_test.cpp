@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "data/material_table.h"
+#include "data/test_files.h"
 #include "physics/physics_model.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
@@ -40,14 +40,6 @@ int runTables(const std::string& arguments, const fs::path& output = {})
         command += " > \"" + output.string() + "\" 2>&1";
     }
     return std::system(command.c_str());
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Writes the tables once for all tests of this file.
@@ -117,7 +109,7 @@ TEST_F(BundledTablesTest, WritingAgainGivesTheSameBytes)
     ASSERT_EQ(runTables("--out \"" + again.string() + "\""), 0);
     for (const auto& entry : fs::directory_iterator(s_folder)) {
         SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(fileBytes(entry.path()), fileBytes(again / entry.path().filename()));
+        EXPECT_EQ(test::readBytes(entry.path()), test::readBytes(again / entry.path().filename()));
     }
     fs::remove_all(again);
 }
@@ -137,7 +129,7 @@ TEST(TablesCommandTest, RefusesUnknownArgumentsAndReportsBadPublishedFiles)
                                             << "1.000E-03\t1\t2\t3\t4\t5\t6\n"
                                             << "2.000E-03\t1\t2\t3\t4\tinf\t6\n";
     EXPECT_NE(runTables("--compare \"" + published.string() + "\"", log), 0);
-    const std::string message = fileBytes(log);
+    const std::string message = test::readBytes(log);
     EXPECT_NE(message.find("broken.tsv, line 3"), std::string::npos) << message;
     EXPECT_NE(message.find("'inf' is not a number"), std::string::npos) << message;
     // The readable file is still compared.

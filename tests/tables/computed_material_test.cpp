@@ -1,51 +1,23 @@
 // Materials given by their composition: the shared option reader, the table in memory, and the
 // vorn-tables commands that write one table or show its facts.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "calc/interpolation.h"
+#include "data/test_files.h"
 #include "physics/physics_model.h"
 #include "tables/material_options.h"
 #include "tables/table_files.h"
+#include "tables/tables_program.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path freshFolder(const std::string& name)
-{
-    const fs::path folder = fs::temp_directory_path() /
-                            ("vorn_computed_test_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Runs vorn-tables in folder with the arguments; returns its exit status, output in log.
-int runTables(const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd \"" + folder.string() + "\" && \"" + VORN_TABLES_PROGRAM +
-                                "\" " + arguments + " > log.txt 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 CompositionOptions options(std::vector<std::string> arguments)
 {
@@ -281,34 +253,53 @@ TEST(ComputedMaterialTest, ElementsAreTheBundledMaterials)
 
 TEST(ComputedTablesCommandTest, WritesOnceShowsAndRefuses)
 {
-    const fs::path folder = freshFolder("command");
+    const fs::path folder = test::freshFolder("command");
     const std::string zinc = "--element Zn --out out";
     fs::create_directories(folder / "out");
-    ASSERT_EQ(runTables(folder, zinc), 0) << fileBytes(folder / "log.txt");
-    const std::string written = fileBytes(folder / "out" / "Zinc.ke");
+    ASSERT_EQ(test::runTables(folder, zinc), 0) << test::readBytes(folder / "log.txt");
+    const std::string written = test::readBytes(folder / "out" / "Zinc.ke");
     EXPECT_NE(written.find("\r\nZinc\r\n"), std::string::npos);
 
     // An existing file stays unless --force is given.
     std::ofstream(folder / "out" / "Zinc.ke", std::ios::trunc) << "mine";
-    EXPECT_EQ(runTables(folder, zinc), 1);
-    EXPECT_NE(fileBytes(folder / "log.txt").find("Zinc.ke exists; --force replaces it"),
+    EXPECT_EQ(test::runTables(folder, zinc), 1);
+    EXPECT_NE(test::readBytes(folder / "log.txt").find("Zinc.ke exists; --force replaces it"),
               std::string::npos);
-    EXPECT_EQ(fileBytes(folder / "out" / "Zinc.ke"), "mine");
-    EXPECT_EQ(runTables(folder, "--force " + zinc), 0);
-    EXPECT_EQ(fileBytes(folder / "out" / "Zinc.ke"), written);
+    EXPECT_EQ(test::readBytes(folder / "out" / "Zinc.ke"), "mine");
+    EXPECT_EQ(test::runTables(folder, "--force " + zinc), 0);
+    EXPECT_EQ(test::readBytes(folder / "out" / "Zinc.ke"), written);
 
     // Without --out the table goes into the working folder; --show writes nothing.
-    ASSERT_EQ(runTables(folder, "--formula 'Ca10(PO4)6(OH)2' --density 3.16"), 0);
+    ASSERT_EQ(test::runTables(folder, "--formula 'Ca10(PO4)6(OH)2' --density 3.16"), 0);
     EXPECT_TRUE(fs::exists(folder / "Ca10(PO4)6(OH)2.kem"));
-    ASSERT_EQ(runTables(folder, "--show --formula LiF --density 2.635"), 0);
-    const std::string shown = fileBytes(folder / "log.txt");
+    ASSERT_EQ(test::runTables(folder, "--show --formula LiF --density 2.635"), 0);
+    const std::string shown = test::readBytes(folder / "log.txt");
     EXPECT_NE(shown.find("Z/A: 0.462"), std::string::npos) << shown;
     EXPECT_FALSE(fs::exists(folder / "LiF.kem"));
 
-    EXPECT_EQ(runTables(folder, "--formula H2O"), 2);
-    EXPECT_NE(fileBytes(folder / "log.txt").find("--density is needed for a compound"),
+    EXPECT_EQ(test::runTables(folder, "--formula H2O"), 2);
+    EXPECT_NE(test::readBytes(folder / "log.txt").find("--density is needed for a compound"),
               std::string::npos);
-    EXPECT_EQ(runTables(folder, "--element Zn --out missing"), 1);
+    EXPECT_EQ(test::runTables(folder, "--element Zn --out missing"), 1);
+    // An option of another mode alone names the mode it belongs to.
+    for (const auto& [arguments, message] :
+         {std::pair{"--generic", "--generic goes with --compare DIR"},
+          std::pair{"--ion C", "--ion goes with --out DIR or with --element"}}) {
+        EXPECT_EQ(test::runTables(folder, arguments), 2);
+        EXPECT_NE(test::readBytes(folder / "log.txt").find(message), std::string::npos)
+            << arguments;
+    }
+
+    // A --name that makes a hidden file, which no list would show, or no file at all, writes
+    // nothing.
+    for (const std::string& name :
+         {std::string(".."), std::string(".hidden"), std::string(300, 'x')}) {
+        EXPECT_EQ(
+            test::runTables(folder, "--formula H2O --density 1 --out out --name '" + name + "'"), 2)
+            << name;
+        EXPECT_NE(test::readBytes(folder / "log.txt").find("(from --name)"), std::string::npos);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 1);
     fs::remove_all(folder);
 }
 

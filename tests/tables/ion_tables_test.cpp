@@ -1,54 +1,26 @@
 // Ion tables from vorn-tables --ion: the proton given as an ion is today's proton table byte for
 // byte; an ion's table names it and its energy convention on line 1, lists energies per nucleon
 // on the same grid, and the reader takes the projectile back from line 1.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "data/material_table.h"
+#include "data/test_files.h"
 #include "physics/physics_model.h"
 #include "physics/projectiles.h"
 #include "physics/stopping_table.h"
+#include "tables/tables_program.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path freshFolder(const std::string& name)
-{
-    const fs::path folder =
-        fs::temp_directory_path() / ("vorn_ion_test_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-int runTables(const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd \"" + folder.string() + "\" && \"" + VORN_TABLES_PROGRAM +
-                                "\" " + arguments + " > log.txt 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(IonTablesTest, ProtonGivenAsAnIonIsTheProtonTable)
 {
-    const fs::path folder = freshFolder("proton");
+    const fs::path folder = test::freshFolder("proton");
     fs::create_directories(folder / "ion");
     for (const std::string composition :
          {"--element Pb", "--formula H2O --density 1 --name W", "--element 8 --I 95"}) {
@@ -58,12 +30,13 @@ TEST(IonTablesTest, ProtonGivenAsAnIonIsTheProtonTable)
         for (const fs::path& file : fs::directory_iterator(folder)) {
             if (fs::is_regular_file(file)) fs::remove(file);
         }
-        ASSERT_EQ(runTables(folder, composition + " --out ."), 0);
-        ASSERT_EQ(runTables(folder, "--ion H " + composition + " --out ion"), 0);
+        ASSERT_EQ(test::runTables(folder, composition + " --out ."), 0);
+        ASSERT_EQ(test::runTables(folder, "--ion H " + composition + " --out ion"), 0);
         int compared = 0;
         for (const auto& entry : fs::directory_iterator(folder / "ion")) {
             if (entry.path().extension() == ".txt") continue;
-            EXPECT_EQ(fileBytes(entry.path()), fileBytes(folder / entry.path().filename()));
+            EXPECT_EQ(test::readBytes(entry.path()),
+                      test::readBytes(folder / entry.path().filename()));
             ++compared;
         }
         EXPECT_EQ(compared, 1);
@@ -72,11 +45,11 @@ TEST(IonTablesTest, ProtonGivenAsAnIonIsTheProtonTable)
 
 TEST(IonTablesTest, AnIonsTableIsPerNucleonAndNamesItsProjectile)
 {
-    const fs::path folder = freshFolder("carbon");
-    ASSERT_EQ(runTables(folder, "--ion=12C --formula H2O --density 1 --name W --out ."), 0);
+    const fs::path folder = test::freshFolder("carbon");
+    ASSERT_EQ(test::runTables(folder, "--ion=12C --formula H2O --density 1 --name W --out ."), 0);
     const fs::path path = folder / "W - 12C.kem";
-    ASSERT_TRUE(fs::exists(path)) << fileBytes(folder / "log.txt");
-    const std::string text = fileBytes(path);
+    ASSERT_TRUE(fs::exists(path)) << test::readBytes(folder / "log.txt");
+    const std::string text = test::readBytes(path);
     EXPECT_EQ(text.rfind("Projectile 12C (z 6, A 12, nucleus 11.9967", 0), 0u) << text;
     EXPECT_NE(text.find("MeV/u"), std::string::npos);
 
@@ -100,7 +73,7 @@ TEST(IonTablesTest, AnIonsTableIsPerNucleonAndNamesItsProjectile)
     EXPECT_DOUBLE_EQ(direct[80].energyMeV, 12 * grid[80]);
 
     // A proton table has no projectile line and stays a proton table.
-    ASSERT_EQ(runTables(folder, "--formula H2O --density 1 --name P --out ."), 0);
+    ASSERT_EQ(test::runTables(folder, "--formula H2O --density 1 --name P --out ."), 0);
     MaterialTable protonTable;
     loadTableValues(folder / "P.kem", protonTable);
     EXPECT_EQ(protonTable.projectile().chargeNumber, 1);
@@ -109,12 +82,13 @@ TEST(IonTablesTest, AnIonsTableIsPerNucleonAndNamesItsProjectile)
 
 TEST(IonTablesTest, RefusesAnUnknownIonAndIonWithoutATable)
 {
-    const fs::path folder = freshFolder("refused");
-    EXPECT_EQ(runTables(folder, "--ion Xy --element O"), 2);
-    EXPECT_NE(fileBytes(folder / "log.txt").find("'Xy' is not an element"), std::string::npos);
-    EXPECT_EQ(runTables(folder, "--ion C --list"), 2);
-    EXPECT_EQ(runTables(folder, "--ion C --ion He --element O"), 2);
-    EXPECT_EQ(runTables(folder, "--element O --ion"), 2);
+    const fs::path folder = test::freshFolder("refused");
+    EXPECT_EQ(test::runTables(folder, "--ion Xy --element O"), 2);
+    EXPECT_NE(test::readBytes(folder / "log.txt").find("'Xy' is not an element"),
+              std::string::npos);
+    EXPECT_EQ(test::runTables(folder, "--ion C --list"), 2);
+    EXPECT_EQ(test::runTables(folder, "--ion C --ion He --element O"), 2);
+    EXPECT_EQ(test::runTables(folder, "--element O --ion"), 2);
 }
 
 }  // namespace

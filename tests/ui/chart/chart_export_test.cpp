@@ -4,6 +4,7 @@
 #include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
 #include "ui/support/context_menu.h"
+#include "ui/support/file_bytes.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
@@ -26,19 +27,6 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The share of pixels whose colours differ by more than tolerance in any channel.
 double differingShare(const QImage& a, const QImage& b, int tolerance)

@@ -1,7 +1,10 @@
 // The settings file as Vorn reads and writes it: the same bytes Qt's settings write, read back
-// by Qt, every other line kept, and a write that fails says why and changes nothing.
+// by Qt, a byte order mark read past, and a write that fails says why and changes nothing.
+// (That every other line is kept is the INI text's own test, tests/text/ini_text_test.cpp.)
 #include "ui/common/settings_file.h"
+#include "text/ini_text.h"
 #include "ui/common/save_file.h"
+#include "ui/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,22 +13,7 @@
 #include <QTest>
 
 using namespace vorn;
-
-namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-}
-
-}  // namespace
+using namespace vorn::test;
 
 class SettingsFileTest : public QObject {
     Q_OBJECT
@@ -35,7 +23,7 @@ private slots:
 
     void valuesAreWrittenAndReadAsQtDoes_data();
     void valuesAreWrittenAndReadAsQtDoes();
-    void otherLinesStayAsTheyWere();
+    void aByteOrderMarkIsReadPastAndKept();
     void aFailedWriteSaysWhyAndChangesNothing();
 
 private:
@@ -85,25 +73,19 @@ void SettingsFileTest::valuesAreWrittenAndReadAsQtDoes()
     QCOMPARE(QSettings(ours, QSettings::IniFormat).value("folders/table").toString(), value);
 }
 
-void SettingsFileTest::otherLinesStayAsTheyWere()
+void SettingsFileTest::aByteOrderMarkIsReadPastAndKept()
 {
-    const std::string before =
-        "; kept as it is\r\n[General]\r\nsize=3\r\n\r\n[folders]\r\nchart=/c\r\ntable=/old\r\n"
-        "\r\n[other]\r\nx=\"a,b\"\r\nlist=a, b";
-    // A value replaced in its line; a key added at its section's end; a new section at the end.
-    QCOMPARE(ini::withValue(before, "folders", "table", "/new"),
-             "; kept as it is\r\n[General]\r\nsize=3\r\n\r\n[folders]\r\nchart=/c\r\ntable=/new\r\n"
-             "\r\n[other]\r\nx=\"a,b\"\r\nlist=a, b");
-    QCOMPARE(ini::withValue(before, "other", "y", "1"),
-             "; kept as it is\r\n[General]\r\nsize=3\r\n\r\n[folders]\r\nchart=/c\r\ntable=/old\r\n"
-             "\r\n[other]\r\nx=\"a,b\"\r\nlist=a, b\ny=1\n");
-    QCOMPARE(ini::withValue(before, "new", "k", "v"), before + "\n\n[new]\nk=v\n");
-    QCOMPARE(ini::withValue("", "General", "k", "v"), "[General]\nk=v\n");
-    QCOMPARE(ini::value(before, "General", "size"), std::optional<std::string>("3"));
-    QCOMPARE(ini::value(before, "other", "x"), std::optional<std::string>("a,b"));
-    // A list is no text, nor is a key of another section.
-    QCOMPARE(ini::value(before, "other", "list"), std::nullopt);
-    QCOMPARE(ini::value(before, "folders", "size"), std::nullopt);
+    // An editor may save the file with a UTF-8 byte order mark first; Qt's settings read past
+    // it, and so must we, or the first section's keys would be lost to a second one.
+    const std::string marked = "\xEF\xBB\xBF[folders]\r\ntable=/t\r\n";
+    QCOMPARE(ini::value(marked, "folders", "table"), std::optional<std::string>("/t"));
+    const std::string written = ini::withValue(marked, "folders", "chart", "/c");
+    QCOMPARE(written, "\xEF\xBB\xBF[folders]\r\ntable=/t\r\nchart=/c\n");
+    const QString path = m_dir.filePath(QStringLiteral("marked.conf"));
+    writeBytes(path, QByteArray::fromStdString(written));
+    const QSettings qt(path, QSettings::IniFormat);
+    QCOMPARE(qt.value("folders/table").toString(), QStringLiteral("/t"));
+    QCOMPARE(qt.value("folders/chart").toString(), QStringLiteral("/c"));
 }
 
 void SettingsFileTest::aFailedWriteSaysWhyAndChangesNothing()

@@ -2,6 +2,7 @@
 // folder as vorn-tables writes it, and refusals that leave everything as it was.
 #include "ui/main/form1.h"
 #include "ui/material/new_material_dialog.h"
+#include "ui/support/file_bytes.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
 #include "ui/support/test_tables.h"
@@ -24,12 +25,6 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Types into the dialog's field called name.
 void type(QWidget* dialog, const char* name, const QString& text)
