@@ -1,6 +1,7 @@
 // The chart window: the log-log chart of the loaded material and its crosshair.
 #pragma once
 
+#include "calc/report.h"
 #include "data/material_table.h"
 
 #include <QImage>
@@ -100,8 +101,9 @@ private:
     // What the depth-dose window needs of the material drawn last.
     double m_density = 0;
     std::filesystem::path m_drawnFile;
-    QPointer<DepthDoseWindow> m_depthDose;                      // the one opened last
-    bool m_depthDoseCurrent = false;                            // it shows the material drawn last
+    std::optional<Provenance> m_drawnProvenance;  // the drawn table's, as read at its load
+    QPointer<DepthDoseWindow> m_depthDose;        // the one opened last
+    bool m_depthDoseCurrent = false;              // it shows the material drawn last
     std::vector<QPointer<DepthDoseWindow>> m_depthDoseWindows;  // all it opened
 };
 

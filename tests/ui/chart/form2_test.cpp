@@ -346,10 +346,12 @@ void Form2Test::longNameIsOneLineCutAtThePlotsEdge()
     m_form->renderChart(lineTable(name.toStdString()), 1.0);
     QCOMPARE(label1->height(), oneLine);
     QVERIFY(label1->geometry().bottom() < label2->geometry().bottom());
-    // It reaches the frame's right edge (picture x 8, frame column 619) and stops there.
-    QCOMPARE(label1->geometry().right(), 8 + 619);
-    QVERIFY(name.startsWith(label1->text()));
-    QVERIFY(!label1->text().back().isHighSurrogate());
+    // It is cut with "…" at the frame's right edge (picture x 8, frame column 619).
+    QVERIFY(label1->geometry().right() <= 8 + 619);
+    QVERIFY(label1->geometry().right() > 8 + 619 - 40);
+    QVERIFY2(label1->text().endsWith(QStringLiteral("…")), qPrintable(label1->text().left(80)));
+    QVERIFY(name.startsWith(label1->text().chopped(1)));
+    QVERIFY(!label1->text().chopped(1).back().isHighSurrogate());
     // The caption keeps the whole name.
     QVERIFY(m_form->windowTitle().contains(name));
 }

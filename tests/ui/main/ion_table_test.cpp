@@ -95,7 +95,7 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
     Form2* chart = m_form->chartWindow();
     QVERIFY(chart != nullptr && chart->isVisible());
     const QString nameLine = control<QLabel>(chart, "Label1")->text();
-    QCOMPARE(nameLine, QStringLiteral("Water  (12C ions, energies in MeV per nucleon)"));
+    QCOMPARE(nameLine, QStringLiteral("Water  (12C ions, MeV/u)"));
 
     // A proton's table after it: the fields and the chart are a proton's again.
     pick("File2", QStringLiteral("Water.kem"));
@@ -110,8 +110,10 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
     longName.setProjectile({"12C", 6, 12});
     chart->renderChart(longName, 1.0);
     const QString cut = control<QLabel>(chart, "Label1")->text();
-    QVERIFY2(cut.endsWith(QStringLiteral("…  (12C ions, energies in MeV per nucleon)")),
-             qPrintable(cut));
+    QVERIFY2(cut.endsWith(QStringLiteral("…  (12C ions, MeV/u)")), qPrintable(cut));
+    // The line ends short of the legend beside it (Line3 from x 6480 twips, 432 pixels), which
+    // it was drawn over.
+    QVERIFY(control<QLabel>(chart, "Label1")->geometry().right() < 432);
 }
 
 void IonTableTest::theEnergyFieldReadsPerNucleonAndWholeEnergies()

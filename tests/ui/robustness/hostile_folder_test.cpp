@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +64,8 @@ private slots:
     void fileRemovedBeforeItsLoadFinishes();
     void sparseGigabyteLoadsReadingOnlyItsTable();
     void nameLineWithNulAndInvalidUtf8ShowsValidText();
+    void aLongFileNameIsShownWholeInItsMessage();
+    void controlCharactersInAFileNameAreShownAsSigns();
     void crowdedFolderListsEveryFileAndNothingElse();
 
 private:
@@ -175,6 +179,54 @@ void HostileFolderTest::sparseGigabyteLoadsReadingOnlyItsTable()
     // Three reads of about 10 kB each (header, two passes) and the provenance's 256 kB at most;
     // a gigabyte would be 1e9.
     QVERIFY2(read < (1 << 20), qPrintable(QString::number(read)));
+}
+
+void HostileFolderTest::aLongFileNameIsShownWholeInItsMessage()
+{
+    const fs::path folder = m_root / "long names";
+    fs::create_directories(folder);
+    const std::string name = std::string(240, 'x') + ".kem";
+    std::ofstream(folder / name) << "description\nLong\nnot-a-density\n";
+    start(folder);
+    // The box wraps its text at spaces; a longer word than the box is wide was cut at its
+    // right edge, and the message named only the beginning of the file.
+    QString shown;
+    QStringList tooWide;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        shown = label->text();
+        for (const QString& word :
+             shown.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")))) {
+            if (label->fontMetrics().horizontalAdvance(word) > label->width()) {
+                tooWide << word;
+            }
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    list("File2")->setCurrentRow(0);
+    QVERIFY2(shown.remove(QChar(0x200B)).startsWith(QString::fromStdString(name) + ", line 3"),
+             qPrintable(shown));
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
+}
+
+void HostileFolderTest::controlCharactersInAFileNameAreShownAsSigns()
+{
+    // A line feed made one entry look like two in the list, a tab like a gap between words.
+    const fs::path folder = m_root / "control characters";
+    test::writeTestTable(folder, "new\nline.ke", test::testMaterial("Line Feed", 2.0));
+    test::writeTestTable(folder, "tab\tname.kem", test::testMaterial("Tab", 1.0));
+    start(folder);
+    QCOMPARE(texts(list("File1")), QStringList{QStringLiteral("new\u240Aline.ke")});
+    QCOMPARE(texts(list("File2")), QStringList{QStringLiteral("tab\u2409name.kem")});
+    // Each still opens its own file.
+    ModalBoxCloser closer;
+    pick("File1", QStringLiteral("new\u240Aline.ke"));
+    clickOk();
+    QCOMPARE(closer.boxes().size(), 0);
+    QCOMPARE(m_form->module1().table.materialName(), std::string("Line Feed"));
 }
 
 void HostileFolderTest::nameLineWithNulAndInvalidUtf8ShowsValidText()
