@@ -232,12 +232,13 @@ void HostileFolderTest::controlCharactersInAFileNameAreShownAsSigns()
 void HostileFolderTest::nameLineWithNulAndInvalidUtf8ShowsValidText()
 {
     const fs::path folder = m_root / "names";
-    // NUL, a lone continuation byte, an overlong form, a surrogate and a cut sequence.
+    // NUL, a lone continuation byte, an overlong form, a surrogate and a cut sequence: no
+    // UTF-8, so the line is read as Windows-1252, its NUL as U+FFFD.
     const std::string name("N\0ul \x80 \xC0\xAF \xED\xA0\x80 end\xE2\x82", 19);
     const std::string shown =
-        "N\xEF\xBF\xBDul \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
-        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
-        "end\xEF\xBF\xBD";
+        "N\xEF\xBF\xBDul \xE2\x82\xAC \xC3\x80\xC2\xAF "
+        "\xC3\xAD\xC2\xA0\xE2\x82\xAC "
+        "end\xC3\xA2\xE2\x80\x9A";
     test::writeTestTable(folder, "Odd.ke", test::testMaterial(name, 2.0));
     start(folder);
     ModalBoxCloser closer;
