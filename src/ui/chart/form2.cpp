@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -47,26 +48,29 @@ float chartX(double energyMeV)
 {
     return static_cast<float>(curveX(energyMeV));
 }
-float chartY(double stoppingMeVCm2PerG)
+float chartY(double stoppingMeVCm2PerG, int decadeShift)
 {
-    return static_cast<float>(curveY(stoppingMeVCm2PerG));
+    return static_cast<float>(curveY(stoppingMeVCm2PerG, decadeShift));
 }
 
 // "10" in 16 points with its anchor at the top-left corner, the exponent in 10 points after it
 // at the same top: a superscript.
-void drawTickLabel(ChartCanvas& canvas, const TickLabel& label)
+void drawTickLabel(ChartCanvas& canvas, ChartPoint anchor, std::string_view exponent)
 {
     canvas.setFontSize(16);
-    canvas.setTextPosition(label.anchor);
+    canvas.setTextPosition(anchor);
     canvas.drawText(QStringLiteral("10"), TextEnd::LineContinues);
     canvas.setFontSize(10);
-    canvas.drawText(QString::fromUtf8(label.exponent.data(), qsizetype(label.exponent.size())),
+    canvas.drawText(QString::fromUtf8(exponent.data(), qsizetype(exponent.size())),
                     TextEnd::LineEnds);
 }
 
 // The whole drawing of the surface: grid, curves, masks, frame, tick labels and axis texts.
+// An ion whose stopping powers outgrow the eight decades gets them moved up by whole decades:
+// the same grid and label places, the curves and the labels' exponents shifted.
 void drawChart(ChartCanvas& canvas, const MaterialTable& table)
 {
+    const int decadeShift = stoppingDecadeShift(table);
     canvas.clear();
     canvas.setLineWidth(1);
     for (int decade = 0; decade < kHorizontalGridDecades; ++decade) {
@@ -88,9 +92,10 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
                                                                  {StoppingKind::Total, kWhite}}};
     for (const auto& [kind, color] : curves) {
         // The curve starts at x = 0, the place of 0.001 MeV, whatever row 1's energy.
-        canvas.point({0, chartY(table.stopping(kind, 1))});
+        canvas.point({0, chartY(table.stopping(kind, 1), decadeShift)});
         for (int row = 2; row <= kTableRows; ++row) {
-            canvas.lineTo({chartX(table.energy(row)), chartY(table.stopping(kind, row))}, color);
+            canvas.lineTo(
+                {chartX(table.energy(row)), chartY(table.stopping(kind, row), decadeShift)}, color);
         }
     }
 
@@ -100,13 +105,14 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
 
     for (const TickLabel& label : kEnergyTickLabels) {
-        drawTickLabel(canvas, label);
+        drawTickLabel(canvas, label.anchor, label.exponent);
     }
     canvas.setFontSize(16);
     canvas.setTextPosition(kEnergyAxisTitlePosition);
     canvas.drawText(QStringLiteral("Proton kinetic energy,   MeV"), TextEnd::LineEnds);
-    for (const TickLabel& label : kStoppingTickLabels) {
-        drawTickLabel(canvas, label);
+    for (std::size_t decade = 0; decade < kStoppingTickLabels.size(); ++decade) {
+        drawTickLabel(canvas, kStoppingTickLabels[decade].anchor,
+                      stoppingTickExponent(static_cast<int>(decade), decadeShift));
     }
 
     // "MeV" over "cm2/g" with a small raised "2".
@@ -222,6 +228,12 @@ QWidget* Form2::picture1() const
     return m_picture1;
 }
 
+int Form2::stoppingDecadeShift() const
+{
+    // Before its first drawing the window will draw the loaded table.
+    return m_rendered ? m_stoppingDecadeShift : vorn::stoppingDecadeShift(m_module.table);
+}
+
 void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
 {
     const QString name = QString::fromStdString(table.materialName());
@@ -247,6 +259,7 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     m_label2->adjustSize();
 
     m_table = table;
+    m_stoppingDecadeShift = vorn::stoppingDecadeShift(table);
     {
         ChartCanvas canvas(*m_picture1);
         drawChart(canvas, table);

@@ -39,6 +39,10 @@ public:
     // Whether renderChart has drawn this window.
     bool isRendered() const { return m_rendered; }
 
+    // The whole decades the stopping-power axis of the drawn table stands moved up by
+    // (stoppingDecadeShift of the table): what markerY of a stopping power on this chart takes.
+    int stoppingDecadeShift() const;
+
     // The crosshair on Picture1: Line1 vertical, Line2 horizontal, in chart units.
     LineShape* line1() const { return m_line1; }
     LineShape* line2() const { return m_line2; }
@@ -97,7 +101,8 @@ private:
     bool m_tracking = false;  // the crosshair follows the pointer over the plot area
     int m_busy = 0;           // dialogs of this window open, their handlers waiting in them
     bool m_discarded = false;
-    MaterialTable m_table;  // the table drawn, for drawing it again elsewhere
+    MaterialTable m_table;          // the table drawn, for drawing it again elsewhere
+    int m_stoppingDecadeShift = 0;  // of m_table
     // What the depth-dose window needs of the material drawn last.
     double m_density = 0;
     std::filesystem::path m_drawnFile;

@@ -926,7 +926,7 @@ void Form1::Text3_KeyPress(int keyAscii)
 
     Form2& form2 = chart();
     form2.line1()->setX(static_cast<float>(markerX(answer->energyMeV)));
-    form2.line2()->setY(static_cast<float>(markerY(stopping[2])));
+    form2.line2()->setY(static_cast<float>(markerY(stopping[2], form2.stoppingDecadeShift())));
     form2.line1()->setVisible(true);
     form2.line2()->setVisible(true);
 }
