@@ -2,10 +2,7 @@
 #include "calc/chart_coordinates.h"
 
 #include "data/material_fixture.h"
-#include "physics/data_set.h"
-#include "physics/physics_model.h"
-#include "physics/projectiles.h"
-#include "physics/stopping_table.h"
+#include "physics/computed_water_table.h"
 
 #include <gtest/gtest.h>
 
@@ -185,29 +182,6 @@ TEST(ChartCoordinates, NearestRowOnAWrittenTable)
     EXPECT_EQ(nearestRow(shortTable, kPlotRight), 132);
 }
 
-// Liquid water's table for the projectile, computed by our physics: energies per nucleon as an
-// ion's table lists them.
-MaterialTable waterTable(const std::string& projectile)
-{
-    const physics::DataSet& dataSet = physics::icru49();
-    const physics::PhysicsModel model{physics::parseProjectile(projectile), dataSet};
-    const auto rows =
-        physics::computeStoppingTable(*dataSet.findBundledMaterial("water_liquid"), model);
-    MaterialTable table;
-    if (model.projectile.chargeNumber > 1) {
-        table.setProjectile(
-            {projectile, model.projectile.chargeNumber, model.projectile.massNumber});
-    }
-    for (int row = 1; row <= kTableRows; ++row) {
-        const physics::StoppingTableRow& computed = rows[static_cast<std::size_t>(row - 1)];
-        table.setEnergy(row, computed.energyMeV / model.projectile.massNumber);
-        table.setStopping(StoppingKind::Electronic, row, computed.electronicMeVCm2PerG);
-        table.setStopping(StoppingKind::Nuclear, row, computed.nuclearMeVCm2PerG);
-        table.setStopping(StoppingKind::Total, row, computed.totalMeVCm2PerG);
-    }
-    return table;
-}
-
 // An ion's table whose total stopping power is highest, at highest, in one row.
 MaterialTable tableWithHighest(double highest)
 {
@@ -237,10 +211,10 @@ TEST(ChartCoordinates, StoppingAxisMovesByTheFewestDecadesThatHoldTheHighestTota
         int shift;
     };
     const Case cases[] = {
-        {"proton", waterTable("p"), 0},
-        {"12C", waterTable("12C"), 0},
-        {"16O", waterTable("16O"), 1},
-        {"238U", waterTable("238U"), 2},
+        {"proton", test::computedWaterTable("p"), 0},
+        {"12C", test::computedWaterTable("12C"), 0},
+        {"16O", test::computedWaterTable("16O"), 1},
+        {"238U", test::computedWaterTable("238U"), 2},
         // 9795 lies just below the plot's top edge (18.4 is 9795.3), 10^4 above it: a maximum
         // on a decade line is the next decade's, whose line the upper strip covers.
         {"9795", tableWithHighest(9795), 0},

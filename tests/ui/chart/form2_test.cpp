@@ -3,10 +3,7 @@
 #include "ui/chart/form2.h"
 #include "calc/chart_coordinates.h"
 #include "data/material_table.h"
-#include "physics/data_set.h"
-#include "physics/physics_model.h"
-#include "physics/projectiles.h"
-#include "physics/stopping_table.h"
+#include "physics/computed_water_table.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
 #include "ui/common/module1.h"
@@ -166,27 +163,6 @@ qint64 area(const QRegion& region)
         sum += qint64(rect.width()) * rect.height();
     }
     return sum;
-}
-
-// Uranium in liquid water by our physics, energies per nucleon: its stopping powers peak near
-// 10^5 MeV cm2/g, far above the unshifted axis.
-MaterialTable uraniumInWater()
-{
-    const physics::DataSet& dataSet = physics::icru49();
-    const physics::PhysicsModel model{physics::parseProjectile("238U"), dataSet};
-    const auto rows =
-        physics::computeStoppingTable(*dataSet.findBundledMaterial("water_liquid"), model);
-    MaterialTable table;
-    table.setMaterialName("Water, Liquid");
-    table.setProjectile({"238U", 92, 238});
-    for (int row = 1; row <= kTableRows; ++row) {
-        const physics::StoppingTableRow& computed = rows[static_cast<std::size_t>(row - 1)];
-        table.setEnergy(row, computed.energyMeV / model.projectile.massNumber);
-        table.setStopping(StoppingKind::Electronic, row, computed.electronicMeVCm2PerG);
-        table.setStopping(StoppingKind::Nuclear, row, computed.nuclearMeVCm2PerG);
-        table.setStopping(StoppingKind::Total, row, computed.totalMeVCm2PerG);
-    }
-    return table;
 }
 
 }  // namespace
@@ -747,7 +723,7 @@ void Form2Test::closeBoxDestroysTheWindow()
 
 void Form2Test::heavyIonsPeakIsDrawnAndSelectable()
 {
-    m_module.table = uraniumInWater();
+    m_module.table = test::computedWaterTable("238U");  // peaks near 1e5 MeV cm2/g
     int peakRow = 1;
     for (int row = 2; row <= kTableRows; ++row) {
         if (m_module.table.stopping(StoppingKind::Total, row) >
