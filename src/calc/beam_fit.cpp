@@ -50,8 +50,8 @@ BeamFit energyForDistalDepth(const PathLengthTable& ranges, const StragglingTabl
         throw std::invalid_argument(std::string("an ") + levelName(level) +
                                     " must be a depth above zero");
     }
-    if (spread.relative) {
-        checkSpread(spread.at(1), 1);
+    if (const auto problem = energySpreadProblem(spread)) {
+        throw std::invalid_argument(*problem);
     }
     const double lowest = ranges.rangeInSpan(RangeKind::Csda, ranges.firstEnergyMeV());
     const double highest = ranges.lastRange(RangeKind::Csda);

@@ -389,6 +389,18 @@ std::optional<std::string> energySpreadProblem(double spreadMeV, double beamEner
            "for a spread small next to the energy";
 }
 
+std::optional<std::string> energySpreadProblem(const EnergySpread& spread)
+{
+    if (!spread.relative || spread.fraction <= kMaxEnergySpreadFraction) {
+        return std::nullopt;
+    }
+    return "an energy spread of " + shortestNumberText(spread.fraction * 100) +
+           " % of the beam's energy is more than the " +
+           shortestNumberText(kMaxEnergySpreadFraction * 100) +
+           " % the model takes: it widens the curve by the spread to first order, which holds "
+           "only for a spread small next to the energy";
+}
+
 double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCubeRootA)
 {
     return kWaterFluenceLossCm2PerG * meanInverseCubeRootA / waterMeanInverseCubeRootA;

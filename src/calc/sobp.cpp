@@ -355,6 +355,11 @@ Sobp computeSobp(const PathLengthTable& ranges, const StragglingTable& stragglin
                  const EnergySpread& spread, const SobpOptions& options)
 {
     checkInterval(fromGPerCm2, toGPerCm2, options.stepGPerCm2);
+    // Before the deepest peak is sought: a spread that widens the peaks without bound would
+    // send the search to ever higher energies and name one of them.
+    if (const auto problem = energySpreadProblem(spread)) {
+        throw std::invalid_argument(*problem);
+    }
     if (options.spacingGPerCm2 < 0 || !std::isfinite(options.spacingGPerCm2)) {
         throw std::invalid_argument("the spacing of the peaks must be above zero");
     }

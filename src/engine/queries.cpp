@@ -954,11 +954,18 @@ EnergySpread spreadForm(const QueryOptions& options)
     if (!options.energySpread) {
         return {};
     }
+    EnergySpread spread;
     try {
-        return readEnergySpread(*options.energySpread);
+        spread = readEnergySpread(*options.energySpread);
     } catch (const QuantityError& error) {
         throw Error(ErrorKind::Usage, "energy spread " + std::string(error.what()));
     }
+    // A percentage beyond the model's bound is so at any energy: said before a search or a
+    // set of peaks would name some energy it reached.
+    if (const std::optional<std::string> problem = energySpreadProblem(spread)) {
+        throw Error(ErrorKind::Data, *problem);
+    }
+    return spread;
 }
 
 // The core's refusals of what the model cannot answer, as refusals of the data.
@@ -977,6 +984,20 @@ auto answered(F&& compute) -> decltype(compute())
 const char* levelOption(DistalLevel level)
 {
     return level == DistalLevel::R90 ? "--r90" : "--r80";
+}
+
+// answered, the refusal led by the values as they were typed: the core's searches speak in
+// g/cm2, which for anything but water is not the length the user gave.
+template <typename F>
+auto answeredFor(const std::string& given, F&& compute) -> decltype(compute())
+{
+    try {
+        return compute();
+    } catch (const OutOfSpanError& error) {
+        throw Error(ErrorKind::Data, given + ": " + error.what());
+    } catch (const std::invalid_argument& error) {
+        throw Error(ErrorKind::Data, given + ": " + error.what());
+    }
 }
 
 // The LET at the curve's peak and R80, added to its figures.
@@ -1040,9 +1061,18 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
     if (beam.falloff) {
         measuredFalloff = toBase(beam.falloff->value, *beam.falloff->unit, density);
     }
+    std::string typed;
+    if (search) {
+        typed = std::string(levelOption(beam.level)) + " " +
+                quantityText(beam.distalDepth->value, *beam.distalDepth->unit);
+    }
+    if (beam.falloff) {
+        typed += std::string(typed.empty() ? "" : " ") + "--falloff " +
+                 quantityText(beam.falloff->value, *beam.falloff->unit);
+    }
     if (search) {
         measuredDepth = toBase(beam.distalDepth->value, *beam.distalDepth->unit, density);
-        found = answered([&] {
+        found = answeredFor(typed, [&] {
             return beam.falloff
                        ? beamForDistalDepthAndFalloff(ranges, table, beam.level, measuredDepth,
                                                       measuredFalloff, model)
@@ -1057,7 +1087,7 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
             refuseFirstEnergy(*given, m);
         }
         if (beam.falloff) {
-            found = answered([&] {
+            found = answeredFor(typed, [&] {
                 return energySpreadForFalloff(ranges, table, energy, measuredFalloff, model);
             });
             model.energySpreadMeV = found->energySpreadMeV;
@@ -1240,8 +1270,10 @@ Report sobpQuery(const Material& m, const QuantityText& fromText, const Quantity
     const DepthStep step = depthStepOf(m, options, deepest);
     sobpOptions.stepGPerCm2 = step.gPerCm2;
     const EnergySpread spread = spreadForm(options);
-    const Sobp sobp =
-        answered([&] { return computeSobp(ranges, table, from, to, model, spread, sobpOptions); });
+    const Sobp sobp = answeredFor(
+        "--from " + quantityText(fromText.value, *fromText.unit) + " --to " +
+            quantityText(toText.value, *toText.unit),
+        [&] { return computeSobp(ranges, table, from, to, model, spread, sobpOptions); });
     const Unit& unit = lengthUnitOr(options);
     Report report = curve ? sobpCurveReport(sobp, model, m.provenance(), unit,
                                             fluenceLossSourceOf(nuclei), zOverANote(m, options))

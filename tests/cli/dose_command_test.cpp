@@ -446,6 +446,23 @@ TEST_F(BundledCommand, BeamFormsTheyCannotTakeAreRefused)
         {{"sobp", "water", "--from", "10cm"}, 2, "sobp takes the plateau as --from Z1 --to Z2"},
         {{"sobp", "water", "--from", "15cm", "--to", "10cm"}, 2, "the plateau must run"},
         {{"let", "water", "150", "--let"}, 2, "--let applies to bragg only"},
+        // A percentage beyond the model's bound, said as given (not of some energy a search
+        // or the deepest peak reached: "0.2 MeV ... 1 MeV", "39 MeV ... 195 MeV").
+        {{"bragg", "water", "--r80", "15cm", "--energy-spread", "20%"},
+         1,
+         "an energy spread of 20 % of the beam's energy is more than the 10 % the model takes"},
+        {{"sobp", "water", "--from", "10cm", "--to", "15cm", "--energy-spread", "20%"},
+         1,
+         "an energy spread of 20 % of the beam's energy is more than the 10 % the model takes"},
+        // Lengths the searches cannot meet, led by the length typed: in lead 200 cm is
+        // 2270 g/cm2, the unit the searches work in.
+        {{"sobp", "lead", "--from", "1cm", "--to", "200cm"},
+         1,
+         "--from 1 cm --to 200 cm: a plateau ending at 2270 g/cm2 is beyond"},
+        {{"bragg", "lead", "--r80", "1e-7cm"}, 1, "--r80 1e-07 cm: an R80 of"},
+        {{"bragg", "lead", "150", "--falloff", "0.1mm"},
+         1,
+         "--falloff 0.1 mm: a distal fall-off of 0.1135 g/cm2 is narrower"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
