@@ -928,6 +928,23 @@ DepthStep depthStepOf(const Material& m, const QueryOptions& options, double cur
                     quantityText(kDefaultDepthStepMm, *stepText.unit) +
                     ": the finest of 1, 2 or 5 times a power of ten that gives the curve at most " +
                     shortestNumberText(kMaxDepths) + " depths";
+    } else if (!options.depthStep && curveGPerCm2 > 0 && depthsAt(stepText) < kMinDepths) {
+        // Nor is it one for a short curve, which it would write in a handful of rows that
+        // miss the peak: 0.05, 0.02, 0.01, 0.005 ... mm, the coarsest that gives the curve
+        // kMinDepths. Each is a small integer over a power of ten, so that it reads as typed.
+        for (int power = 2; power < 300 && depthsAt(stepText) < kMinDepths; ++power) {
+            for (const double factor : {5.0, 2.0, 1.0}) {
+                stepText.value = factor / std::pow(10.0, power);
+                if (depthsAt(stepText) >= kMinDepths) {
+                    break;
+                }
+            }
+        }
+        step.note = "depth step " + quantityText(stepText.value, *stepText.unit) + " instead of " +
+                    quantityText(kDefaultDepthStepMm, *stepText.unit) +
+                    ": the coarsest of 1, 2 or 5 times a power of ten that gives the curve at "
+                    "least " +
+                    shortestNumberText(kMinDepths) + " depths";
     }
     step.gPerCm2 = toBase(stepText.value, *stepText.unit, density);
     const double depths = depthsAt(stepText);

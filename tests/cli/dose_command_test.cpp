@@ -248,6 +248,41 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
         hasLine(lead.comments, "primary fluence falling linearly with depth: beta = 0.004"));
 }
 
+// The default 0.1 mm would write a 5 MeV curve in water (0.36 mm long) in five rows that miss
+// its peak, and the depth-dose window draws those rows: a short curve takes a finer step, says
+// which, and its rows show the peak the figures give.
+TEST_F(BundledCommand, TheDefaultStepShowsTheCurveOfAShortRange)
+{
+    struct Case {
+        const char* energy;
+        const char* stepNote;  // the step taken instead of 0.1 mm, or nullptr
+    };
+    const Case cases[] = {{"1", "depth step 5e-05 mm instead of 0.1 mm"},
+                          {"5", "depth step 5e-04 mm instead of 0.1 mm"},
+                          {"60", "depth step 0.05 mm instead of 0.1 mm"},
+                          {"150", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        const CsvContent csv = csvOf(run({"bragg", "water", c.energy, "--format", "csv"}));
+        ASSERT_GE(csv.rows.size(), 401u);
+        EXPECT_EQ(hasLine(csv.comments, c.stepNote ? c.stepNote : "depth step"),
+                  c.stepNote != nullptr);
+        std::size_t top = 1;
+        for (std::size_t i = 1; i < csv.rows.size(); ++i) {
+            if (number(csv.rows[i][3]) > number(csv.rows[top][3])) {
+                top = i;
+            }
+        }
+        const double step = number(csv.rows[2][0]) - number(csv.rows[1][0]);
+        EXPECT_NEAR(number(csv.rows[top][0]), figure(csv, "peak_depth [cm]"), step);
+        EXPECT_GT(number(csv.rows[top][3]), 0.99);
+    }
+    // A step that is given is kept, however coarse.
+    const CsvContent given = csvOf(run({"bragg", "water", "5", "--step", "0.1mm", "--format=csv"}));
+    EXPECT_EQ(given.rows.size(), 6u);
+    EXPECT_FALSE(hasLine(given.comments, "depth step"));
+}
+
 // A material given by its composition works in the layers of slab and wet, and a bundled
 // material takes another density, which every length and the provenance use.
 TEST_F(BundledCommand, LayersTakeComputedMaterialsAndNamedOnesAnotherDensity)
