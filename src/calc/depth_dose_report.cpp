@@ -310,7 +310,8 @@ void addSobpNotes(Report& report, const Sobp& sobp, const DepthDoseModel& model,
     report.notes.emplace_back(
         "spread-out Bragg peak: pristine peaks on a grid of CSDA ranges, the deepest with its "
         "maximum at the plateau's end; weights by non-negative least squares of the summed "
-        "dose to a constant at the grid depths of the plateau (where that leaves it beyond "
+        "dose to a constant at the depths of the plateau on a grid of an eighth of the "
+        "narrowest peak's sigma or finer, whatever the rows' step (where that leaves it beyond "
         "+-2 %, the depths re-weighted by their deviation, Lawson, towards the flattest); a "
         "weight is the share of the protons; "
         "flatness = (max - min) / (max + min) over the plateau; distal depths where the dose "
