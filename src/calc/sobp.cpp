@@ -423,9 +423,12 @@ Sobp computeSobp(const PathLengthTable& ranges, const StragglingTable& stragglin
     // thousandth of that length.
     const auto peakCurve = [&](double csdaRange) {
         if (!(csdaRange > lowest) || csdaRange > highest) {
-            throw OutOfSpanError("a plateau ending at " + plainNumberText(toGPerCm2) +
-                                 " g/cm2 is beyond what beams of " + ranges.materialName() +
-                                 "'s table reach");
+            throw OutOfSpanError(
+                "a plateau ending at " + plainNumberText(toGPerCm2) + " g/cm2 is " +
+                (csdaRange > highest ? "beyond what beams of " : "shallower than any beam of ") +
+                ranges.materialName() + "'s table " + (csdaRange > highest ? "reach" : "reaches") +
+                " (" + plainNumberText(ranges.firstEnergyMeV()) + " to " +
+                plainNumberText(ranges.lastEnergyMeV()) + " MeV)");
         }
         const double energy = ranges.energyInSpan(RangeKind::Csda, csdaRange);
         DepthDoseModel m = model;

@@ -494,7 +494,11 @@ TEST_F(BundledCommand, BeamFormsTheyCannotTakeAreRefused)
         {{"sobp", "lead", "--from", "1cm", "--to", "200cm"},
          1,
          "--from 1 cm --to 200 cm: a plateau ending at 2270 g/cm2 is beyond"},
-        {{"bragg", "lead", "--r80", "1e-7cm"}, 1, "--r80 1e-07 cm: an R80 of"},
+        {{"bragg", "lead", "--r80", "1e-7cm"},
+         1,
+         "--r80 1e-07 cm: an R80 of 1.135E-06 g/cm2 is shallower than any beam of Lead's table "
+         "reaches"},
+        {{"sobp", "water", "--from", "0", "--to", "1e-9cm"}, 1, "is shallower than any beam of"},
         {{"bragg", "lead", "150", "--falloff", "0.1mm"},
          1,
          "--falloff 0.1 mm: a distal fall-off of 0.1135 g/cm2 is narrower"},
