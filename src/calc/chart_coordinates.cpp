@@ -19,7 +19,12 @@ double curveX(double energyMeV)
 }
 double curveY(double stoppingMeVCm2PerG)
 {
-    return std::numbers::ln10 * 4.0 + std::log(stoppingMeVCm2PerG);
+    return curveY(stoppingMeVCm2PerG, 0);
+}
+double curveY(double stoppingMeVCm2PerG, int decadeShift)
+{
+    // At a shift of 0 the factor is 4.0 exactly: the unshifted chart, bit for bit.
+    return std::numbers::ln10 * (4.0 - decadeShift) + std::log(stoppingMeVCm2PerG);
 }
 double markerX(double energyMeV)
 {
@@ -27,12 +32,53 @@ double markerX(double energyMeV)
 }
 double markerY(double stoppingMeVCm2PerG)
 {
-    return std::log(stoppingMeVCm2PerG) + kMarkerYOffset;
+    return markerY(stoppingMeVCm2PerG, 0);
+}
+double markerY(double stoppingMeVCm2PerG, int decadeShift)
+{
+    // The offset less 0.0 is the offset itself at a shift of 0.
+    return std::log(stoppingMeVCm2PerG) + (kMarkerYOffset - std::numbers::ln10 * decadeShift);
 }
 
 double gridLinePosition(int decade, int step)
 {
     return std::numbers::ln10 * decade + std::log(static_cast<double>(step));
+}
+
+int stoppingDecadeShift(const MaterialTable& table)
+{
+    if (!table.projectile().energyPerNucleon()) {
+        return 0;  // a proton's chart is the fixed one, whatever its table holds
+    }
+    double highest = 0;
+    for (int row = 1; row <= kTableRows; ++row) {
+        const double total = table.stopping(StoppingKind::Total, row);
+        if (std::isfinite(total) && total > highest) {
+            highest = total;
+        }
+    }
+    if (highest <= 0) {
+        return 0;
+    }
+    const auto inside = [highest](int shift) {
+        return static_cast<float>(curveY(highest, shift)) <= kPlotTop;
+    };
+    // The decades above the plot's top, then the rounding of the comparison in single
+    // precision settled by a step either way.
+    const double above = (curveY(highest, 0) - kPlotTop) / std::numbers::ln10;
+    int shift = above > 0 ? static_cast<int>(std::ceil(above)) : 0;
+    while (!inside(shift)) {
+        ++shift;
+    }
+    while (shift > 0 && inside(shift - 1)) {
+        --shift;
+    }
+    return shift;
+}
+
+std::string stoppingTickExponent(int decade, int decadeShift)
+{
+    return std::to_string(decade - 4 + decadeShift);
 }
 
 PixelPoint toPixel(ChartPoint point)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -46,6 +47,10 @@ double curveY(double stoppingMeVCm2PerG);
 // Marker mapping for the crosshair and the nearest-row search.
 double markerX(double energyMeV);
 double markerY(double stoppingMeVCm2PerG);
+// The same on a stopping-power axis moved up by decadeShift whole decades: the plot's lower
+// edge stands at 10^(decadeShift - 4) MeV cm2/g. A shift of 0 is the mapping above, exactly.
+double curveY(double stoppingMeVCm2PerG, int decadeShift);
+double markerY(double stoppingMeVCm2PerG, int decadeShift);
 // Grid line of step (1 to 10) within decade (from 0): ln(10) * decade + ln(step).
 double gridLinePosition(int decade, int step);
 
@@ -80,6 +85,19 @@ inline constexpr std::array<TickLabel, 9> kStoppingTickLabels{{
     {{-1.1f, 16.4f}, "3"},
     {{-1.1f, 18.7f}, "4"},
 }};
+
+// The whole decades (0 or more) by which the stopping-power axis of an ion's chart moves up:
+// the fewest that bring its highest total stopping power inside the plot area, at or below
+// kPlotTop (9795 MeV cm2/g unshifted). Helium and carbon fit the fixed eight decades (shift 0);
+// the electronic stopping of oxygen and heavier ions peaks above them (uranium's in water near
+// 10^5). The grid, the label places and the plot stay; only the decades move, so a heavy ion's
+// nuclear stopping at the top energies may fall below the axis and is masked there like any
+// curve. A proton table's chart is always the fixed one (shift 0), as is the chart of a table
+// without a positive, finite total stopping power.
+int stoppingDecadeShift(const MaterialTable& table);
+// The exponent text of stopping-power label k (0 to 8, the rows of kStoppingTickLabels) on an
+// axis moved up by decadeShift decades: "-4" to "4" unshifted, "-2" to "6" at a shift of 2.
+std::string stoppingTickExponent(int decade, int decadeShift);
 
 // Navy strips that mask what the grid and curves draw above and below the plot area.
 inline constexpr ChartPoint kUpperStripCorner1{0.0f, 18.4f};

@@ -5,6 +5,7 @@
 #include "calc/path_length.h"
 #include "calc/units.h"
 #include "text/number_text.h"
+#include "text/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +112,10 @@ std::optional<std::string_view> perNucleonUnitText(std::string_view rest)
 std::string notAnEnergyMessage(const MaterialTable& table, std::string_view typed,
                                std::string_view number, std::string_view rest)
 {
+    // Quoted by characters, not bytes: a cut inside a character would show as a broken one.
     constexpr std::size_t kShownLength = 40;
-    std::string shown(typed.substr(0, kShownLength));
-    if (typed.size() > kShownLength) {
+    std::string shown = repairedUtf8(typed, kShownLength);
+    if (repairedUtf8(typed, kShownLength + 1).size() > shown.size()) {
         shown += "...";
     }
     std::string message;
@@ -124,8 +126,8 @@ std::string notAnEnergyMessage(const MaterialTable& table, std::string_view type
                   std::string(number) + "." + std::string(rest.substr(1)) + ", not " +
                   std::string(number) + std::string(rest) + ").";
     } else {
-        message = "\"" + shown + "\" is not an energy: \"" +
-                  std::string(rest.substr(0, kShownLength)) + "\" is not an energy unit.";
+        message = "\"" + shown + "\" is not an energy: \"" + repairedUtf8(rest, kShownLength) +
+                  "\" is not an energy unit.";
     }
     const double first = std::max(kQueryEnergyMin, table.energy(1));
     const double last = std::min(kQueryEnergyMax, table.energy(kTableRows));

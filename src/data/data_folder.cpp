@@ -88,7 +88,10 @@ std::vector<MaterialFileName> listMaterialFileNames(
         const int folderDescriptor = ::dirfd(files);
         while (const dirent* item = ::readdir(files)) {
             const std::string_view rawName(item->d_name);
-            if (!endsWithFolded(rawName, extension)) {
+            // Hidden files are no tables of the folder: "*.ke" matches no name with a leading
+            // dot, as in a shell, and the "._Water, Liquid.kem" that a Mac leaves beside every
+            // file it copies would otherwise make each material's name ambiguous.
+            if (!endsWithFolded(rawName, extension) || rawName.front() == '.') {
                 continue;
             }
             // Follows symbolic links: a link to a file counts, a dangling link or a loop does

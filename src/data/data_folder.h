@@ -36,7 +36,8 @@ struct MaterialFileEntry {
     std::size_t folderIndex = 0;  // which of the folders listed holds it
 };
 // The regular files in folder whose names end in extension, letters compared regardless of
-// case, sorted by case-folded name (ASCII letters only). A folder that cannot be read gives an
+// case, and do not begin with a dot (hidden files), sorted by case-folded name (ASCII letters
+// only). A folder that cannot be read gives an
 // empty list. Symbolic links count when they lead to a regular file.
 std::vector<MaterialFileEntry> listMaterialFileEntries(const std::filesystem::path& folder,
                                                        std::string_view extension);

@@ -40,8 +40,23 @@ std::string withExtension(std::string_view path, std::string_view extension)
     const std::size_t slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
-    return hasExtension ? std::string(path) : std::string(path) + std::string(extension);
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return std::string(path) + std::string(extension);
+    }
+    // What follows the last dot is an extension only where it looks like one ("txt", "mp4",
+    // "7z"): a few letters and digits, at least one a letter. A name with a number or a
+    // bracket after its dot ("water 1.5", "Carbon (density2.0g_cm3)") has none.
+    const std::string_view suffix = name.substr(dot + 1);
+    constexpr std::size_t kMaxExtensionLength = 6;
+    bool letter = false;
+    bool onlyLettersAndDigits = suffix.size() <= kMaxExtensionLength;
+    for (const char c : suffix) {
+        const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        letter = letter || isLetter;
+        onlyLettersAndDigits = onlyLettersAndDigits && (isLetter || (c >= '0' && c <= '9'));
+    }
+    return letter && onlyLettersAndDigits ? std::string(path)
+                                          : std::string(path) + std::string(extension);
 }
 
 std::string fileNameProblem(std::string_view fileName)

@@ -16,7 +16,9 @@ std::string proposedFileName(std::string_view materialName, std::string_view ext
                              std::string_view fallback);
 
 // path with extension (".csv") appended when its file name has no extension of its own; a
-// name ending in a dot or starting with one ("notes.", ".profile") counts as having none.
+// name ending in a dot or starting with one ("notes.", ".profile") counts as having none, and
+// so does one whose last dot is followed by anything but a few letters and digits with a letter
+// among them ("water 1.5", "Carbon (density2.0g_cm3)").
 std::string withExtension(std::string_view path, std::string_view extension);
 
 // Why fileName (one name, UTF-8, no folder) cannot be a file that the lists show, said as the

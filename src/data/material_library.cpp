@@ -64,6 +64,28 @@ bool isRegularFile(const std::filesystem::path& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
+// Why the entry at path, which is there but is not a regular file nor a link to one, cannot be
+// read as a table; nothing when there is no entry or it is a usable file.
+std::optional<std::string> unusableEntryProblem(const std::filesystem::path& path)
+{
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return std::nullopt;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        // A link to a file that is gone, or a loop of links.
+        return "the file cannot be opened (" + std::generic_category().message(errno) + ")";
+    }
+    if (S_ISREG(target.st_mode)) {
+        return std::nullopt;
+    }
+    if (S_ISDIR(target.st_mode)) {
+        return std::string("this is a folder, not a material table file");
+    }
+    return std::string("this is a device, a pipe or a socket, not a material table file");
+}
+
 bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     if (a.lexically_normal() == b.lexically_normal()) {
@@ -394,9 +416,9 @@ public:
         }
         checkGivenFolders();
         if (auto exact = exactFileName()) {
-            return *exact;
+            return earlierFolderFirst(std::move(*exact));
         }
-        return byRules();
+        return earlierFolderFirst(byRules());
     }
 
 private:
@@ -430,6 +452,11 @@ private:
         }
         const std::filesystem::path path(m_text);
         if (!isRegularFile(path)) {
+            // A path that leads to something other than a table is the user's mistake to be
+            // told, not a name to look for ("no material is called 'tables/water.kem'").
+            if (const std::optional<std::string> problem = unusableEntryProblem(path)) {
+                throw MaterialFileError(fileLabel(path), 0, *problem);
+            }
             return std::nullopt;
         }
         MaterialMatch match;
@@ -455,7 +482,7 @@ private:
 
     // The file names the query would be as typed, tried in each folder without listing it: the
     // common case of a program that is handed a file name costs a few stats.
-    std::optional<MaterialMatch> exactFileName() const
+    std::optional<MaterialMatch> exactFileName()
     {
         if (m_text.find('/') != std::string::npos || m_text == "." || m_text == "..") {
             return std::nullopt;
@@ -474,6 +501,11 @@ private:
             for (const std::string& name : names) {
                 if (isRegularFile(folder.path / name)) {
                     found.push_back(name);
+                } else if (!m_unusable) {
+                    if (std::optional<std::string> problem =
+                            unusableEntryProblem(folder.path / name)) {
+                        m_unusable = MaterialFileError(repairedUtf8(name), 0, std::move(*problem));
+                    }
                 }
             }
             if (found.size() > 1) {
@@ -559,6 +591,72 @@ private:
         refuseUnknown(key);
     }
 
+    // A table of an earlier folder that has the very name typed, as its file name or its
+    // material's, comes before the match of a later folder: a table called "Aluminum" in a folder
+    // given with --data or in the user's folder is the one "aluminum" means, whatever its file
+    // is called, and the later folder's is named as hidden by it. Tables for another projectile
+    // than the one asked do not count. Costs a listing and header reads of the earlier folders
+    // only where the match is not in the first folder searched.
+    MaterialMatch earlierFolderFirst(MaterialMatch match)
+    {
+        if (!match.folder) {
+            return match;
+        }
+        std::size_t hitFolder = 0;
+        while (hitFolder < m_searchPath.folders.size() &&
+               m_searchPath.folders[hitFolder] != *match.folder) {
+            ++hitFolder;
+        }
+        std::vector<std::size_t> earlier;
+        for (const std::size_t i : m_folders) {
+            if (i < hitFolder) {
+                earlier.push_back(i);
+            }
+        }
+        if (earlier.empty()) {
+            return match;
+        }
+        if (m_candidates.empty()) {
+            m_candidates = candidatesOf(m_searchPath, earlier);
+        }
+        const std::string key = materialNameKey(m_text);
+        const TableProjectile asked = m_projectile.value_or(TableProjectile{});
+        // Folder by folder, and in a folder the rules' order: its file names, then its names.
+        std::optional<MaterialMatch> earlierMatch;
+        for (std::size_t k = 0; k < earlier.size() && !earlierMatch; ++k) {
+            std::vector<std::size_t> byFile;
+            std::vector<std::size_t> byName;
+            for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+                Candidate& c = m_candidates[i];
+                if (c.file.folder != earlier[k]) {
+                    continue;
+                }
+                readHeader(c);
+                if (c.projectile.chargeNumber != asked.chargeNumber ||
+                    c.projectile.massNumber != asked.massNumber) {
+                    continue;
+                }
+                if (c.stemKey == key) {
+                    byFile.push_back(i);
+                } else if (!c.nameKey.empty() && c.nameKey == key) {
+                    byName.push_back(i);
+                }
+            }
+            earlierMatch = !byFile.empty() ? decide(byFile, fileKeyOf) : decide(byName, nameKeyOf);
+        }
+        if (!earlierMatch) {
+            return match;
+        }
+        match.shadows.insert(match.shadows.begin(), *match.folder);
+        for (const DataFolder& folder : match.shadows) {
+            if (std::find(earlierMatch->shadows.begin(), earlierMatch->shadows.end(), folder) ==
+                earlierMatch->shadows.end()) {
+                earlierMatch->shadows.push_back(folder);
+            }
+        }
+        return *earlierMatch;
+    }
+
     template <typename Predicate>
     std::vector<std::size_t> matching(Predicate predicate) const
     {
@@ -626,6 +724,14 @@ private:
 
     [[noreturn]] void refuseUnknown(const std::string& key)
     {
+        // The file of the very name typed is there but cannot be read (a link to a file that
+        // is gone, a folder): that, not a list of other names, is the answer.
+        if (!m_unusable) {
+            m_unusable = unusableNamesake(key);
+        }
+        if (m_unusable) {
+            throw *m_unusable;
+        }
         std::string message = "no material is called '" + queryText() + "'";
         if (m_candidates.empty()) {
             throw MaterialLookupError(message + "; " + noMaterialsReason());
@@ -672,6 +778,31 @@ private:
             which.push_back(i);
         }
         throw MaterialLookupError(message + "; did you mean:" + listed(m_candidates, which));
+    }
+
+    // The first entry of the folders whose file name has the key but which the listing left out
+    // as no table file. Read only when nothing matched, so a lookup that succeeds never pays.
+    std::optional<MaterialFileError> unusableNamesake(const std::string& key) const
+    {
+        for (const std::size_t i : m_folders) {
+            std::error_code error;
+            for (std::filesystem::directory_iterator entry(m_searchPath.folders[i].path, error),
+                 end;
+                 !error && entry != end; entry.increment(error)) {
+                const std::string name = repairedUtf8(entry->path().filename().string());
+                if (name.front() == '.' || (!endsWithFolded(name, kElementExtension) &&
+                                            !endsWithFolded(name, kCompoundExtension))) {
+                    continue;
+                }
+                if (materialNameKey(name) != key && materialNameKey(stem(name)) != key) {
+                    continue;
+                }
+                if (std::optional<std::string> problem = unusableEntryProblem(entry->path())) {
+                    return MaterialFileError(name, 0, std::move(*problem));
+                }
+            }
+        }
+        return std::nullopt;
     }
 
     std::string queryText() const
@@ -722,6 +853,8 @@ private:
     std::vector<std::size_t> m_folders;
     std::vector<Candidate> m_candidates;
     std::optional<TableProjectile> m_projectile;
+    // The first entry of a name tried by exactFileName that is there but is not a table file.
+    std::optional<MaterialFileError> m_unusable;
 };
 
 }  // namespace
@@ -790,7 +923,11 @@ LoadedMaterialFile readMaterialFile(const std::filesystem::path& path, bool with
     if (withSha256) {
         material.sha256 = sha256Hex(bytes);
     }
-    material.source = repairedUtf8(bytes.substr(0, bytes.find_first_of("\r\n")));
+    std::string_view lineOne = std::string_view(bytes).substr(0, bytes.find_first_of("\r\n"));
+    if (lineOne.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        lineOne.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    material.source = tableLineText(lineOne);
     return material;
 }
 

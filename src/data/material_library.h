@@ -139,7 +139,8 @@ public:
     //  - the unique beginning of a file name or material name;
     //  - every word of the query a word of one material's name.
     // Where two folders hold the same name, the earlier folder of the search path wins and
-    // the match lists the others in shadows. With a projectile, of several tables at one step
+    // the match lists the others in shadows: a table of an earlier folder whose file name or
+    // material name is the query (by key) comes before any later folder's match. With a projectile, of several tables at one step
     // (in one folder or several) those for that projectile count, else the proton's: an ion's
     // table shares its material's name with the proton's. Several materials at one step, or
     // none at all, throw MaterialLookupError listing at most kMaxListedCandidates (the nearest

@@ -6,6 +6,7 @@
 #include "text/number_text.h"
 #include "text/utf8_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -29,6 +30,68 @@ constexpr std::size_t kRowFields = 7;
 constexpr std::size_t kQuotedFieldLength = 24;
 
 using RowValues = std::array<double, kRowFields>;
+
+// Whether bytes are well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;  // the bounds of the second byte
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F (0: undefined).
+constexpr std::array<char16_t, 32> kWindows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void appendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 [[noreturn]] void fail(std::string_view file, int line, std::string problem)
 {
@@ -203,12 +266,43 @@ private:
             }
             ++m_position;
             ++m_line;
-            if (*p == '\r' && (m_position < m_chunk.size() || refill()) &&
-                m_chunk[m_position] == '\n') {
-                ++m_position;
+            if (*p == '\r') {
+                skipRestOfLineEnd();
             }
             return true;
         }
+    }
+
+    // After a CR that ended a line: an LF after it belongs to the same line end, and so does
+    // CR LF, the line end of a CR LF file whose line ends were converted once more (a Windows
+    // file checked in or sent as text again). A CR not followed by LF still ends a line of its
+    // own.
+    void skipRestOfLineEnd()
+    {
+        const std::size_t ahead = available(2);
+        if (ahead >= 1 && m_chunk[m_position] == '\n') {
+            ++m_position;
+        } else if (ahead >= 2 && m_chunk[m_position] == '\r' && m_chunk[m_position + 1] == '\n') {
+            m_position += 2;
+        }
+    }
+
+    // Makes up to count bytes readable from m_position on, joining what is left of the block
+    // with the next one where the two bytes of a line end straddle blocks; how many there are.
+    std::size_t available(std::size_t count)
+    {
+        while (m_chunk.size() - m_position < count) {
+            std::string joined(m_chunk.substr(m_position));
+            const std::string_view next = m_source.next();
+            joined.append(next);
+            m_joined = std::move(joined);
+            m_chunk = m_joined;
+            m_position = 0;
+            if (next.empty()) {
+                break;
+            }
+        }
+        return std::min(count, m_chunk.size() - m_position);
     }
 
     bool refill()
@@ -223,6 +317,8 @@ private:
     std::string_view m_chunk;
     std::size_t m_position = 0;
     int m_line = 0;
+    // Where a line end straddled two blocks: the rest of the one and the next, joined.
+    std::string m_joined;
 };
 
 std::string quoted(std::string_view field)
@@ -241,7 +337,14 @@ std::string countText(std::size_t count)
     return count == 1 ? "1 number" : std::to_string(count) + " numbers";
 }
 
-// The numbers of one line. A field ends at a space, a comma or the line end; spaces around a
+// Spaces and tabs both separate fields: a table pasted through a spreadsheet or aligned in an
+// editor has tabs between its columns, and nothing else a tab could mean in a number line.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The numbers of one line. A field ends at a blank, a comma or the line end; blanks around a
 // single comma are allowed, so "1, 2" and "1 2" read alike, but two commas in a row leave an
 // empty field, which is refused. Keeps the first values.size() numbers and returns how many
 // fields there were; every field is checked, kept or not.
@@ -253,7 +356,7 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto skipSpaces = [&] {
-        while (i < n && text[i] == ' ') {
+        while (i < n && isBlank(text[i])) {
             ++i;
         }
     };
@@ -268,8 +371,8 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
         bool tooLarge = false;
         const std::size_t length = readLeadingDecimal(text.substr(start), value, tooLarge);
         i = start + length;
-        if (length == 0 || (i < n && text[i] != ' ' && text[i] != ',')) {
-            while (i < n && text[i] != ' ' && text[i] != ',') {
+        if (length == 0 || (i < n && !isBlank(text[i]) && text[i] != ',')) {
+            while (i < n && !isBlank(text[i]) && text[i] != ',') {
                 ++i;
             }
             fail(file, line, quoted(text.substr(start, i - start)) + " is not a number");
@@ -290,6 +393,20 @@ std::size_t readNumbers(std::string_view text, std::array<double, N>& values, st
     return count;
 }
 
+// For a line whose count of numbers is wrong: a comma between two digits is most likely a
+// decimal comma (a spreadsheet's export in a locale that writes 2,699), which splits a number.
+std::string decimalCommaHint(std::string_view text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1])) {
+            return "; a comma separates two numbers: decimals are written with a point (2.699, "
+                   "not 2,699)";
+        }
+    }
+    return {};
+}
+
 double readDensity(const std::string& text, std::string_view file)
 {
     std::array<double, 1> density{};
@@ -297,7 +414,7 @@ double readDensity(const std::string& text, std::string_view file)
     if (count != 1) {
         fail(file, kDensityLine,
              (count == 0 ? std::string("no number") : countText(count)) +
-                 " where the density, one number, is expected");
+                 " where the density, one number, is expected" + decimalCommaHint(text));
     }
     // Lengths are areal densities divided by it: a density of zero or below makes every
     // range in cm infinite or negative. (Every number read is finite.)
@@ -306,6 +423,17 @@ double readDensity(const std::string& text, std::string_view file)
              "the density " + plainNumberText(density[0]) + " g/cm3 is not above zero");
     }
     return density[0];
+}
+
+// Whether text is exactly count numbers, for the hint of a message about a misplaced line.
+bool holdsNumbers(const std::string& text, std::size_t count)
+{
+    std::array<double, kRowFields> values{};
+    try {
+        return readNumbers(text, values, {}, 0) == count;
+    } catch (const MaterialFileError&) {
+        return false;
+    }
 }
 
 // An ion's table opens line 1 with "Projectile NAME (": the name is read as users type it.
@@ -330,25 +458,57 @@ TableProjectile readProjectile(std::string_view line, std::string_view file)
     return projectile;
 }
 
+// Line 1 without the UTF-8 byte order mark that Windows editors put before a file's first
+// character (it would hide an ion's "Projectile" and make its table a proton's). A file in
+// UTF-16, as Windows also saves text, has a NUL byte in every character and cannot be read.
+std::string_view lineOneText(std::string_view line, std::string_view file)
+{
+    if (line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        return line.substr(kUtf8ByteOrderMark.size());
+    }
+    if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF") {
+        fail(file, 1,
+             "the file is UTF-16 text (it begins with the byte order mark " +
+                 std::string(line[0] == '\xFF' ? "FF FE" : "FE FF") +
+                 "); a material table file is plain text: save it as UTF-8 or ASCII");
+    }
+    return line;
+}
+
 // Line 1 the projectile if it names one, line 2 the name, line 3 the density.
 MaterialHeader readHeader(LineReader& reader)
 {
     MaterialHeader header{};
     std::string line;
     reader.require(&line, "but the name is on line 2");
-    header.projectile = readProjectile(line, reader.file());
+    header.projectile = readProjectile(lineOneText(line, reader.file()), reader.file());
     reader.require(&line, "but the name is on line 2");
-    header.name = repairedUtf8(line);
+    header.name = tableLineText(line);
+    const std::string nameLine = line;
     reader.require(&line, "but the density is on line 3");
-    header.density = readDensity(line, reader.file());
+    try {
+        header.density = readDensity(line, reader.file());
+    } catch (const MaterialFileError& error) {
+        // A file written without the description line has its density where the name goes.
+        if (holdsNumbers(nameLine, 1)) {
+            fail(reader.file(), kDensityLine,
+                 error.problem() +
+                     "; line 2 holds a number, but line 1 is a description, line 2 the name and "
+                     "line 3 the density: is line 1 missing?");
+        }
+        throw;
+    }
     return header;
 }
 
-void skipHeadings(LineReader& reader)
+// Lines 4 to 6; true when line 6 holds the seven numbers of a row (one heading line too few).
+bool skipHeadings(LineReader& reader)
 {
+    std::string line;
     for (int i = 0; i < 3; ++i) {
-        reader.require(nullptr, "but the table's rows are on lines 7 to 138");
+        reader.require(&line, "but the table's rows are on lines 7 to 138");
     }
+    return holdsNumbers(line, kRowFields);
 }
 
 // One row line: seven numbers.
@@ -360,7 +520,7 @@ RowValues readRow(const std::string& text, std::string_view file, int line)
         fail(file, line, "an empty line where a row of 7 numbers is expected");
     }
     if (count != kRowFields) {
-        fail(file, line, countText(count) + " where 7 are expected");
+        fail(file, line, countText(count) + " where 7 are expected" + decimalCommaHint(text));
     }
     return values;
 }
@@ -400,11 +560,14 @@ double valuesPass(ChunkSource& source, std::string_view file, MaterialTable& tab
 {
     LineReader reader(source, file);
     MaterialHeader header = readHeader(reader);
-    skipHeadings(reader);
+    const bool rowAmongHeadings = skipHeadings(reader);
     std::array<RowValues, kTableRows> rows{};
     std::string line;
     for (int row = 1; row <= kTableRows; ++row) {
-        reader.require(&line, "but a material table has 132 rows on lines 7 to 138");
+        reader.require(&line, rowAmongHeadings
+                                  ? "but a material table has 132 rows on lines 7 to 138, after "
+                                    "three heading lines; line 6 holds a row: is a heading missing?"
+                                  : "but a material table has 132 rows on lines 7 to 138");
         const int lineNumber = reader.line();
         const auto index = static_cast<std::size_t>(row - 1);
         rows[index] = readRow(line, file, lineNumber);
@@ -436,9 +599,10 @@ void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table,
 {
     LineReader reader(source, file);
     std::string line;
-    reader.require(nullptr, "but the name is on line 2");
     reader.require(&line, "but the name is on line 2");
-    if (check && repairedUtf8(line) != table.materialName()) {
+    lineOneText(line, file);
+    reader.require(&line, "but the name is on line 2");
+    if (check && tableLineText(line) != table.materialName()) {
         fail(file, kNameLine, std::string(kChangedProblem));
     }
     reader.require(&line, "but the density is on line 3");
@@ -464,7 +628,7 @@ void textsPass(ChunkSource& source, std::string_view file, MaterialTable& table,
             }
         }
         texts[static_cast<std::size_t>(row - 1)] =
-            repairedUtf8(line, static_cast<std::size_t>(kRowTextLength));
+            tableLineText(line, static_cast<std::size_t>(kRowTextLength));
     }
     for (int row = 1; row <= kTableRows; ++row) {
         table.setRowText(row, std::move(texts[static_cast<std::size_t>(row - 1)]));
@@ -504,6 +668,25 @@ auto onFile(const std::filesystem::path& path, Pass pass)
 }
 
 }  // namespace
+
+std::string tableLineText(std::string_view bytes, std::size_t maxCharacters)
+{
+    if (isUtf8(bytes)) {
+        return repairedUtf8(bytes, maxCharacters);  // only NUL is replaced
+    }
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size() && i < maxCharacters; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const char32_t c = b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b;
+        if (c == 0) {
+            text += kReplacementCharacter;
+        } else {
+            appendUtf8(text, c);
+        }
+    }
+    return text;
+}
 
 MaterialHeader readMaterialHeader(std::string_view content, std::string_view fileLabel)
 {

@@ -180,6 +180,16 @@ void loadRowTexts(std::string_view content, std::string_view fileLabel, Material
 void loadCheckedRowTexts(std::string_view content, std::string_view fileLabel,
                          MaterialTable& table);
 
+// A line of a material table file as UTF-8 text of at most maxCharacters characters: the line as
+// it is where it is UTF-8; otherwise its bytes read as Windows-1252 (Latin-1 with the Windows
+// characters of 0x80-0x9F), the set Windows editors save Western text in, so that a name saved
+// as "L\xE9g\xE8re" shows as "Légère". NUL, and the five bytes Windows-1252 leaves undefined,
+// become U+FFFD.
+std::string tableLineText(std::string_view bytes, std::size_t maxCharacters = std::string::npos);
+
+// What a text editor may put before line 1: the reader and line 1's text in outputs drop it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The longest line (bytes, line end excluded) that the reader takes; a longer line, skipped
 // ones included, is refused rather than held whole or read on to its end.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;

@@ -226,6 +226,13 @@ Projectile parseProjectile(std::string_view text)
     if (name == "p" || key == "proton") {
         return proton();
     }
+    // "n" in lower case is the neutron, as "p" is the proton: no charge, so no stopping power.
+    // "N" is nitrogen.
+    if (name == "n" || key == "neutron") {
+        throw nameError(text,
+                        "the neutron carries no charge and so has no stopping power (nitrogen "
+                        "is N)");
+    }
     if (key == "alpha") {
         return isotopeProjectile(name, 2, 4);
     }

@@ -2,11 +2,16 @@
 #include "calc/chart_coordinates.h"
 
 #include "data/material_fixture.h"
+#include "physics/data_set.h"
+#include "physics/physics_model.h"
+#include "physics/projectiles.h"
+#include "physics/stopping_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -178,6 +183,115 @@ TEST(ChartCoordinates, NearestRowOnAWrittenTable)
     loadTableValues(materialFileText(content), "s.ke", shortTable);
     ASSERT_LT(markerX(shortTable.energy(132)), kPlotRight);
     EXPECT_EQ(nearestRow(shortTable, kPlotRight), 132);
+}
+
+// Liquid water's table for the projectile, computed by our physics: energies per nucleon as an
+// ion's table lists them.
+MaterialTable waterTable(const std::string& projectile)
+{
+    const physics::DataSet& dataSet = physics::icru49();
+    const physics::PhysicsModel model{physics::parseProjectile(projectile), dataSet};
+    const auto rows =
+        physics::computeStoppingTable(*dataSet.findBundledMaterial("water_liquid"), model);
+    MaterialTable table;
+    if (model.projectile.chargeNumber > 1) {
+        table.setProjectile(
+            {projectile, model.projectile.chargeNumber, model.projectile.massNumber});
+    }
+    for (int row = 1; row <= kTableRows; ++row) {
+        const physics::StoppingTableRow& computed = rows[static_cast<std::size_t>(row - 1)];
+        table.setEnergy(row, computed.energyMeV / model.projectile.massNumber);
+        table.setStopping(StoppingKind::Electronic, row, computed.electronicMeVCm2PerG);
+        table.setStopping(StoppingKind::Nuclear, row, computed.nuclearMeVCm2PerG);
+        table.setStopping(StoppingKind::Total, row, computed.totalMeVCm2PerG);
+    }
+    return table;
+}
+
+// An ion's table whose total stopping power is highest, at highest, in one row.
+MaterialTable tableWithHighest(double highest)
+{
+    MaterialTable table = test::validTable();
+    table.setProjectile({"16O", 8, 16});
+    for (int row = 1; row <= kTableRows; ++row) {
+        table.setStopping(StoppingKind::Total, row, 1e-3 * row);
+    }
+    table.setStopping(StoppingKind::Total, 70, highest);
+    return table;
+}
+
+double highestTotal(const MaterialTable& table)
+{
+    double highest = 0;
+    for (int row = 1; row <= kTableRows; ++row) {
+        highest = std::max(highest, table.stopping(StoppingKind::Total, row));
+    }
+    return highest;
+}
+
+TEST(ChartCoordinates, StoppingAxisMovesByTheFewestDecadesThatHoldTheHighestTotal)
+{
+    struct Case {
+        const char* what;
+        MaterialTable table;
+        int shift;
+    };
+    const Case cases[] = {
+        {"proton", waterTable("p"), 0},
+        {"12C", waterTable("12C"), 0},
+        {"16O", waterTable("16O"), 1},
+        {"238U", waterTable("238U"), 2},
+        // 9795 lies just below the plot's top edge (18.4 is 9795.3), 10^4 above it: a maximum
+        // on a decade line is the next decade's, whose line the upper strip covers.
+        {"9795", tableWithHighest(9795), 0},
+        {"9796", tableWithHighest(9796), 1},
+        {"1e4 exactly", tableWithHighest(1e4), 1},
+        {"1e5 exactly", tableWithHighest(1e5), 2},
+        {"1e3 exactly", tableWithHighest(1e3), 0},
+        {"far above", tableWithHighest(1e300), 297},
+        {"no value yet", MaterialTable{}, 0},
+        // A proton's chart is the fixed one even where its curves leave it.
+        {"proton above the axis",
+         [] {
+             MaterialTable table = tableWithHighest(1e5);
+             table.setProjectile({});
+             return table;
+         }(),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int shift = stoppingDecadeShift(c.table);
+        EXPECT_EQ(shift, c.shift);
+        const double highest = highestTotal(c.table);
+        if (highest > 0 && c.table.projectile().energyPerNucleon()) {
+            // Inside the plot, and one decade less would not be.
+            EXPECT_LE(static_cast<float>(curveY(highest, shift)), kPlotTop);
+            if (shift > 0) {
+                EXPECT_GT(static_cast<float>(curveY(highest, shift - 1)), kPlotTop);
+            }
+        }
+    }
+}
+
+TEST(ChartCoordinates, ShiftedStoppingAxisKeepsItsGridAndMovesItsLabels)
+{
+    // Unshifted: the mappings and labels as they were, bit for bit.
+    for (const double value : {1e-5, 0.0123, 1.0, 9795.3, 1e4}) {
+        SCOPED_TRACE(testing::Message() << "value " << value);
+        EXPECT_EQ(curveY(value, 0), curveY(value));
+        EXPECT_EQ(markerY(value, 0), markerY(value));
+        // Two decades up, 100 times the stopping power stands where it stood.
+        EXPECT_NEAR(curveY(100 * value, 2), curveY(value), 1e-13);
+        EXPECT_NEAR(markerY(100 * value, 2), markerY(value), 1e-13);
+    }
+    for (std::size_t decade = 0; decade < kStoppingTickLabels.size(); ++decade) {
+        SCOPED_TRACE(testing::Message() << "decade " << decade);
+        const int k = static_cast<int>(decade);
+        EXPECT_EQ(stoppingTickExponent(k, 0), kStoppingTickLabels[decade].exponent);
+        EXPECT_EQ(stoppingTickExponent(k, 2), std::to_string(k - 2));
+    }
+    EXPECT_EQ(stoppingTickExponent(8, 3), "7");
 }
 
 }  // namespace

@@ -109,6 +109,18 @@ TEST(EnergyQuery, ARefusalSaysWhatIsReadAndTheTablesSpan)
     EXPECT_NE(unit.find("\"furlongs\" is not an energy unit"), std::string::npos) << unit;
     const std::string none = readEnergyQuery(table, "abc").message;
     EXPECT_NE(none.find("does not begin with a number"), std::string::npos) << none;
+    // A long text is quoted by its first 40 characters, never by half of one.
+    std::string accents;
+    for (int i = 0; i < 60; ++i) {
+        accents += "\u00e9";
+    }
+    const std::string quoted = readEnergyQuery(table, "1 x" + accents).message;
+    EXPECT_NE(quoted.find("\"1 x" + accents.substr(0, 2 * 37) + "...\" is not an energy"),
+              std::string::npos)
+        << quoted;
+    EXPECT_NE(quoted.find("\"x" + accents.substr(0, 2 * 39) + "\" is not an energy unit"),
+              std::string::npos)
+        << quoted;
 }
 
 TEST(EnergyQuery, RangesAtARowsEnergyAreTheRowsAndBetweenRowsLieBetween)

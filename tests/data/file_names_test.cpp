@@ -52,6 +52,12 @@ TEST(FileNames, ExtensionAddedOnlyWhereNoneWasTyped)
         {"/home/u/.hidden", "/home/u/.hidden.csv"},
         {"/home/u.d/water", "/home/u.d/water.csv"},
         {"water", "water.csv"},
+        {"/home/u/water.tar.gz", "/home/u/water.tar.gz"},
+        // A dot inside a name, with no extension after it: a number, a bracket, a space.
+        {"/home/u/water 1.5", "/home/u/water 1.5.csv"},
+        {"/home/u/Carbon, Amorphous (density2.0g_cm3)",
+         "/home/u/Carbon, Amorphous (density2.0g_cm3).csv"},
+        {"/home/u/run 2.final version", "/home/u/run 2.final version.csv"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(withExtension(c.typed, ".csv"), c.expected) << c.typed;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -91,7 +93,7 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
     test::TempFolder folder;
     const fs::path path = folder.path() / "Blocks.ke";
     for (std::size_t length = 16380; length <= 16386; ++length) {
-        for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+        for (const char* lineEnd : {"\r\n", "\r", "\n", "\r\r\n"}) {
             SCOPED_TRACE(testing::Message() << length << " bytes, end " << (lineEnd[0] == '\r'));
             std::string text = test::validText();
             text = std::string(length, 'd') + text.substr(text.find("\r\n"));
@@ -112,6 +114,56 @@ TEST(MaterialFile, LineEndsAcrossTheReadBlocks)
             EXPECT_EQ(table.energy(132), 10000);
         }
     }
+}
+
+// What a load makes of text: the name, density and last row, or the refusal.
+template <typename Source>
+std::string loadOutcome(const Source& source)
+{
+    MaterialTable table;
+    try {
+        const double density = [&] {
+            if constexpr (std::is_same_v<Source, fs::path>) {
+                const double d = loadTableValues(source, table);
+                loadCheckedRowTexts(source, table);
+                return d;
+            } else {
+                const double d = loadTableValues(source, "Edge.ke", table);
+                loadCheckedRowTexts(source, "Edge.ke", table);
+                return d;
+            }
+        }();
+        return "'" + table.materialName() + "' " + std::to_string(density) + " " +
+               std::to_string(table.energy(kTableRows)) + " " + table.rowText(kTableRows);
+    } catch (const MaterialFileError& error) {
+        return error.what();
+    }
+}
+
+TEST(MaterialFile, LineEndsOfCrsReadAlikeFromAFileAndFromMemory)
+{
+    // Line 1 ends in CRs and LFs around the edge of a 16 KiB read block, every shift of it: a
+    // CR not followed by LF ends an empty line, CR CR LF is one line end, and the file's reading
+    // must be the one of the same text in memory.
+    test::TempFolder folder;
+    const fs::path path = folder.path() / "Edge.ke";
+    std::string rest = test::validText();
+    rest = rest.substr(rest.find("\r\n") + 2);  // from line 2
+    for (const char* lineEnd : {"\r\r", "\r\r\r\n", "\r\r\n\r\n", "\r\r\r"}) {
+        for (std::size_t length = 16380; length <= 16385; ++length) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, end of " << std::strlen(lineEnd));
+            const std::string text = std::string(length, 'd') + lineEnd + rest;
+            test::writeBytes(path, text);
+            EXPECT_EQ(loadOutcome(path), loadOutcome(std::string_view(text)));
+        }
+    }
+    // An empty name after CR CR, the second CR the last byte of a block.
+    std::string crOnly = rest.substr(rest.find("\r\n") + 2);  // from line 3
+    for (std::size_t i = 0; (i = crOnly.find("\r\n", i)) != std::string::npos;) {
+        crOnly.erase(i + 1, 1);
+    }
+    test::writeBytes(path, std::string(16382, 'd') + "\r\r" + crOnly);
+    EXPECT_EQ(loadOutcome(path).substr(0, 8), "'' 2.699");
 }
 
 TEST(MaterialFile, MissingFileOrFolderIsRefusedByItsName)
@@ -210,8 +262,10 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
 {
     test::TempFolder folder;
     const fs::path& f = folder.path();
-    for (const char* name : {"Zinc.ke", "aluminum.KE", "Boron.Ke", "Water.kem", "Air.KEM",
-                             "notes.txt", "Iron.ke.bak", "kem", ".ke"}) {
+    // Hidden files are left out: a Mac's "._" twin of each file it copies, and ".ke" itself.
+    for (const char* name :
+         {"Zinc.ke", "aluminum.KE", "Boron.Ke", "Water.kem", "Air.KEM", "notes.txt", "Iron.ke.bak",
+          "kem", ".ke", "._Zinc.ke", "._Water.kem"}) {
         test::writeBytes(f / name, "x");
     }
     fs::create_directory(f / "Folder.ke");
@@ -219,8 +273,7 @@ TEST(DataFolder, ListsRegularFilesByExtensionRegardlessOfCase)
     fs::create_symlink(f / "gone.ke", f / "Dangling.ke");
     fs::create_symlink(f / "Loop2.ke", f / "Loop1.ke");
     fs::create_symlink(f / "Loop1.ke", f / "Loop2.ke");
-    const std::vector<std::string> elements{".ke", "aluminum.KE", "Boron.Ke", "Linked.ke",
-                                            "Zinc.ke"};
+    const std::vector<std::string> elements{"aluminum.KE", "Boron.Ke", "Linked.ke", "Zinc.ke"};
     EXPECT_EQ(listedNames(f, kElementExtension), elements);
     EXPECT_EQ(listedNames(f, kCompoundExtension),
               (std::vector<std::string>{"Air.KEM", "Water.kem"}));

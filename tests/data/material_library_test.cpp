@@ -230,6 +230,24 @@ TEST_F(Library, NamesakesInTwoFoldersStayReachableAndAreToldApart)
     EXPECT_EQ(lib.load("water").densityGPerCm3, 1.05);
     EXPECT_EQ(lib.load("bundled:water").densityGPerCm3, 1.0);
 
+    // A material of the very name typed in the earlier folder beats a later folder's file name,
+    // whatever its own file is called; a file name typed with its extension is that file.
+    for (const char* query : {"lead", "Lead", "Pb"}) {
+        SCOPED_TRACE(query);
+        const MaterialMatch mine = lib.find(query);
+        EXPECT_EQ(mine.path, user() / "My lead.ke");
+        EXPECT_EQ(mine.shadows, (std::vector<DataFolder>{{bundled(), FolderRole::Bundled}}));
+    }
+    EXPECT_EQ(lib.find("Lead.ke").path, bundled() / "Lead.ke");
+    // An ion's table of a bundled material's name is no namesake of the proton's.
+    MaterialFileContent alpha = test::validContent();
+    alpha.description = "Projectile 4He (z 2, A 4); energies in MeV/u";
+    alpha.name = "Aluminum";
+    test::writeBytes(user() / "Aluminum - 4He.ke", materialFileText(alpha));
+    EXPECT_EQ(lib.find("aluminum").path, bundled() / "Aluminum.ke");
+    const TableProjectile helium{"4He", 2, 4};
+    EXPECT_EQ(lib.find("aluminum", &helium).path, user() / "Aluminum - 4He.ke");
+
     // In the lists only the user's namesakes carry a mark; the bundled entries keep their name.
     const auto texts = [&](std::string_view extension) {
         std::vector<std::string> result;
@@ -257,6 +275,11 @@ TEST_F(Library, NamesakesInTwoFoldersStayReachableAndAreToldApart)
             EXPECT_EQ(tip, "") << file.fileName;
         }
     }
+
+    // In the earlier folder its file names come first, as in any folder: lead.ke, not the
+    // table named LEAD, though "Lead" is found as the bundled file's name before either.
+    writeMaterial(user(), "lead.ke", "Lead, mine");
+    EXPECT_EQ(lib.find("Lead").path, user() / "lead.ke");
 }
 
 TEST_F(Library, GivenFoldersComeFirstAndMustExist)
@@ -285,6 +308,39 @@ TEST_F(Library, AnExactFileNameIsFoundWithoutReadingAnyFile)
     EXPECT_LT(test::bytesReadSoFar() - before, 1000);
 }
 
+// A link to a file that is gone, a loop of links or a folder, named by its path or by its
+// file name, is refused with what it is; it costs no other material its place.
+TEST_F(Library, AnEntryThatIsNoTableIsNamedWithItsProblem)
+{
+    fs::create_directories(given());
+    fs::create_symlink("nowhere.ke", given() / "Gone.ke");
+    fs::create_symlink("Loop2.ke", given() / "Loop1.ke");
+    fs::create_symlink("Loop1.ke", given() / "Loop2.ke");
+    fs::create_directory(given() / "Shelf.kem");
+    fs::create_symlink("nowhere.kem", given() / "Lead.kem");
+    const MaterialLibrary lib = library({given()});
+    const std::pair<std::string, std::string> cases[] = {
+        {"gone", "Gone.ke: the file cannot be opened (No such file or directory)"},
+        {(given() / "Gone.ke").string(),
+         "Gone.ke: the file cannot be opened (No such file or directory)"},
+        {"Loop1", "Loop1.ke: the file cannot be opened (Too many levels of symbolic links)"},
+        {"shelf.kem", "Shelf.kem: this is a folder, not a material table file"},
+        {(given() / "Shelf.kem").string(),
+         "Shelf.kem: this is a folder, not a material table file"},
+    };
+    for (const auto& [query, message] : cases) {
+        SCOPED_TRACE(query);
+        try {
+            lib.find(query);
+            ADD_FAILURE() << "found";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+    // A broken Lead.kem does not hide the bundled Lead.ke.
+    EXPECT_EQ(lib.find("lead").fileName, "Lead.ke");
+}
+
 TEST_F(Library, ReadsAFileOnceForTableHashAndLineOne)
 {
     const std::string bytes = test::validText();
@@ -307,6 +363,9 @@ TEST_F(Library, ReadsAFileOnceForTableHashAndLineOne)
     EXPECT_EQ(unhashed.path, file.path);
     EXPECT_EQ(unhashed.source, file.source);
     EXPECT_EQ(unhashed.table.rowText(kTableRows), file.table.rowText(kTableRows));
+    // Line 1 as outputs quote it leaves out a Windows editor's byte order mark.
+    test::writeBytes(bundled() / "Marked.ke", "\xEF\xBB\xBF" + bytes);
+    EXPECT_EQ(library().load("Marked.ke").source, file.source);
 
     // A file far too large is refused by its size, before it is read.
     {
@@ -341,6 +400,8 @@ TEST(MaterialLookup, FileNamesComeBeforeNamesAndBrokenFilesAreFoundByName)
     writeMaterial(folder.path(), "Aluminum.ke", "Aluminum");
     writeMaterial(folder.path(), "Aluminum Oxide.kem", "Aluminum Oxide");
     test::writeBytes(folder.path() / "Broken.kem", "only a line\r\n");
+    // What a Mac leaves beside each file it copies: hidden, and no namesake of Lead.ke.
+    test::writeBytes(folder.path() / "._Lead.ke", std::string("\0\5\26\7\0\2\0\0Mac OS X", 16));
     const MaterialLibrary lib(materialSearchPath({}, std::nullopt, {folder.path()}));
     struct Case {
         const char* query;

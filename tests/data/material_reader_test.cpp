@@ -100,14 +100,27 @@ TEST(MaterialReader, AcceptsTheLayoutVariants)
     }
     std::string mixed = text;
     mixed.replace(mixed.find("\r\n"), 2, "\n");
+    std::string crCrLf = text;
+    for (std::size_t i = 0; (i = crCrLf.find("\r\n", i)) != std::string::npos; i += 3) {
+        crCrLf.insert(i, 1, '\r');
+    }
+    std::string crEmptyHeading = withLine(text, 5, "");
+    for (std::size_t i = 0; (i = crEmptyHeading.find("\r\n", i)) != std::string::npos;) {
+        crEmptyHeading.erase(i + 1, 1);
+    }
     const std::vector<Case> cases{
         {"LF line ends", lf},
         {"CR line ends", cr},
         {"mixed line ends", mixed},
+        {"CR CR LF line ends, a CR LF file converted again", crCrLf},
+        // A CR alone still ends a line: an empty heading is an empty line, not a longer end.
+        {"CR line ends and an empty heading", crEmptyHeading},
         {"no line end after line 138", text.substr(0, text.size() - 2)},
         {"rubbish after line 138", text + "not a row\r\n1 2 3\r\n\xff\xfe\r\n"},
         {"density with spaces around it", withLine(text, 3, "   2.699   ")},
         {"density in another notation", withLine(text, 3, "+2699e-3")},
+        {"density after a tab", withLine(text, 3, "\t2.699\t")},
+        {"a UTF-8 byte order mark before line 1", "\xEF\xBB\xBF" + text},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +145,14 @@ TEST(MaterialReader, FieldsMaySitAnywhereOnTheirLine)
     }
     std::string runs = row;
     runs.replace(runs.find(' '), 1, "     ");
+    // Tabs alone, and tabs among spaces, as an editor's alignment leaves them.
+    std::string tabs = "\t";
+    int gap = 0;
+    for (const char c : row) {
+        tabs += c != ' ' ? std::string(1, c) : ++gap % 2 == 0 ? "\t" : " \t ";
+    }
     const MaterialTable reference = fullyLoaded(text);
-    for (const std::string& variant : {spaced, commas, runs, row + " ,"}) {
+    for (const std::string& variant : {spaced, commas, runs, tabs, row + " ,"}) {
         SCOPED_TRACE(variant);
         const MaterialTable table = fullyLoaded(withLine(text, 7, variant));
         EXPECT_EQ(table.energy(1), reference.energy(1));
@@ -157,7 +176,7 @@ TEST(MaterialReader, RowTextIsTheFirst59CharactersOrTheWholeLine)
     EXPECT_EQ(table.rowText(1), row.substr(0, 59));
 }
 
-TEST(MaterialReader, CountsCharactersNotBytesAndRepairsBadUtf8)
+TEST(MaterialReader, CountsCharactersNotBytesAndReadsWindowsTextAsSuch)
 {
     const std::string text = validText();
     // 60 two-byte characters: the text keeps 59 of them, 118 bytes.
@@ -165,14 +184,27 @@ TEST(MaterialReader, CountsCharactersNotBytesAndRepairsBadUtf8)
     for (int i = 0; i < 60; ++i) {
         accents += "\xC3\xA9";
     }
+    // A line that is not UTF-8 is Windows-1252, as a Windows editor saves it: 60 Latin-1 bytes
+    // are 59 characters too, and the bytes Windows-1252 leaves undefined are U+FFFD.
+    const std::string latin1(60, '\xE9');
     MaterialTable table;
-    loadRowTexts(withLine(withLine(text, 7, accents), 8, "ok\xFFok\xE2\x82"), "t.ke", table);
+    loadRowTexts(
+        withLine(withLine(withLine(text, 7, accents), 8, "ok\xFFok\xE2\x82\x81"), 9, latin1),
+        "t.ke", table);
     EXPECT_EQ(table.rowText(1), accents.substr(0, 118));
-    EXPECT_EQ(table.rowText(2), "ok\xEF\xBF\xBDok\xEF\xBF\xBD");
+    EXPECT_EQ(table.rowText(2), "ok\xC3\xBFok\xC3\xA2\xE2\x80\x9A\xEF\xBF\xBD");
+    EXPECT_EQ(table.rowText(3), accents.substr(0, 118));
 
-    const MaterialHeader header =
-        readMaterialHeader(withLine(text, 2, std::string("Bad\xC0\xAF name\0!", 12)), "t.ke");
-    EXPECT_EQ(header.name, "Bad\xEF\xBF\xBD\xEF\xBF\xBD name\xEF\xBF\xBD!");
+    const std::vector<std::pair<std::string, std::string>> names{
+        {std::string("Bad\xC0\xAF name\0!", 12), "Bad\xC3\x80\xC2\xAF name\xEF\xBF\xBD!"},
+        {"L\xE9g\xE8re \x96 \x80", "L\xC3\xA9g\xC3\xA8re \xE2\x80\x93 \xE2\x82\xAC"},
+        {std::string("UTF-8 \xC3\xA9\0", 9), "UTF-8 \xC3\xA9\xEF\xBF\xBD"},
+    };
+    for (const auto& [line, name] : names) {
+        const std::string file = withLine(text, 2, line);
+        EXPECT_EQ(readMaterialHeader(file, "t.ke").name, name);
+        EXPECT_EQ(fullyLoaded(file).materialName(), name);  // the checked pass agrees
+    }
 }
 
 TEST(MaterialReader, SeventhColumnChangesNoNumber)
@@ -251,6 +283,12 @@ std::vector<RefusalCase> refusalCases()
          "the file ends before this line, but the table's rows are on lines 7 to 138"},
         {"137 lines", firstLines(text, 137), 138,
          "the file ends before this line, but a material table has 132 rows on lines 7 to 138"},
+        // Layouts a hand-made file gets wrong: the message says what the line was taken for.
+        {"no description line", text.substr(text.find("\r\n") + 2), 3,
+         "line 2 holds a number, but line 1 is a description, line 2 the name and line 3 the "
+         "density: is line 1 missing?"},
+        {"two heading lines", firstLines(text, 5) + text.substr(firstLines(text, 6).size()), 138,
+         "after three heading lines; line 6 holds a row: is a heading missing?"},
         {"six numbers", withLine(text, 57, fields6), 57, "6 numbers where 7 are expected"},
         {"eight numbers", withLine(text, 57, row57 + " 1"), 57, "8 numbers where 7 are expected"},
         {"one number", withLine(text, 9, "5"), 9, "1 number where 7 are expected"},
@@ -260,8 +298,13 @@ std::vector<RefusalCase> refusalCases()
         {"inf", withField(7, 2, "inf"), 7, "\"inf\" is not a number"},
         {"nan", withField(7, 2, "nan"), 7, "\"nan\" is not a number"},
         {"hexadecimal float", withField(7, 2, "0x1p3"), 7, "\"0x1p3\" is not a number"},
-        {"decimal comma", withField(7, 2, "1,5E+01"), 7, "8 numbers where 7 are expected"},
-        {"tab", withField(7, 2, "1.5\t2"), 7, "\"1.5\t2\" is not a number"},
+        {"decimal comma", withField(7, 2, "1,5E+01"), 7,
+         "8 numbers where 7 are expected; a comma separates two numbers: decimals are written "
+         "with a point (2.699, not 2,699)"},
+        {"density with a decimal comma", withLine(text, 3, "2,699"), 3,
+         "2 numbers where the density, one number, is expected; a comma separates two numbers"},
+        {"tab splits a field", withField(7, 2, "1.5\t2"), 7, "8 numbers where 7 are expected"},
+        {"UTF-16 text", "\xFF\xFE" + std::string("T\0", 2), 1, "the file is UTF-16 text"},
         {"exponent without digits", withField(7, 2, "1.5E"), 7, "\"1.5E\" is not a number"},
         {"long word is cut", withField(7, 2, std::string(30, 'z')), 7,
          "\"" + std::string(24, 'z') + "...\" is not a number"},
@@ -484,6 +527,8 @@ TEST(MaterialReader, LearnsTheProjectileFromLine1)
     EXPECT_EQ(helium.projectile().name, "4He");
     EXPECT_EQ(helium.projectile().massNumber, 4);
     EXPECT_EQ(readMaterialHeader("Projectile O-16; x" + body, "t.ke").projectile.chargeNumber, 8);
+    // A file saved by a Windows editor starts with a byte order mark: still the ion's table.
+    EXPECT_EQ(fullyLoaded("\xEF\xBB\xBFProjectile 4He (z 2, A 4)" + body).projectile().name, "4He");
     // "Projectile" within the text, or as a word of its own, names nothing.
     EXPECT_EQ(fullyLoaded("Computed for Projectile C" + body).projectile().chargeNumber, 1);
     MaterialTable table;

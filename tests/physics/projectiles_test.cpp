@@ -81,6 +81,8 @@ TEST(ProjectilesTest, RefusesWhatNamesNoProjectile)
         {"Xx", "not an element"},
         {"14C", "no mass"},
         {"2H", "only the proton"},
+        {"n", "neutron carries no charge"},
+        {"Neutron", "neutron carries no charge"},
         {"C-", "missing"},
         {"C-1", "mass number"},
         {"12", "not a symbol"},

@@ -193,10 +193,17 @@ std::optional<QString> depthDoseRefusal(const MaterialTable& table)
 DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerCm3,
                                  const std::filesystem::path& file,
                                  const std::optional<DataFolder>& folder, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      m_subject(materialOfTable(table, provenanceOf(file, table, densityGPerCm3, folder))),
-      m_density(densityGPerCm3)
+    : DepthDoseWindow(table, provenanceOf(file, table, densityGPerCm3, folder), parent)
 {
+}
+
+DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, const Provenance& provenance,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_subject(materialOfTable(table, provenance)),
+      m_density(provenance.densityGPerCm3)
+{
+    const std::optional<DataFolder>& folder = provenance.folder;
     registerFontSubstitutes();
     setObjectName(QStringLiteral("DepthDoseWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -210,11 +217,12 @@ DepthDoseWindow::DepthDoseWindow(const MaterialTable& table, double densityGPerC
     setAutoFillBackground(true);
 
     const QFont font = layoutFont(kTimesNewRoman, 12);
-    m_material = addTextLabel(this, "materialLabel",
-                              qText(table.materialName()) + QStringLiteral(", ") +
-                                  qText(plainNumberText(densityGPerCm3)) +
-                                  QStringLiteral(" g/cm3") + folderMark(folder),
-                              layoutFont(kTimesNewRoman, 14), QPoint(8, 6));
+    m_material = addTextLabel(this, "materialLabel", QString(), layoutFont(kTimesNewRoman, 14),
+                              QPoint(8, 6));
+    // One line within the window: a long name is cut before its density, which stays.
+    setOneLineText(*m_material, qText(table.materialName()), width() - m_material->x(),
+                   QStringLiteral(", ") + qText(plainNumberText(m_density)) +
+                       QStringLiteral(" g/cm3") + folderMark(folder));
     addTextLabel(this, "energyLabel", QStringLiteral("Energy"), font, QPoint(8, 40));
     m_energy = addControl<QLineEdit>(this, "energyField", QRect(70, 36, 120, 26), font);
     m_energy->setText(QStringLiteral("150 MeV"));
@@ -329,7 +337,8 @@ void DepthDoseWindow::say(const QString& message)
 {
     // Within the window's width, wrapped onto more lines where needed; a message of two
     // lines stands over the top of the surface rather than past the window's right edge.
-    m_readout->setText(message);
+    m_readout->setText(
+        wordsFittedToWidth(message, m_readout->fontMetrics(), m_readout->contentsRect().width()));
     // An empty label has no height for its width (-1): it takes none.
     m_readout->setFixedHeight(std::max(0, m_readout->heightForWidth(m_readout->width())));
     m_readout->raise();
@@ -909,7 +918,8 @@ void DepthDoseWindow::discard()
 void DepthDoseWindow::warn(const QString& text)
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

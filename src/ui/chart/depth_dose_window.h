@@ -50,6 +50,10 @@ public:
                     const std::filesystem::path& file,
                     const std::optional<DataFolder>& folder = std::nullopt,
                     QWidget* parent = nullptr);
+    // The same for a table whose provenance was taken when it was loaded: the file is not read
+    // again, so a file changed since then does not lend the table its SHA-256 or line 1.
+    DepthDoseWindow(const MaterialTable& table, const Provenance& provenance,
+                    QWidget* parent = nullptr);
     ~DepthDoseWindow() override;
 
     QLineEdit* energyField() const { return m_energy; }

@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -47,26 +48,29 @@ float chartX(double energyMeV)
 {
     return static_cast<float>(curveX(energyMeV));
 }
-float chartY(double stoppingMeVCm2PerG)
+float chartY(double stoppingMeVCm2PerG, int decadeShift)
 {
-    return static_cast<float>(curveY(stoppingMeVCm2PerG));
+    return static_cast<float>(curveY(stoppingMeVCm2PerG, decadeShift));
 }
 
 // "10" in 16 points with its anchor at the top-left corner, the exponent in 10 points after it
 // at the same top: a superscript.
-void drawTickLabel(ChartCanvas& canvas, const TickLabel& label)
+void drawTickLabel(ChartCanvas& canvas, ChartPoint anchor, std::string_view exponent)
 {
     canvas.setFontSize(16);
-    canvas.setTextPosition(label.anchor);
+    canvas.setTextPosition(anchor);
     canvas.drawText(QStringLiteral("10"), TextEnd::LineContinues);
     canvas.setFontSize(10);
-    canvas.drawText(QString::fromUtf8(label.exponent.data(), qsizetype(label.exponent.size())),
+    canvas.drawText(QString::fromUtf8(exponent.data(), qsizetype(exponent.size())),
                     TextEnd::LineEnds);
 }
 
 // The whole drawing of the surface: grid, curves, masks, frame, tick labels and axis texts.
+// An ion whose stopping powers outgrow the eight decades gets them moved up by whole decades:
+// the same grid and label places, the curves and the labels' exponents shifted.
 void drawChart(ChartCanvas& canvas, const MaterialTable& table)
 {
+    const int decadeShift = stoppingDecadeShift(table);
     canvas.clear();
     canvas.setLineWidth(1);
     for (int decade = 0; decade < kHorizontalGridDecades; ++decade) {
@@ -88,9 +92,10 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
                                                                  {StoppingKind::Total, kWhite}}};
     for (const auto& [kind, color] : curves) {
         // The curve starts at x = 0, the place of 0.001 MeV, whatever row 1's energy.
-        canvas.point({0, chartY(table.stopping(kind, 1))});
+        canvas.point({0, chartY(table.stopping(kind, 1), decadeShift)});
         for (int row = 2; row <= kTableRows; ++row) {
-            canvas.lineTo({chartX(table.energy(row)), chartY(table.stopping(kind, row))}, color);
+            canvas.lineTo(
+                {chartX(table.energy(row)), chartY(table.stopping(kind, row), decadeShift)}, color);
         }
     }
 
@@ -100,13 +105,14 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     canvas.box({0, 0}, {kPlotRight, kPlotTop}, kWhite);
 
     for (const TickLabel& label : kEnergyTickLabels) {
-        drawTickLabel(canvas, label);
+        drawTickLabel(canvas, label.anchor, label.exponent);
     }
     canvas.setFontSize(16);
     canvas.setTextPosition(kEnergyAxisTitlePosition);
     canvas.drawText(QStringLiteral("Proton kinetic energy,   MeV"), TextEnd::LineEnds);
-    for (const TickLabel& label : kStoppingTickLabels) {
-        drawTickLabel(canvas, label);
+    for (std::size_t decade = 0; decade < kStoppingTickLabels.size(); ++decade) {
+        drawTickLabel(canvas, kStoppingTickLabels[decade].anchor,
+                      stoppingTickExponent(static_cast<int>(decade), decadeShift));
     }
 
     // "MeV" over "cm2/g" with a small raised "2".
@@ -121,48 +127,14 @@ void drawChart(ChartCanvas& canvas, const MaterialTable& table)
     canvas.drawText(QStringLiteral("/g"), TextEnd::LineEnds);
 }
 
+// The gap between the end of an ion's name line and the legend beside it, in pixels.
+constexpr int kNameLegendGapPixels = 8;
+
 // The plot area's right edge on the window, in pixels from its left: the first pixel column
 // right of the frame.
 int plotRightEdge(const QWidget& picture1)
 {
     return picture1.x() + surfacePixel({kPlotRight, 0}).x() + 1;
-}
-
-// The material's name on one line that ends at the plot area's right edge: a longer name is
-// cut there. The label gets only the beginning of the name that reaches the edge, since a
-// text far wider than any screen is broken into several lines by Qt's text layout. A suffix
-// (the projectile of an ion's table) stays whole at the end: the name is cut before it, with
-// "…".
-void showNameLine(QLabel& label, const QString& name, int rightEdge, const QString& suffix = {})
-{
-    const int width = rightEdge - label.x();
-    const QFontMetrics metrics(label.font());
-    if (!suffix.isEmpty()) {
-        const int room = std::max(0, width - metrics.horizontalAdvance(suffix));
-        // Only a beginning that reaches past the room is measured, whatever the name's length.
-        qsizetype length = 16;
-        while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= room) {
-            length *= 2;
-        }
-        QString shown = metrics.elidedText(name.left(length), Qt::ElideRight, room);
-        if (shown.isEmpty()) {
-            shown = QStringLiteral("…");
-        }
-        label.setText(shown + suffix);
-        label.adjustSize();
-        label.resize(std::min(label.width(), width), label.height());
-        return;
-    }
-    qsizetype length = 16;
-    while (length < name.size() && metrics.horizontalAdvance(name.left(length)) <= width) {
-        length *= 2;
-    }
-    if (length < name.size() && name.at(length - 1).isHighSurrogate()) {
-        ++length;  // a character outside the BMP stays whole
-    }
-    label.setText(name.left(length));
-    label.adjustSize();
-    label.resize(std::min(label.width(), width), label.height());
 }
 
 }  // namespace
@@ -256,6 +228,12 @@ QWidget* Form2::picture1() const
     return m_picture1;
 }
 
+int Form2::stoppingDecadeShift() const
+{
+    // Before its first drawing the window will draw the loaded table.
+    return m_rendered ? m_stoppingDecadeShift : vorn::stoppingDecadeShift(m_module.table);
+}
+
 void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
 {
     const QString name = QString::fromStdString(table.materialName());
@@ -265,15 +243,23 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     // An ion's table says on the name line whose it is and that its energies are per nucleon:
     // the axis reads the same numbers as MeV/u then.
     const TableProjectile& projectile = table.projectile();
-    showNameLine(*m_label1, name, plotRightEdge(*m_picture1),
-                 projectile.energyPerNucleon()
-                     ? QStringLiteral("  (%1 ions, energies in MeV per nucleon)")
-                           .arg(QString::fromStdString(projectile.name))
-                     : QString());
+    // A proton's name stands whole as far as the plot area reaches. An ion's line, longer by
+    // its projectile, ends short of the legend beside it, which it would be drawn over.
+    if (projectile.energyPerNucleon()) {
+        const int legendLeft =
+            static_cast<int>(std::floor(m_legendLines[0]->x1() / kTwipsPerPixel)) -
+            kNameLegendGapPixels;
+        setOneLineText(
+            *m_label1, name, legendLeft,
+            QStringLiteral("  (%1 ions, MeV/u)").arg(QString::fromStdString(projectile.name)));
+    } else {
+        setOneLineText(*m_label1, name, plotRightEdge(*m_picture1));
+    }
     m_label2->setText(QStringLiteral("Density = ") + densityText + QStringLiteral(" [g/cm3]"));
     m_label2->adjustSize();
 
     m_table = table;
+    m_stoppingDecadeShift = vorn::stoppingDecadeShift(table);
     {
         ChartCanvas canvas(*m_picture1);
         drawChart(canvas, table);
@@ -283,7 +269,9 @@ void Form2::renderChart(const MaterialTable& table, double densityGPerCm3)
     m_line2->setVisible(false);
     m_rendered = true;
     m_density = densityGPerCm3;
-    m_drawnFile = m_module.selectedFilePath;
+    // The loaded table's file, not the one picked last: a pick after the load is not drawn.
+    m_drawnFile = m_module.loadedFilePath;
+    m_drawnProvenance = m_module.loadedProvenance;
     m_depthDoseCurrent = false;
 }
 
@@ -321,7 +309,9 @@ void Form2::openDepthDoseCurve()
                 folder = candidate;
             }
         }
-        m_depthDose = new DepthDoseWindow(m_table, m_density, m_drawnFile, folder);
+        m_depthDose = m_drawnProvenance
+                          ? new DepthDoseWindow(m_table, *m_drawnProvenance)
+                          : new DepthDoseWindow(m_table, m_density, m_drawnFile, folder);
         // The stack's materials come from the folders the main window lists.
         MaterialSearch search;
         search.userFolder = userDataFolderFromEnvironment();
@@ -478,7 +468,8 @@ void Form2::saveChartAs()
 void Form2::warn(const QString& text)
 {
     const NestedLoop busy(*this, m_busy, m_discarded);
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

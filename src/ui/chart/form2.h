@@ -1,6 +1,7 @@
 // The chart window: the log-log chart of the loaded material and its crosshair.
 #pragma once
 
+#include "calc/report.h"
 #include "data/material_table.h"
 
 #include <QImage>
@@ -37,6 +38,10 @@ public:
     void renderChart(const MaterialTable& table, double densityGPerCm3);
     // Whether renderChart has drawn this window.
     bool isRendered() const { return m_rendered; }
+
+    // The whole decades the stopping-power axis of the drawn table stands moved up by
+    // (stoppingDecadeShift of the table): what markerY of a stopping power on this chart takes.
+    int stoppingDecadeShift() const;
 
     // The crosshair on Picture1: Line1 vertical, Line2 horizontal, in chart units.
     LineShape* line1() const { return m_line1; }
@@ -96,12 +101,14 @@ private:
     bool m_tracking = false;  // the crosshair follows the pointer over the plot area
     int m_busy = 0;           // dialogs of this window open, their handlers waiting in them
     bool m_discarded = false;
-    MaterialTable m_table;  // the table drawn, for drawing it again elsewhere
+    MaterialTable m_table;          // the table drawn, for drawing it again elsewhere
+    int m_stoppingDecadeShift = 0;  // of m_table
     // What the depth-dose window needs of the material drawn last.
     double m_density = 0;
     std::filesystem::path m_drawnFile;
-    QPointer<DepthDoseWindow> m_depthDose;                      // the one opened last
-    bool m_depthDoseCurrent = false;                            // it shows the material drawn last
+    std::optional<Provenance> m_drawnProvenance;  // the drawn table's, as read at its load
+    QPointer<DepthDoseWindow> m_depthDose;        // the one opened last
+    bool m_depthDoseCurrent = false;              // it shows the material drawn last
     std::vector<QPointer<DepthDoseWindow>> m_depthDoseWindows;  // all it opened
 };
 

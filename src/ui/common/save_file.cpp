@@ -5,6 +5,7 @@
 #include "data/file_names.h"
 #include "ui/common/caption.h"
 #include "ui/common/settings_file.h"
+#include "ui/common/widgets.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -80,11 +81,12 @@ std::optional<SaveTarget> askInFileDialog(QWidget* parent, const QString& captio
             }
             QMessageBox box(
                 QMessageBox::Warning, kApplicationTitle,
-                QStringLiteral("%1 is not saved under that name: Vorn writes a %2 "
-                               "here, whose name ends in %3.\nType a name ending "
-                               "in %4, or one without an extension.")
-                    .arg(QFileInfo(typed).fileName(), types[type].description,
-                         types[type].extension, extensions.join(QStringLiteral(" or "))),
+                wrappableText(QStringLiteral("%1 is not saved under that name: Vorn writes a %2 "
+                                             "here, whose name ends in %3.\nType a name ending "
+                                             "in %4, or one without an extension.")
+                                  .arg(QFileInfo(typed).fileName(), types[type].description,
+                                       types[type].extension,
+                                       extensions.join(QStringLiteral(" or ")))),
                 QMessageBox::Ok, parent);
             box.exec();
             continue;
@@ -94,8 +96,8 @@ std::optional<SaveTarget> askInFileDialog(QWidget* parent, const QString& captio
         if (QFileInfo::exists(path)) {
             const auto answer = QMessageBox::question(
                 parent, kApplicationTitle,
-                QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                    .arg(QDir::toNativeSeparators(path)),
+                wrappableText(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QDir::toNativeSeparators(path))),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (answer != QMessageBox::Yes) {
                 continue;

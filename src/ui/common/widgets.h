@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+class QFontMetrics;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -64,5 +65,22 @@ QPushButton* addButton(QWidget* parent, const char* name, const char* caption, Q
 // its text.
 QLabel* addTextLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
                      QPoint topLeft);
+
+// Shows text followed by suffix on label's one line, ending at rightEdge (pixels from the
+// parent's left): a longer text is cut there with "…", the suffix staying whole after it.
+void setOneLineText(QLabel& label, const QString& text, int rightEdge,
+                    const QString& suffix = QString());
+
+// text for a word-wrapped label of width pixels: a word is never broken by the wrapping, so
+// each one wider than a line (a long input quoted in a message) is cut in its middle with "…"
+// instead, and its end and what follows it stay in sight.
+QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int width);
+
+// text for a message box, whose width the box chooses and whose wrapping breaks lines only
+// between words: a word too wide for the widest box on this screen (a long file name without
+// spaces) gets a zero-width space after each piece of it that fits a line, so that the box
+// wraps it instead of cutting it at its right edge. Every other word is left as it is, to be
+// copied as shown.
+QString wrappableText(const QString& text);
 
 }  // namespace vorn

@@ -131,6 +131,35 @@ QString exportName(const MaterialTable& table)
     return name;
 }
 
+// Whether the table file at path is for projectile: a lookup of a material's name for one
+// projectile passes over another's tables. A file whose header cannot be read counts as one.
+bool sameProjectile(const std::filesystem::path& path, const TableProjectile& projectile)
+{
+    try {
+        const TableProjectile own = readMaterialHeader(path).projectile;
+        return own.chargeNumber == projectile.chargeNumber &&
+               own.massNumber == projectile.massNumber;
+    } catch (const MaterialFileError&) {
+        return true;
+    }
+}
+
+// A file name as its list entry shows it: a control character (a line feed or a tab, which a
+// file name may hold) as its visible sign, U+2400 and on, so that one entry never reads as
+// two lines or as two words with a gap between them.
+QString shownEntryText(const std::string& text)
+{
+    QString shown = QString::fromStdString(text);
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20) {
+            c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+        } else if (c.unicode() == 0x7F) {
+            c = QChar(0x2421);
+        }
+    }
+    return shown;
+}
+
 // The cells of a report's rows, in order.
 std::vector<double> reportCells(const Report& report)
 {
@@ -435,7 +464,7 @@ void Form1::fillFileList(ListBox* list, std::string_view extension)
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (const LibraryFile& entry : entries) {
-        names.append(QString::fromStdString(listEntryText(entry)));
+        names.append(shownEntryText(listEntryText(entry)));
     }
     // All rows in one insertion: one by one, each new row is announced to the view.
     list->addItems(names);
@@ -608,6 +637,8 @@ void Form1::runTableCommand()
         return;
     }
     m_module.table = std::move(scratch);
+    m_module.loadedFilePath = path;
+    m_module.loadedProvenance = provenance;
     m_loaded = provenance;
     m_projectileTips = projectileToolTips(m_module.table.projectile());
     showAnswerExtras(std::nullopt);
@@ -671,9 +702,11 @@ void Form1::newMaterial()
     }
     NewMaterialDialog dialog(this);
     // A bundled name is taken only when the user says so: the dialog asks.
-    dialog.setNameOwnerCheck([this](const std::string& name) -> std::optional<QString> {
+    dialog.setNameOwnerCheck([this](const std::string& name,
+                                    const TableProjectile& projectile) -> std::optional<QString> {
         for (const NameOwner& owner : MaterialLibrary(m_searchPath).nameOwners(name)) {
-            if (owner.folder.role == FolderRole::Bundled) {
+            if (owner.folder.role == FolderRole::Bundled &&
+                sameProjectile(owner.folder.path / owner.fileName, projectile)) {
                 return QString::fromStdString(owner.fileName + " in the " +
                                               describeFolder(owner.folder));
             }
@@ -711,11 +744,11 @@ std::optional<QString> Form1::saveNewMaterial(const ComputedMaterial& computed, 
     const QString pathText = QString::fromStdString(path.string());
     if (QFileInfo::exists(pathText)) {
         const NestedLoop nesting(*this, m_nesting, m_ended);
-        const auto answer =
-            QMessageBox::question(askOver != nullptr ? askOver : this, kApplicationTitle,
-                                  QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                      .arg(QDir::toNativeSeparators(pathText)),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer = QMessageBox::question(
+            askOver != nullptr ? askOver : this, kApplicationTitle,
+            wrappableText(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                              .arg(QDir::toNativeSeparators(pathText))),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes || m_ended) {
             return QString();
         }
@@ -846,7 +879,8 @@ Form2& Form1::chart()
 void Form1::warn(const QString& text)
 {
     const NestedLoop nesting(*this, m_nesting, m_ended);
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 
@@ -892,7 +926,7 @@ void Form1::Text3_KeyPress(int keyAscii)
 
     Form2& form2 = chart();
     form2.line1()->setX(static_cast<float>(markerX(answer->energyMeV)));
-    form2.line2()->setY(static_cast<float>(markerY(stopping[2])));
+    form2.line2()->setY(static_cast<float>(markerY(stopping[2], form2.stoppingDecadeShift())));
     form2.line1()->setVisible(true);
     form2.line2()->setVisible(true);
 }

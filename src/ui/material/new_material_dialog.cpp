@@ -5,9 +5,11 @@
 #include "data/material_writer.h"
 #include "physics/projectiles.h"
 #include "ui/common/caption.h"
+#include "ui/common/widgets.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -165,6 +168,8 @@ void NewMaterialDialog::update()
     } catch (const physics::ProjectileNameError& error) {
         projectileProblem = std::string("the projectile: ") + error.what();
     }
+    m_checkedProjectile = {model.projectile.name, model.projectile.chargeNumber,
+                           model.projectile.massNumber};
     if (!projectileProblem.empty()) {
         m_check = {std::nullopt, projectileProblem};
     } else {
@@ -186,18 +191,32 @@ void NewMaterialDialog::update()
             m_check.computed.reset();
         }
     }
+    QString shown;
     if (m_check.computed) {
         // The name must make a file that can be written and seen in the lists.
-        const std::string problem = fileNameProblem(m_check.computed->fileName);
+        const std::string& fileName = m_check.computed->fileName;
+        const std::string problem = fileNameProblem(fileName);
         if (!problem.empty()) {
-            m_check.problem = "the name makes the file name \"" + m_check.computed->fileName +
-                              "\", which " + problem;
+            m_check.problem = "the name makes the file name \"" + fileName + "\", which " + problem;
+            // A name of one long word would be cut at the label's edge, with what is wrong.
+            shown = QStringLiteral("the name makes the file name \"") +
+                    shownFileName(fileName, QStringLiteral("\"\",")) +
+                    QStringLiteral("\", which ") + QString::fromStdString(problem);
             m_check.computed.reset();
         }
     }
-    QString shown;
     if (m_check.computed) {
-        shown = QString::fromStdString(newMaterialSummary(*m_check.computed));
+        std::string summary = newMaterialSummary(*m_check.computed);
+        // The file line on one line: a long name wrapped over several would push the lines
+        // after it out of the status text's room.
+        const std::string fileLine = "file: " + m_check.computed->fileName;
+        if (summary.ends_with(fileLine)) {
+            summary.resize(summary.size() - fileLine.size());
+            shown = QString::fromStdString(summary) + QStringLiteral("file: ") +
+                    shownFileName(m_check.computed->fileName, QStringLiteral("file: "));
+        } else {
+            shown = QString::fromStdString(summary);
+        }
         if (model.projectile.chargeNumber > 1) {
             shown += QStringLiteral("\nprojectile: ") +
                      QString::fromStdString(physics::projectileFactsText(model.projectile)) +
@@ -208,10 +227,10 @@ void NewMaterialDialog::update()
             shown +=
                 QStringLiteral("\nNote: ") + QString::fromStdString(dialogProblemText(warning));
         }
-    } else {
+    } else if (shown.isEmpty()) {
         shown = QString::fromStdString(dialogProblemText(m_check.problem));
     }
-    m_summary->setText(shown);
+    m_summary->setText(fittedWords(shown));
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(m_check.computed.has_value());
 }
 
@@ -222,13 +241,14 @@ void NewMaterialDialog::create()
     }
     if (m_nameOwnerCheck) {
         const std::string& name = m_check.computed->content.name;
-        if (const std::optional<QString> owner = m_nameOwnerCheck(name)) {
+        if (const std::optional<QString> owner = m_nameOwnerCheck(name, m_checkedProjectile)) {
             const auto answer = QMessageBox::question(
                 this, kApplicationTitle,
-                QStringLiteral("A bundled material is already called \"%1\" (%2).\n"
-                               "Yours would be listed beside it, marked [user], and found "
-                               "first by that name.\nCreate it with this name anyway?")
-                    .arg(QString::fromStdString(name), *owner),
+                wrappableText(
+                    QStringLiteral("A bundled material is already called \"%1\" (%2).\n"
+                                   "Yours would be listed beside it, marked [user], and found "
+                                   "first by that name.\nCreate it with this name anyway?")
+                        .arg(QString::fromStdString(name), *owner)),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (answer != QMessageBox::Yes) {
                 m_name->setFocus(Qt::OtherFocusReason);
@@ -258,9 +278,23 @@ void NewMaterialDialog::create()
     }
 }
 
+QString NewMaterialDialog::fittedWords(const QString& text) const
+{
+    return wordsFittedToWidth(text, QFontMetrics(m_summary->font()),
+                              m_summary->contentsRect().width());
+}
+
+QString NewMaterialDialog::shownFileName(const std::string& fileName, const QString& around) const
+{
+    const QFontMetrics metrics(m_summary->font());
+    const int room = m_summary->contentsRect().width() - metrics.horizontalAdvance(around);
+    return metrics.elidedText(QString::fromStdString(fileName), Qt::ElideMiddle, std::max(0, room));
+}
+
 void NewMaterialDialog::warn(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, wrappableText(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

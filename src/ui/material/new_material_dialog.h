@@ -2,6 +2,7 @@
 // user's own, and the projectile its table is for, checked while typing.
 #pragma once
 
+#include "data/material_table.h"
 #include "tables/new_material.h"
 
 #include <QDialog>
@@ -43,16 +44,24 @@ public:
     // The material of the fields as they are now; empty with a problem.
     const NewMaterialCheck& check() const { return m_check; }
 
-    // Asked on "Create" with the material's name: which bundled table already has that name
-    // (a description for the user), or nothing. For such a name the dialog asks before it
-    // accepts, and stays open on "No" so that the name can be changed.
-    using NameOwnerCheck = std::function<std::optional<QString>(const std::string& name)>;
+    // Asked on "Create" with the material's name and the projectile its table is for: which
+    // bundled table for that projectile already has that name (a description for the user),
+    // or nothing. For such a name the dialog asks before it accepts, and stays open on "No" so
+    // that the name can be changed.
+    using NameOwnerCheck = std::function<std::optional<QString>(const std::string& name,
+                                                                const TableProjectile& projectile)>;
     void setNameOwnerCheck(NameOwnerCheck check) { m_nameOwnerCheck = std::move(check); }
 
 private:
     void update();
     void create();
     void warn(const QString& text);
+    // fileName as the status text shows it: cut in its middle where it and around would not
+    // fit on one of its lines, so that its beginning and its end (an ion's projectile and
+    // the extension) stay in sight.
+    QString shownFileName(const std::string& fileName, const QString& around) const;
+    // text with each word wider than the status text's line cut in its middle to fit it.
+    QString fittedWords(const QString& text) const;
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_kind = nullptr;
@@ -64,6 +73,7 @@ private:
     QLabel* m_summary = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     NewMaterialCheck m_check;
+    TableProjectile m_checkedProjectile;  // the projectile m_check's table is for
     NameOwnerCheck m_nameOwnerCheck;
     Creator m_creator;
 };

@@ -71,6 +71,7 @@ private slots:
     void chartWindowOpensItForTheMaterialDrawn();
     void labelsStayClearOfMarksAndEdges();
     void aLongMessageWrapsInsideTheWindow();
+    void aLongNameIsCutOnTheMaterialsLine();
     void thePictureSaysTheBeamWhereTheFieldsAre();
     void theModelsWarningsAreShownAndNoPeakIsMarked();
     void aUsersNamesakeSaysItsFolder();
@@ -226,7 +227,7 @@ void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
     Module1 module;
     double density = 0;
     module.table = load("Zinc.ke", density);
-    module.selectedFilePath = kData / "Zinc.ke";
+    module.selectedFilePath = module.loadedFilePath = kData / "Zinc.ke";
     auto* form2 = new Form2(module, nullptr);
     auto* action = form2->findChild<QAction*>(QStringLiteral("actionDepthDoseCurve"));
     QVERIFY(action != nullptr);
@@ -248,7 +249,7 @@ void DepthDoseWindowTest::chartWindowOpensItForTheMaterialDrawn()
     QCOMPARE(form2->depthDoseWindow(), zinc.data());
 
     // A material drawn since gets a window of its own; the first one stays.
-    module.selectedFilePath = kData / "Water, Liquid.kem";
+    module.selectedFilePath = module.loadedFilePath = kData / "Water, Liquid.kem";
     form2->renderChart(m_water, m_density);
     action->trigger();
     QPointer<DepthDoseWindow> water = form2->depthDoseWindow();
@@ -307,6 +308,39 @@ void DepthDoseWindowTest::aLongMessageWrapsInsideTheWindow()
     // Every line of it shown: the label is as tall as its wrapped text.
     QCOMPARE(readout->height(), readout->heightForWidth(readout->width()));
     QVERIFY(readout->height() >= readout->fontMetrics().lineSpacing());
+
+    // A long input quoted as one word, wider than the window, is cut in its middle: the
+    // wrapping would not break it, and it ran past the window's edge.
+    window.spreadField()->setText(QStringLiteral("0"));
+    window.energyField()->setText(QString(300, QLatin1Char('Z')));
+    QTest::mouseClick(window.drawButton(), Qt::LeftButton);
+    QVERIFY2(readout->text().endsWith(QStringLiteral("(MeV, eV, keV, GeV)")),
+             qPrintable(readout->text()));
+    for (const QString& word : readout->text().split(QLatin1Char(' '))) {
+        QVERIFY2(readout->fontMetrics().horizontalAdvance(word) <= readout->width(),
+                 qPrintable(word));
+    }
+    QCOMPARE(readout->height(), readout->heightForWidth(readout->width()));
+}
+
+void DepthDoseWindowTest::aLongNameIsCutOnTheMaterialsLine()
+{
+    const DepthDoseWindow plain(m_water, m_density, kData / "Water, Liquid.kem");
+    const QLabel* plainLine = plain.findChild<QLabel*>(QStringLiteral("materialLabel"));
+    QCOMPARE(plainLine->text(), QStringLiteral("Water, Liquid, 1 g/cm3"));
+    // A name the New Material dialog takes ran past the window's right edge, and a longer one
+    // was broken over the energy field's row.
+    for (const QString& name : {QStringLiteral("Water with a long descriptive name ").repeated(6),
+                                QString(1'000'000, QLatin1Char('N'))}) {
+        MaterialTable named = m_water;
+        named.setMaterialName(name.toStdString());
+        const DepthDoseWindow window(named, m_density, kData / "Water, Liquid.kem");
+        const QLabel* line = window.findChild<QLabel*>(QStringLiteral("materialLabel"));
+        QVERIFY(line->geometry().right() < window.width());
+        QCOMPARE(line->height(), plainLine->height());
+        QVERIFY2(line->text().endsWith(QStringLiteral("…, 1 g/cm3")), qPrintable(line->text()));
+        QVERIFY(name.startsWith(line->text().section(QStringLiteral("…"), 0, 0)));
+    }
 }
 
 void DepthDoseWindowTest::thePictureSaysTheBeamWhereTheFieldsAre()
@@ -402,7 +436,7 @@ void DepthDoseWindowTest::aUsersNamesakeSaysItsFolder()
         {kData, nullptr, "# folder: bundled folder "},
     };
     for (const Case& c : cases) {
-        module.selectedFilePath = c.folder / "Water, Liquid.kem";
+        module.selectedFilePath = module.loadedFilePath = c.folder / "Water, Liquid.kem";
         form2->renderChart(m_water, m_density);
         action->trigger();
         DepthDoseWindow* window = form2->depthDoseWindow();

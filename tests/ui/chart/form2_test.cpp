@@ -3,15 +3,21 @@
 #include "ui/chart/form2.h"
 #include "calc/chart_coordinates.h"
 #include "data/material_table.h"
+#include "physics/data_set.h"
+#include "physics/physics_model.h"
+#include "physics/projectiles.h"
+#include "physics/stopping_table.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/line_shape.h"
 #include "ui/common/module1.h"
+#include "ui/support/file_bytes.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -162,6 +168,27 @@ qint64 area(const QRegion& region)
     return sum;
 }
 
+// Uranium in liquid water by our physics, energies per nucleon: its stopping powers peak near
+// 10^5 MeV cm2/g, far above the unshifted axis.
+MaterialTable uraniumInWater()
+{
+    const physics::DataSet& dataSet = physics::icru49();
+    const physics::PhysicsModel model{physics::parseProjectile("238U"), dataSet};
+    const auto rows =
+        physics::computeStoppingTable(*dataSet.findBundledMaterial("water_liquid"), model);
+    MaterialTable table;
+    table.setMaterialName("Water, Liquid");
+    table.setProjectile({"238U", 92, 238});
+    for (int row = 1; row <= kTableRows; ++row) {
+        const physics::StoppingTableRow& computed = rows[static_cast<std::size_t>(row - 1)];
+        table.setEnergy(row, computed.energyMeV / model.projectile.massNumber);
+        table.setStopping(StoppingKind::Electronic, row, computed.electronicMeVCm2PerG);
+        table.setStopping(StoppingKind::Nuclear, row, computed.nuclearMeVCm2PerG);
+        table.setStopping(StoppingKind::Total, row, computed.totalMeVCm2PerG);
+    }
+    return table;
+}
+
 }  // namespace
 
 class Form2Test : public QObject {
@@ -195,6 +222,7 @@ private slots:
     void leavingTheSurfaceFastTakesTheCrosshair();
     void realPointerMovesArrive();
     void closeBoxDestroysTheWindow();
+    void heavyIonsPeakIsDrawnAndSelectable();
 
 private:
     Module1 m_module;
@@ -346,10 +374,12 @@ void Form2Test::longNameIsOneLineCutAtThePlotsEdge()
     m_form->renderChart(lineTable(name.toStdString()), 1.0);
     QCOMPARE(label1->height(), oneLine);
     QVERIFY(label1->geometry().bottom() < label2->geometry().bottom());
-    // It reaches the frame's right edge (picture x 8, frame column 619) and stops there.
-    QCOMPARE(label1->geometry().right(), 8 + 619);
-    QVERIFY(name.startsWith(label1->text()));
-    QVERIFY(!label1->text().back().isHighSurrogate());
+    // It is cut with "…" at the frame's right edge (picture x 8, frame column 619).
+    QVERIFY(label1->geometry().right() <= 8 + 619);
+    QVERIFY(label1->geometry().right() > 8 + 619 - 40);
+    QVERIFY2(label1->text().endsWith(QStringLiteral("…")), qPrintable(label1->text().left(80)));
+    QVERIFY(name.startsWith(label1->text().chopped(1)));
+    QVERIFY(!label1->text().chopped(1).back().isHighSurrogate());
     // The caption keeps the whole name.
     QVERIFY(m_form->windowTitle().contains(name));
 }
@@ -713,6 +743,46 @@ void Form2Test::closeBoxDestroysTheWindow()
     // The list and the table are not the window's: both outlive it.
     QCOMPARE(m_list->count(), kTableRows);
     QCOMPARE(m_module.table.materialName(), std::string("Water, Liquid"));
+}
+
+void Form2Test::heavyIonsPeakIsDrawnAndSelectable()
+{
+    m_module.table = uraniumInWater();
+    int peakRow = 1;
+    for (int row = 2; row <= kTableRows; ++row) {
+        if (m_module.table.stopping(StoppingKind::Total, row) >
+            m_module.table.stopping(StoppingKind::Total, peakRow)) {
+            peakRow = row;
+        }
+    }
+    m_form->renderChart(m_module.table, 1.0);
+    const int shift = m_form->stoppingDecadeShift();
+    QCOMPARE(shift, stoppingDecadeShift(m_module.table));
+    QVERIFY(shift >= 2);
+
+    // The peak is drawn inside the plot, white on the total curve, and the mouse there selects
+    // its row with the crosshair standing on it.
+    const double peakX = curveX(m_module.table.energy(peakRow));
+    const double peakY = curveY(m_module.table.stopping(StoppingKind::Total, peakRow), shift);
+    QVERIFY(insidePlotArea(at(peakX, peakY)));
+    QCOMPARE(pixelColor(m_form->surface()->image(), at(peakX, peakY)), kWhite);
+    moveMouse(m_form->picture1(), exactPosition(at(peakX, peakY)));
+    QCOMPARE(m_list->currentRow(), peakRow - 1);
+    QVERIFY(m_form->line2()->isVisible());
+    QCOMPARE(m_form->line2()->y1(), static_cast<float>(peakY));
+
+    // The stopping-power labels read the moved decades, 10^(shift - 4) at the bottom up to
+    // 10^(shift + 4); the energy labels stay -3 to 4.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("uranium.svg"));
+    QCOMPARE(m_form->saveChartSvg(path), std::nullopt);
+    const QByteArray svg = test::fileBytes(path);
+    // Exponents above 4 are the stopping axis's alone, and -4 is gone from it.
+    for (int exponent = 5; exponent <= shift + 4; ++exponent) {
+        QVERIFY2(svg.contains(QByteArray(">") + QByteArray::number(exponent) + "<"),
+                 qPrintable(QString::number(exponent)));
+    }
+    QVERIFY(!svg.contains(">-4<"));
 }
 
 QTEST_MAIN(Form2Test)

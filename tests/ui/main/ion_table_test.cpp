@@ -1,10 +1,12 @@
 // An ion's table in the windows: it loads, lists and charts as a proton's does, the energy
 // field reads energies per nucleon and whole energies, and the fields, the chart and the
 // exports say whose table it is; the depth-dose curve, a proton's, is refused for it.
+#include "calc/chart_coordinates.h"
 #include "calc/interpolation.h"
 #include "data/material_table.h"
 #include "ui/chart/depth_dose_window.h"
 #include "ui/chart/form2.h"
+#include "ui/chart/line_shape.h"
 #include "ui/main/form1.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_box.h"
@@ -31,6 +33,7 @@ private slots:
     void theEnergyFieldReadsPerNucleonAndWholeEnergies();
     void exportsNameTheProjectileAndTheEnergyUnit();
     void theDepthDoseCurveIsRefusedForAnIon();
+    void aHeavyIonsTypedEnergyMarksItsStoppingInsideThePlot();
 
 private:
     void typeEnergy(const QString& text);
@@ -48,6 +51,11 @@ void IonTableTest::initTestCase()
         "Projectile 12C (z 6, A 12, nucleus 11.996709 u): kinetic energy per nucleon in MeV/u";
     writeTestTable(pathOf(m_dir), "Water - 12C.kem", carbon);
     writeTestTable(pathOf(m_dir), "Water.kem", testMaterial("Water", 1.0, 0.5));
+    // Stopping powers up to about 10^5 MeV cm2/g, as a uranium ion's.
+    MaterialFileContent uranium = testMaterial("Water", 1.0, 400);
+    uranium.description =
+        "Projectile 238U (z 92, A 238, nucleus 238.0 u): kinetic energy per nucleon in MeV/u";
+    writeTestTable(pathOf(m_dir), "Water - 238U.kem", uranium);
 }
 
 void IonTableTest::init()
@@ -95,7 +103,7 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
     Form2* chart = m_form->chartWindow();
     QVERIFY(chart != nullptr && chart->isVisible());
     const QString nameLine = control<QLabel>(chart, "Label1")->text();
-    QCOMPARE(nameLine, QStringLiteral("Water  (12C ions, energies in MeV per nucleon)"));
+    QCOMPARE(nameLine, QStringLiteral("Water  (12C ions, MeV/u)"));
 
     // A proton's table after it: the fields and the chart are a proton's again.
     pick("File2", QStringLiteral("Water.kem"));
@@ -110,8 +118,10 @@ void IonTableTest::anIonsTableLoadsAndSaysItsProjectile()
     longName.setProjectile({"12C", 6, 12});
     chart->renderChart(longName, 1.0);
     const QString cut = control<QLabel>(chart, "Label1")->text();
-    QVERIFY2(cut.endsWith(QStringLiteral("…  (12C ions, energies in MeV per nucleon)")),
-             qPrintable(cut));
+    QVERIFY2(cut.endsWith(QStringLiteral("…  (12C ions, MeV/u)")), qPrintable(cut));
+    // The line ends short of the legend beside it (Line3 from x 6480 twips, 432 pixels), which
+    // it was drawn over.
+    QVERIFY(control<QLabel>(chart, "Label1")->geometry().right() < 432);
 }
 
 void IonTableTest::theEnergyFieldReadsPerNucleonAndWholeEnergies()
@@ -166,6 +176,23 @@ void IonTableTest::theDepthDoseCurveIsRefusedForAnIon()
     QVERIFY(!window.curve().has_value());
     QVERIFY(!window.drawButton()->isEnabled());
     QVERIFY(window.readoutLabel()->text().contains(QStringLiteral("protons only")));
+}
+
+void IonTableTest::aHeavyIonsTypedEnergyMarksItsStoppingInsideThePlot()
+{
+    pick("File2", QStringLiteral("Water - 238U.kem"));
+    clickOk();
+    const MaterialTable& table = m_form->module1().table;
+    Form2* chart = m_form->chartWindow();
+    const int shift = stoppingDecadeShift(table);
+    QVERIFY(shift > 0);
+    QCOMPARE(chart->stoppingDecadeShift(), shift);
+    // Near the peak: on the unshifted axis the horizontal line would stand above the frame.
+    typeEnergy(QStringLiteral("0.1"));
+    const double total = interpolateStopping(table, 0.1)[2];
+    QVERIFY(markerY(total) > kPlotTop);
+    QCOMPARE(chart->line2()->y1(), static_cast<float>(markerY(total, shift)));
+    QVERIFY(insidePlotArea({chart->line1()->x1(), chart->line2()->y1()}));
 }
 
 QTEST_MAIN(IonTableTest)

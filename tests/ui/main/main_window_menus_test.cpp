@@ -3,8 +3,10 @@
 #include "data/csv.h"
 #include "data/material_table.h"
 #include "data/sha256.h"
+#include "data/test_files.h"
 #include "text/number_text.h"
 #include "ui/chart/chart_surface.h"
+#include "ui/chart/depth_dose_window.h"
 #include "ui/chart/form2.h"
 #include "ui/main/form1.h"
 #include "ui/support/context_menu.h"
@@ -115,6 +117,7 @@ private slots:
     void enterShowsRangesInTooltipsAndCopyValues();
     void rangesThatCannotBeLookedUpAreNamed();
     void showChartBringsBackTheClosedChart();
+    void aChartDrawnAgainNamesTheLoadedFileNotThePick();
     void actionsAreNamedChildrenOfTheirWindow();
     void usersFilesListedFirst();
     void aFolderThatCannotBeListedIsSaid();
@@ -452,6 +455,39 @@ void MainWindowMenusTest::showChartBringsBackTheClosedChart()
     QVERIFY(chart != nullptr && chart->isVisible());
     QCOMPARE(chart->windowTitle(), caption);
     QCOMPARE(chart->surface()->image(), drawn);
+}
+
+void MainWindowMenusTest::aChartDrawnAgainNamesTheLoadedFileNotThePick()
+{
+    pick("File2", "Water.kem");
+    clickOk();
+    m_form->chartWindow()->close();
+    QTRY_VERIFY(m_form->chartWindow() == nullptr);
+    // Picked, not loaded: the chart drawn again is the loaded water's, and so is the file that
+    // its depth-dose curve names.
+    pick("File1", "Carbon.ke");
+    control<QAction>(m_form, "actionShowChart")->trigger();
+    Form2* chart = m_form->chartWindow();
+    QVERIFY(chart->windowTitle().contains(QStringLiteral("Water, Liquid")));
+    control<QAction>(chart, "actionDepthDoseCurve")->trigger();
+    QVERIFY(chart->depthDoseWindow() != nullptr);
+    const std::string csv = chart->depthDoseWindow()->curveCsv();
+    QVERIFY2(csv.find("# file: Water.kem") != std::string::npos, csv.substr(0, 600).c_str());
+    QVERIFY(csv.find("Carbon.ke") == std::string::npos);
+
+    // The file changed on disc since its load: the curve's provenance is still the loaded
+    // table's (its SHA-256 and line 1), not that of what the file holds now.
+    const std::filesystem::path water = m_data / "Water.kem";
+    const std::string before = readBytes(water);
+    writeBytes(water, "Changed since" + before);
+    chart->close();
+    QTRY_VERIFY(m_form->chartWindow() == nullptr);
+    control<QAction>(m_form, "actionShowChart")->trigger();
+    control<QAction>(m_form->chartWindow(), "actionDepthDoseCurve")->trigger();
+    const std::string again = m_form->chartWindow()->depthDoseWindow()->curveCsv();
+    writeBytes(water, before);
+    const std::string sha = "# sha256: " + sha256Hex(before);
+    QVERIFY2(again.find(sha) != std::string::npos, again.substr(0, 600).c_str());
 }
 
 void MainWindowMenusTest::actionsAreNamedChildrenOfTheirWindow()

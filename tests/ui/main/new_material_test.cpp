@@ -1,6 +1,7 @@
 // The New Material dialog from the file lists: checks while typing, the file in the user's own
 // folder as vorn-tables writes it, and refusals that leave everything as it was.
 #include "ui/main/form1.h"
+#include "ui/material/new_material_dialog.h"
 #include "ui/support/file_bytes.h"
 #include "ui/support/main_window_driver.h"
 #include "ui/support/modal_dialog.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +61,8 @@ private slots:
     void dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile();
     void aTableThatCannotBeWrittenIsRefusedAsTyped();
     void anIonsTableIsVornTablesIonFile();
+    void theStatusTextFitsItsLinesWithALongName_data();
+    void theStatusTextFitsItsLinesWithALongName();
 
 private:
     // Runs "New Material…", filling the dialog with water as "My Water" and pressing Create;
@@ -274,6 +278,30 @@ void NewMaterialTest::aBundledNameIsTakenOnlyAfterAYes()
     QVERIFY(QFileInfo::exists(m_userFolder + QStringLiteral("/water liquid.kem")));
     // Listed beside the bundled one and told apart from it.
     QCOMPARE(texts(list("File2")), QStringList({"water liquid.kem [user]", "Water.kem"}));
+
+    // An ion's table of that name is no namesake of the proton's: a lookup of the name for the
+    // proton still finds the bundled one, so nothing is asked.
+    m_boxes.clear();
+    int dialogs = 0;
+    ModalDialogAnswerer answerer([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            m_boxes << box->text();
+            box->button(QMessageBox::No)->click();
+            return;
+        }
+        if (++dialogs > 1) {
+            static_cast<QDialog*>(dialog)->reject();  // still open after a "No"
+            return;
+        }
+        type(dialog, "nameEdit", QStringLiteral("Water, Liquid"));
+        type(dialog, "compositionEdit", QStringLiteral("H2O"));
+        type(dialog, "densityEdit", QStringLiteral("1"));
+        control<QComboBox>(dialog, "projectileBox")->setEditText(QStringLiteral("12C"));
+        QMetaObject::invokeMethod(createButton(dialog), &QPushButton::click, Qt::QueuedConnection);
+    });
+    control<QAction>(m_form, "actionNewMaterial")->trigger();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    QVERIFY(QFileInfo::exists(m_userFolder + QStringLiteral("/Water, Liquid - 12C.kem")));
 }
 
 void NewMaterialTest::dialogSpeaksItsOwnWordsAndRefusesNamesThatMakeNoFile()
@@ -406,6 +434,57 @@ void NewMaterialTest::anIonsTableIsVornTablesIonFile()
     const QByteArray expected = fileBytes(out.filePath(QStringLiteral("My Water - 12C.kem")));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(fileBytes(path), expected);
+}
+
+void NewMaterialTest::theStatusTextFitsItsLinesWithALongName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("composition");  // mass fractions where it holds a colon
+    QTest::addColumn<QString>("projectile");
+    QTest::addColumn<QString>("shown");  // a part of the status text that must stay in sight
+    // 240 bytes make a file name that can be written; 300 bytes one that cannot.
+    const QString words = QStringLiteral("A polymer of rather many words ").repeated(8);
+    const QString fractions = QStringLiteral("H:0.2,O:0.9");
+    QTest::newRow("long name, an ion, scaled fractions")
+        << words.left(240).trimmed() << fractions << QStringLiteral("12C")
+        << QStringLiteral(" - 12C.kem");
+    QTest::newRow("name too long, one word")
+        << QString(300, QLatin1Char('x')) << fractions << QStringLiteral("proton")
+        << QStringLiteral("at most 255");
+    // The problem quotes the input's first 80 characters: one word wider than the label.
+    QTest::newRow("long formula") << QStringLiteral("Mine") << QString(200, QLatin1Char('H')) + 'x'
+                                  << QStringLiteral("proton")
+                                  << QStringLiteral("is not an element");
+    QTest::newRow("long projectile")
+        << QStringLiteral("Mine") << fractions << QString(150, QLatin1Char('Q'))
+        << QStringLiteral("e.g. 3He, 12C, O-16)");
+}
+
+void NewMaterialTest::theStatusTextFitsItsLinesWithALongName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, composition);
+    QFETCH(QString, projectile);
+    QFETCH(QString, shown);
+    NewMaterialDialog dialog;
+    control<QLineEdit>(&dialog, "nameEdit")->setText(name);
+    control<QComboBox>(&dialog, "compositionKind")
+        ->setCurrentIndex(composition.contains(QLatin1Char(':')) ? 1 : 0);
+    control<QLineEdit>(&dialog, "compositionEdit")->setText(composition);
+    control<QLineEdit>(&dialog, "densityEdit")->setText(QStringLiteral("1"));
+    control<QComboBox>(&dialog, "projectileBox")->setEditText(projectile);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = control<QLabel>(&dialog, "summaryLabel");
+    const QString text = label->text();
+    // Every line is there, and none is wider than the label or below its last line.
+    QVERIFY2(text.contains(shown), qPrintable(text));
+    const QFontMetrics metrics(label->font());
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")))) {
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->contentsRect().width(),
+                 qPrintable(word));
+    }
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(text));
 }
 
 QTEST_MAIN(NewMaterialTest)

@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +64,8 @@ private slots:
     void fileRemovedBeforeItsLoadFinishes();
     void sparseGigabyteLoadsReadingOnlyItsTable();
     void nameLineWithNulAndInvalidUtf8ShowsValidText();
+    void aLongFileNameIsShownWholeInItsMessage();
+    void controlCharactersInAFileNameAreShownAsSigns();
     void crowdedFolderListsEveryFileAndNothingElse();
 
 private:
@@ -177,15 +181,64 @@ void HostileFolderTest::sparseGigabyteLoadsReadingOnlyItsTable()
     QVERIFY2(read < (1 << 20), qPrintable(QString::number(read)));
 }
 
+void HostileFolderTest::aLongFileNameIsShownWholeInItsMessage()
+{
+    const fs::path folder = m_root / "long names";
+    fs::create_directories(folder);
+    const std::string name = std::string(240, 'x') + ".kem";
+    std::ofstream(folder / name) << "description\nLong\nnot-a-density\n";
+    start(folder);
+    // The box wraps its text at spaces; a longer word than the box is wide was cut at its
+    // right edge, and the message named only the beginning of the file.
+    QString shown;
+    QStringList tooWide;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        shown = label->text();
+        for (const QString& word :
+             shown.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")))) {
+            if (label->fontMetrics().horizontalAdvance(word) > label->width()) {
+                tooWide << word;
+            }
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    list("File2")->setCurrentRow(0);
+    QVERIFY2(shown.remove(QChar(0x200B)).startsWith(QString::fromStdString(name) + ", line 3"),
+             qPrintable(shown));
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
+}
+
+void HostileFolderTest::controlCharactersInAFileNameAreShownAsSigns()
+{
+    // A line feed made one entry look like two in the list, a tab like a gap between words.
+    const fs::path folder = m_root / "control characters";
+    test::writeTestTable(folder, "new\nline.ke", test::testMaterial("Line Feed", 2.0));
+    test::writeTestTable(folder, "tab\tname.kem", test::testMaterial("Tab", 1.0));
+    start(folder);
+    QCOMPARE(texts(list("File1")), QStringList{QStringLiteral("new\u240Aline.ke")});
+    QCOMPARE(texts(list("File2")), QStringList{QStringLiteral("tab\u2409name.kem")});
+    // Each still opens its own file.
+    ModalBoxCloser closer;
+    pick("File1", QStringLiteral("new\u240Aline.ke"));
+    clickOk();
+    QCOMPARE(closer.boxes().size(), 0);
+    QCOMPARE(m_form->module1().table.materialName(), std::string("Line Feed"));
+}
+
 void HostileFolderTest::nameLineWithNulAndInvalidUtf8ShowsValidText()
 {
     const fs::path folder = m_root / "names";
-    // NUL, a lone continuation byte, an overlong form, a surrogate and a cut sequence.
+    // NUL, a lone continuation byte, an overlong form, a surrogate and a cut sequence: no
+    // UTF-8, so the line is read as Windows-1252, its NUL as U+FFFD.
     const std::string name("N\0ul \x80 \xC0\xAF \xED\xA0\x80 end\xE2\x82", 19);
     const std::string shown =
-        "N\xEF\xBF\xBDul \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
-        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
-        "end\xEF\xBF\xBD";
+        "N\xEF\xBF\xBDul \xE2\x82\xAC \xC3\x80\xC2\xAF "
+        "\xC3\xAD\xC2\xA0\xE2\x82\xAC "
+        "end\xC3\xA2\xE2\x80\x9A";
     test::writeTestTable(folder, "Odd.ke", test::testMaterial(name, 2.0));
     start(folder);
     ModalBoxCloser closer;
