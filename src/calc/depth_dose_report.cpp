@@ -53,7 +53,10 @@ void addModelNotes(Report& report, double csdaRangeGPerCm2, const DepthDoseModel
     report.notes.push_back("Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, sigma_E0 = " +
                            spreadText);
     report.notes.emplace_back(
-        "dose per unit fluence: MeV cm2/g per proton/cm2, and Gy cm2 per proton");
+        "dose per unit fluence of a broad beam (a field wide against the protons' lateral "
+        "spread; a pencil beam's laterally integrated dose follows it, its dose on the axis "
+        "does not): "
+        "MeV cm2/g per proton/cm2, and Gy cm2 per proton");
 }
 
 // The unit of the LET columns and figures, computeLet's, written as the stopping units write it.

@@ -183,6 +183,8 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
         EXPECT_TRUE(hasLine(csv.comments,
                             "Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, "
                             "sigma_E0 = 1.5 MeV"));
+        // What the curve is of: a broad field, not the axis of a pencil beam.
+        EXPECT_TRUE(hasLine(csv.comments, "dose per unit fluence of a broad beam"));
     }
 
     // Beyond the nuclear interaction length the output says the model is rough there; where
