@@ -431,8 +431,16 @@ double zOverA(const Material& m, const QueryOptions& options)
 
 std::string zOverANote(const Material& m, const QueryOptions& options)
 {
-    return "Z/A of " + m.name() + ": " + shortestNumberText(zOverA(m, options)) + " mol/g" +
-           (knownNuclei(m) ? " (from its composition)" : " (given with --z-over-a)");
+    const bool known = knownNuclei(m).has_value();
+    std::string note = "Z/A of " + m.name() + ": " + shortestNumberText(zOverA(m, options)) +
+                       " mol/g" + (known ? " (from its composition" : " (given with --z-over-a");
+    // A value given for a material whose composition is known is not used: said, since the
+    // straggling and the curve would otherwise look as if they followed it.
+    if (known && options.zOverAMolPerG) {
+        note += "; --z-over-a " + shortestNumberText(*options.zOverAMolPerG) +
+                " is for materials whose composition is not known, and is not used for it";
+    }
+    return note + ")";
 }
 
 // The beam's initial energy spread in MeV for a beam of energyMeV.

@@ -285,6 +285,21 @@ TEST_F(BundledCommand, TheDefaultStepShowsTheCurveOfAShortRange)
     EXPECT_FALSE(hasLine(given.comments, "depth step"));
 }
 
+// --z-over-a is for a table of unknown composition; given for water, whose Z/A is known, it is
+// not used, and the output says so rather than look as if it followed it.
+TEST_F(BundledCommand, ZOverAGivenForAKnownCompositionIsSaidToBeUnused)
+{
+    const CalcOutcome plain = run({"straggling", "water", "150", "--format", "csv"});
+    const CalcOutcome given =
+        run({"straggling", "water", "150", "--z-over-a", "0.5", "--format", "csv"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(csvOf(given).rows, csvOf(plain).rows);
+    EXPECT_TRUE(hasLine(csvOf(given).comments,
+                        "Z/A of Water, Liquid: 0.5550822128834176 mol/g (from its composition; "
+                        "--z-over-a 0.5 is for materials whose composition is not known, and is "
+                        "not used for it)"));
+}
+
 // A material given by its composition works in the layers of slab and wet, and a bundled
 // material takes another density, which every length and the provenance use.
 TEST_F(BundledCommand, LayersTakeComputedMaterialsAndNamedOnesAnotherDensity)
