@@ -22,8 +22,12 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vorn-tables --out DIR        write the bundled material tables into DIR (ICRU 49,\n"
-    "                                    and ICRU 90's water, air and graphite)\n"
+    "usage: vorn-tables --out DIR [--force]\n"
+    "                                    write the bundled material tables into DIR (ICRU 49,\n"
+    "                                    and ICRU 90's water, air and graphite), replacing\n"
+    "                                    bundled tables Vorn wrote there; other files of their\n"
+    "                                    names stop it before anything is written, unless\n"
+    "                                    --force replaces them too\n"
     "       vorn-tables --list           list the bundled materials\n"
     "       vorn-tables --compare DIR [--detail] [--generic [--constituent-I]]\n"
     "                                    compare our tables with the published tables in DIR;\n"
@@ -223,9 +227,12 @@ int runMode(const ReadCommandLine& read, const ReportWriter& out, std::string& e
         return 0;
     }
     if (const std::optional<std::string> folder = read.value("--out")) {
-        onlyThese(read, "--out", {"--ion"});
-        // ICRU 49's tables, and beside them ICRU 90's water, air and graphite.
-        const auto paths = writeBundledTables(*folder, model, VORN_VERSION);
+        onlyThese(read, "--out", {"--ion", "--force"});
+        // ICRU 49's tables, and beside them ICRU 90's water, air and graphite. Vorn's own
+        // tables there are regenerated; any other file of their names stops it unless --force.
+        const auto paths =
+            writeBundledTables(*folder, model, VORN_VERSION,
+                               read.has("--force") ? OtherFiles::Replace : OtherFiles::Refuse);
         out("wrote " + std::to_string(paths.size()) + " tables into " + *folder + "\n");
         return 0;
     }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/material_writer.h"
@@ -41,14 +43,47 @@ MaterialFileContent tableFileContent(const physics::Material& material,
                                      const physics::PhysicsModel& model,
                                      const std::string& version);
 
+// Whether a file that begins with start (its first lines at least) is the bundled table ours as
+// some version of Vorn wrote it, so that writing ours over it regenerates it. Line 1 of a
+// published material's or an ICRU 90 material's table ("Computed by Vorn 0.1.0 with the methods
+// of ...", after an ion's "Projectile ...") marks it alone: no options make it. A table from a
+// composition ("Computed by Vorn 0.1.0 from Li (Z/A ...") may be a user's own material of the
+// name, so the rest of its line 1, its name and its density must be ours as well.
+bool isBundledTableText(std::string_view start, const MaterialFileContent& ours);
+
+// A file where writeBundledTables would put a table that is not a bundled table Vorn wrote, and
+// why ("not a table Vorn wrote", "a symbolic link", "cannot be read: Permission denied").
+struct FileInTheWay {
+    std::filesystem::path path;
+    std::string reason;
+};
+
+// Thrown by writeBundledTables before it writes anything when files are in the way; what() names
+// the first few and the count and says that --force replaces them.
+class FilesInTheWayError : public std::runtime_error {
+public:
+    FilesInTheWayError(const std::filesystem::path& folder, std::vector<FileInTheWay> files);
+    const std::vector<FileInTheWay>& files() const { return m_files; }
+
+private:
+    std::vector<FileInTheWay> m_files;
+};
+
+// What writeBundledTables does with a file of a table's name that is not a bundled table Vorn
+// wrote: refuse to write anything, or replace it with the rest.
+enum class OtherFiles { Refuse, Replace };
+
 // Writes the files of all bundled materials of the model's data set into folder (created if
 // missing), and beside them those of the materials ICRU 90 revises (water, air, graphite) where
-// the data set does not hold them already; returns their paths in the order of --list. Throws
+// the data set does not hold them already; returns their paths in the order of --list. Bundled
+// tables already there are replaced (the folder regenerated); with OtherFiles::Refuse any other
+// file of those names throws FilesInTheWayError before a file is written. Throws
 // std::runtime_error when a file cannot be written, saying how many were written and the system's
 // reason ("wrote 5 of 142 tables into out; stopped at Zinc.ke: No space left on device"); the files
 // written before stay whole.
 std::vector<std::filesystem::path> writeBundledTables(const std::filesystem::path& folder,
                                                       const physics::PhysicsModel& model,
-                                                      const std::string& version);
+                                                      const std::string& version,
+                                                      OtherFiles others = OtherFiles::Refuse);
 
 }  // namespace vorn

@@ -1,6 +1,8 @@
 // The INI text of Qt's settings files, read and rewritten line by line without Qt.
 #include "text/ini_text.h"
 
+#include "text/utf8_text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -29,27 +31,6 @@ std::string hexText(unsigned value)
         value /= 16;
     } while (value != 0);
     return {text.rbegin(), text.rend()};
-}
-
-// A code point as UTF-8 (what an escape \xHHHH or \ooo stands for).
-void appendUtf8(std::string& out, unsigned code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        code = std::min(code, 0x10FFFFu);
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 std::string_view trimmed(std::string_view text)

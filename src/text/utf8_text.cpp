@@ -1,6 +1,8 @@
 // UTF-8 repair after the Unicode practice of one U+FFFD per maximal ill-formed subpart.
 #include "text/utf8_text.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -97,6 +99,26 @@ std::string quotedInput(std::string_view text)
         shown += "...";
     }
     return shown;
+}
+
+void appendUtf8(std::string& text, char32_t codePoint)
+{
+    const char32_t c = std::min(codePoint, char32_t{0x10FFFF});
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace vorn

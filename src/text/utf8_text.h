@@ -20,4 +20,7 @@ std::string repairedUtf8(std::string_view bytes, std::size_t maxCharacters = std
 inline constexpr std::size_t kQuotedInputCharacters = 80;
 std::string quotedInput(std::string_view text);
 
+// Appends the code point's UTF-8 bytes to text; one beyond U+10FFFF is written as U+10FFFF.
+void appendUtf8(std::string& text, char32_t codePoint);
+
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "data/material_table.h"
 #include "data/test_files.h"
 #include "physics/physics_model.h"
+#include "physics/projectiles.h"
 #include "tables/table_comparison.h"
 #include "tables/table_files.h"
 
@@ -112,6 +114,143 @@ TEST_F(BundledTablesTest, WritingAgainGivesTheSameBytes)
         EXPECT_EQ(test::readBytes(entry.path()), test::readBytes(again / entry.path().filename()));
     }
     fs::remove_all(again);
+}
+
+// Every file of folder by name, with its bytes; a symbolic link as "-> target".
+std::map<std::string, std::string> folderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] =
+            entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                               : test::readBytes(entry.path());
+    }
+    return files;
+}
+
+// The table's bytes as another version of Vorn would have written them: line 1's version
+// changed.
+std::string withVersion(std::string bytes, const std::string& version)
+{
+    const std::string start = "Computed by Vorn ";
+    const std::size_t at = bytes.find(start) + start.size();
+    return bytes.replace(at, bytes.find(' ', at) - at, version);
+}
+
+// A folder where the user keeps tables of their own: --out names each file that is not a
+// bundled table Vorn wrote and writes nothing, not even the tables whose names are free;
+// --force then replaces them all.
+TEST_F(BundledTablesTest, OutLeavesOtherFilesUnlessForced)
+{
+    const fs::path folder = freshFolder("own");
+    fs::create_directories(folder);
+    const fs::path log = folder.string() + ".log";
+    // Typed in from a measurement.
+    test::writeBytes(folder / "Aluminum.ke",
+                     "Aluminum, our measurement of 2026-03-02\r\n"
+                     "Aluminum\r\n2.699\r\n");
+    // A material of the user's own, computed by Vorn under a bundled table's name.
+    ASSERT_EQ(runTables("--element Zn --density 7 --out \"" + folder.string() + "\"", log), 0);
+    ASSERT_TRUE(fs::exists(folder / "Zinc.ke"));
+    // A link the user put there, even to a table Vorn wrote.
+    fs::create_symlink(s_folder / "Copper.ke", folder / "Copper.ke");
+    // A table an earlier Vorn wrote, which may be regenerated.
+    const std::string water = "Water, Liquid.kem";
+    test::writeBytes(folder / water, withVersion(test::readBytes(s_folder / water), "0.0.1"));
+    const std::map<std::string, std::string> before = folderContents(folder);
+
+    const int status = runTables("--out \"" + folder.string() + "\"", log);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string message = test::readBytes(log);
+    for (const char* named :
+         {"\"Aluminum.ke\" (not a table Vorn wrote)",
+          "\"Zinc.ke\" (a table Vorn computed for another material of the name)",
+          "\"Copper.ke\" (a symbolic link)", "3 files are",
+          "nothing was written; --force replaces them"}) {
+        EXPECT_NE(message.find(named), std::string::npos) << named << "\n" << message;
+    }
+    EXPECT_EQ(message.find(water), std::string::npos) << message;
+    EXPECT_TRUE(folderContents(folder) == before);
+
+    ASSERT_EQ(runTables("--out \"" + folder.string() + "\" --force", log), 0);
+    EXPECT_FALSE(fs::is_symlink(folder / "Copper.ke"));
+    EXPECT_TRUE(folderContents(folder) == folderContents(s_folder));
+    fs::remove_all(folder);
+    fs::remove(log);
+}
+
+// Over a folder of tables that some version of Vorn wrote (ICRU 90's among them), --out alone
+// writes them all again.
+TEST_F(BundledTablesTest, OutRegeneratesAFolderOfItsOwnTables)
+{
+    const fs::path folder = freshFolder("regenerate");
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : folderContents(s_folder)) {
+        test::writeBytes(folder / name, withVersion(bytes, "0.0.1"));
+    }
+    ASSERT_NE(test::readBytes(folder / "Hydrogen.ke"), test::readBytes(s_folder / "Hydrogen.ke"));
+    EXPECT_EQ(runTables("--out \"" + folder.string() + "\""), 0);
+    EXPECT_TRUE(folderContents(folder) == folderContents(s_folder));
+    fs::remove_all(folder);
+}
+
+// A bundled table as another version of Vorn wrote it is taken for ours, proton, ICRU 90 or
+// ion, published or from a composition; a material of the user's own under the name, and any
+// other file, is not.
+TEST(BundledTableTextTest, TellsVornsBundledTablesFromOtherFiles)
+{
+    const physics::PhysicsModel proton = physics::protonModel();
+    physics::PhysicsModel alpha = proton;
+    alpha.projectile = physics::parseProjectile("alpha");
+    const physics::PhysicsModel revised{proton.projectile, physics::icru90()};
+    const physics::Material& water = *physics::icru49().findBundledMaterial("water_liquid");
+    const physics::Material& revisedWater = *revised.dataSet.revisedMaterials().front();
+    const physics::Material* lithium = nullptr;
+    for (const physics::Material& material : physics::icru49().bundledMaterials()) {
+        if (material.facts.nistName == "Lithium") {
+            lithium = &material;
+        }
+    }
+    ASSERT_NE(lithium, nullptr);
+    physics::Material denseLithium = *lithium;
+    denseLithium.facts.densityGPerCm3 = 0.6;
+    physics::Material lithiumOwnI = *lithium;
+    lithiumOwnI.facts.meanExcitationEv = 42;
+    lithiumOwnI.facts.excitationSource = physics::ExcitationSource::Given;
+
+    const auto older = [](const physics::Material& material, const physics::PhysicsModel& model) {
+        return materialFileText(tableFileContent(material, model, "0.1.0"));
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const physics::Material& ours;
+        const physics::PhysicsModel& model;
+        bool bundled;
+    };
+    const Case cases[] = {
+        {"published material", older(water, proton), water, proton, true},
+        {"ICRU 90's", older(revisedWater, revised), revisedWater, revised, true},
+        {"an ion's", older(water, alpha), water, alpha, true},
+        {"element from its composition", older(*lithium, proton), *lithium, proton, true},
+        {"ion's from a composition", older(*lithium, alpha), *lithium, alpha, true},
+        {"another density", older(denseLithium, proton), *lithium, proton, false},
+        {"another I", older(lithiumOwnI, proton), *lithium, proton, false},
+        {"a typed-in table", "Water, our measurement\r\nWater, Liquid\r\n1\r\n", water, proton,
+         false},
+        {"empty", "", water, proton, false},
+        {"Vorn's words later in line 1",
+         "Copied. Computed by Vorn 0.1.0 with the methods of ICRU Report 49\r\n", water, proton,
+         false},
+        {"no version", "Computed by Vorn  with the methods of ICRU Report 49\r\n", water, proton,
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isBundledTableText(c.text, tableFileContent(c.ours, c.model, "2.10.0-rc1")),
+                  c.bundled)
+            << c.what;
+    }
 }
 
 TEST(TablesCommandTest, RefusesUnknownArgumentsAndReportsBadPublishedFiles)

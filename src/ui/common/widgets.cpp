@@ -94,25 +94,39 @@ void setOneLineText(QLabel& label, const QString& text, int rightEdge, const QSt
     label.resize(std::min(label.width(), width), label.height());
 }
 
-QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int width)
+namespace {
+
+// text with each word (a run of characters other than white space) replaced by what
+// wordShown makes of it, the white space between as it was.
+template <typename WordShown>
+QString withEachWord(const QString& text, WordShown&& wordShown)
 {
-    QString fitted;
+    QString shown;
+    shown.reserve(text.size());
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
         while (end < text.size() && !text.at(end).isSpace()) {
             ++end;
         }
-        const QString word = text.mid(start, end - start);
-        fitted += metrics.horizontalAdvance(word) > width
-                      ? metrics.elidedText(word, Qt::ElideMiddle, width)
-                      : word;
+        shown += wordShown(text.mid(start, end - start));
         while (end < text.size() && text.at(end).isSpace()) {
-            fitted += text.at(end++);
+            shown += text.at(end++);
         }
         start = end;
     }
-    return fitted;
+    return shown;
+}
+
+}  // namespace
+
+QString wordsFittedToWidth(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return withEachWord(text, [&](const QString& word) {
+        return metrics.horizontalAdvance(word) > width
+                   ? metrics.elidedText(word, Qt::ElideMiddle, width)
+                   : word;
+    });
 }
 
 QString wrappableText(const QString& text)
@@ -126,39 +140,27 @@ QString wrappableText(const QString& text)
     constexpr int kIconAndMarginsPixels = 120;
     const int widestUnbrokenPixels = std::max(200, boxWidth - kIconAndMarginsPixels);
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
-    QString wrappable;
-    wrappable.reserve(text.size());
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace()) {
-            ++end;
-        }
-        const QString word = text.mid(start, end - start);
+    return withEachWord(text, [&](const QString& word) {
         if (metrics.horizontalAdvance(word) <= widestUnbrokenPixels) {
-            wrappable += word;
-        } else {
-            int piece = 0;
-            for (qsizetype i = 0; i < word.size(); ++i) {
-                const QChar c = word.at(i);
-                // A character outside the BMP is measured and kept whole, as a pair.
-                const qsizetype length = c.isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
-                const int advance = metrics.horizontalAdvance(word.mid(i, length));
-                if (piece > 0 && piece + advance > widestUnbrokenPixels) {
-                    wrappable += QChar(0x200B);  // a break opportunity that shows nothing
-                    piece = 0;
-                }
-                wrappable += word.mid(i, length);
-                piece += advance;
-                i += length - 1;
+            return word;
+        }
+        QString wrappable;
+        int piece = 0;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const QChar c = word.at(i);
+            // A character outside the BMP is measured and kept whole, as a pair.
+            const qsizetype length = c.isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
+            const int advance = metrics.horizontalAdvance(word.mid(i, length));
+            if (piece > 0 && piece + advance > widestUnbrokenPixels) {
+                wrappable += QChar(0x200B);  // a break opportunity that shows nothing
+                piece = 0;
             }
+            wrappable += word.mid(i, length);
+            piece += advance;
+            i += length - 1;
         }
-        while (end < text.size() && text.at(end).isSpace()) {
-            wrappable += text.at(end++);
-        }
-        start = end;
-    }
-    return wrappable;
+        return wrappable;
+    });
 }
 
 }  // namespace vorn
