@@ -50,23 +50,27 @@ BeamFit energyForDistalDepth(const PathLengthTable& ranges, const StragglingTabl
         throw std::invalid_argument(std::string("an ") + levelName(level) +
                                     " must be a depth above zero");
     }
-    if (spread.relative) {
-        checkSpread(spread.at(1), 1);
+    if (const auto problem = energySpreadProblem(spread)) {
+        throw std::invalid_argument(*problem);
     }
     const double lowest = ranges.rangeInSpan(RangeKind::Csda, ranges.firstEnergyMeV());
     const double highest = ranges.lastRange(RangeKind::Csda);
-    const auto outOfReach = [&] {
-        return OutOfSpanError(std::string("an ") + levelName(level) + " of " +
-                              plainNumberText(depthGPerCm2) + " g/cm2 is beyond what beams of " +
-                              ranges.materialName() + "'s table reach (" +
-                              plainNumberText(ranges.firstEnergyMeV()) + " to " +
-                              plainNumberText(ranges.lastEnergyMeV()) + " MeV)");
+    // A depth too shallow for the table's first energy is not "beyond" anything: say which
+    // end of the table it misses.
+    const auto outOfReach = [&](double csdaRange) {
+        return OutOfSpanError(
+            std::string("an ") + levelName(level) + " of " + plainNumberText(depthGPerCm2) +
+            " g/cm2 is " +
+            (csdaRange > highest ? "beyond what beams of " : "shallower than any beam of ") +
+            ranges.materialName() + "'s table " + (csdaRange > highest ? "reach" : "reaches") +
+            " (" + plainNumberText(ranges.firstEnergyMeV()) + " to " +
+            plainNumberText(ranges.lastEnergyMeV()) + " MeV)");
     };
     BeamFit fit;
     // The search runs in the CSDA range x of the beam; g(x) = distal depth - measured depth.
     const auto evaluate = [&](double x) {
         if (!(x > lowest) || x > highest) {
-            throw outOfReach();
+            throw outOfReach(x);
         }
         const double energy = ranges.energyInSpan(RangeKind::Csda, x);
         const double spreadMeV = spread.at(energy);
@@ -78,7 +82,7 @@ BeamFit energyForDistalDepth(const PathLengthTable& ranges, const StragglingTabl
     };
     double x0 = depthGPerCm2;
     if (x0 > highest) {
-        throw outOfReach();
+        throw outOfReach(x0);
     }
     double g0 = evaluate(x0);
     // The distal depth trails the CSDA range by nearly the same length at neighbouring

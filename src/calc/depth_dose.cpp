@@ -33,9 +33,21 @@ constexpr double kBinsPerSigma = 16;
 // straggling is tiny against their range, come near it).
 constexpr double kMaxBins = 2e6;
 
-double normalCdf(double x)
+// The Gaussian's probability between low and high (in standard deviations, low <= high), from
+// the side where both tail areas are small: the difference of two cumulative values near 1
+// keeps only an absolute 1e-16, which far in the tail is more than the share itself. The
+// moments behind LET_d carry the huge stopping powers of the tracks' last micrometres, and
+// that error made LET_d negative a few sigma beyond the end of range.
+double normalShare(double low, double high)
 {
-    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+    constexpr double kInvSqrt2 = 0.7071067811865476;
+    if (low >= 0) {
+        return 0.5 * (std::erfc(low * kInvSqrt2) - std::erfc(high * kInvSqrt2));
+    }
+    if (high <= 0) {
+        return 0.5 * (std::erfc(-high * kInvSqrt2) - std::erfc(-low * kInvSqrt2));
+    }
+    return 1 - 0.5 * (std::erfc(high * kInvSqrt2) + std::erfc(-low * kInvSqrt2));
 }
 
 // The un-straggled dose in bins of depth [k h + offset, (k+1) h + offset) for
@@ -74,8 +86,8 @@ public:
         m_weight.resize(static_cast<std::size_t>(2 * m_reach + 1));
         for (long d = -m_reach; d <= m_reach; ++d) {
             m_weight[static_cast<std::size_t>(d + m_reach)] =
-                normalCdf(static_cast<double>(d) * binWidth / sigma) -
-                normalCdf(static_cast<double>(d - 1) * binWidth / sigma);
+                normalShare(static_cast<double>(d - 1) * binWidth / sigma,
+                            static_cast<double>(d) * binWidth / sigma);
         }
         if (!m_slope.empty()) {
             // m_slopeWeight[d + reach] = the integral of (x - centre) / binWidth times the
@@ -131,10 +143,11 @@ public:
         const long lo = std::max(centre - m_reach, m_firstEdge);
         const long hi = std::min(centre + m_reach, lastBin());
         double sum = 0;
-        double upper = normalCdf((z - edge(lo)) / m_sigma);
+        double upper = (z - edge(lo)) / m_sigma;
         for (long start = lo; start <= hi; ++start) {
-            const double lower = normalCdf((z - edge(start + 1)) / m_sigma);
-            sum += m_dose[static_cast<std::size_t>(start - m_firstEdge)] * (upper - lower);
+            const double lower = (z - edge(start + 1)) / m_sigma;
+            sum +=
+                m_dose[static_cast<std::size_t>(start - m_firstEdge)] * normalShare(lower, upper);
             upper = lower;
         }
         return sum + tailAt(z);
@@ -148,8 +161,7 @@ private:
         }
         double sum = 0;
         for (const Piece& piece : m_tail) {
-            const double share =
-                normalCdf((z - piece.from) / m_sigma) - normalCdf((z - piece.to) / m_sigma);
+            const double share = normalShare((z - piece.to) / m_sigma, (z - piece.from) / m_sigma);
             sum += piece.meanDose * share;
             if (piece.slope != 0) {
                 // The integral of (d - centre) / width times the Gaussian at z over the piece.
@@ -377,6 +389,18 @@ std::optional<std::string> energySpreadProblem(double spreadMeV, double beamEner
            "for a spread small next to the energy";
 }
 
+std::optional<std::string> energySpreadProblem(const EnergySpread& spread)
+{
+    if (!spread.relative || spread.fraction <= kMaxEnergySpreadFraction) {
+        return std::nullopt;
+    }
+    return "an energy spread of " + shortestNumberText(spread.fraction * 100) +
+           " % of the beam's energy is more than the " +
+           shortestNumberText(kMaxEnergySpreadFraction * 100) +
+           " % the model takes: it widens the curve by the spread to first order, which holds "
+           "only for a spread small next to the energy";
+}
+
 double scaledFluenceLoss(double meanInverseCubeRootA, double waterMeanInverseCubeRootA)
 {
     return kWaterFluenceLossCm2PerG * meanInverseCubeRootA / waterMeanInverseCubeRootA;
@@ -602,18 +626,30 @@ LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
     std::vector<SampledDose> sampled;
     moments.reserve(3);
     sampled.reserve(3);
+    // Beyond the Gaussian's reach past the end of range no primary is left and there is no
+    // LET; the edges are sampled only up to there, however far the deepest depth asked lies
+    // (one step longer than the curve must not cost memory in proportion to the step).
+    const double reach = r0 + kKernelSigmas * sigma;
     const auto [first, last] =
         std::minmax_element(let.depthGPerCm2.begin(), let.depthGPerCm2.end());
+    const double deepest = std::min(*last, reach);
+    const double shallowest = std::min(*first, deepest);
     for (std::size_t i = 0; i < 3; ++i) {
         moments.emplace_back(grid.firstEdge, grid.width, grid.offset, sigma, std::move(means[i]),
                              std::move(tails[i]), std::move(slopes[i]));
-        sampled.emplace_back(moments[i], moments[i].edgeBelow(*first) - 2,
-                             moments[i].edgeBelow(*last) + 3);
+        sampled.emplace_back(moments[i], moments[i].edgeBelow(shallowest) - 2,
+                             moments[i].edgeBelow(deepest) + 3);
     }
     // MeV cm2/g times g/cm3 is MeV/cm, a tenth of a keV/um.
     const double toKeVPerUm = densityGPerCm3 / 10;
     for (std::size_t i = 0; i < outputs; ++i) {
         const double z = let.depthGPerCm2[i];
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        if (!(z <= reach)) {
+            let.trackAveragedKeVPerUm[i] = nan;
+            let.doseAveragedKeVPerUm[i] = nan;
+            continue;
+        }
         // Between the edges the cubic through the four nearest, as the dose is read: straight
         // lines would be off by up to 8e-4 of LET_t half-way between edges near the distal
         // edge (the moments bend on the scale of sigma, the edges sigma / 16 apart).
@@ -621,8 +657,7 @@ LetCurve computeLet(const MaterialTable& table, const PathLengthTable& ranges,
         for (std::size_t q = 0; q < 3; ++q) {
             n[q] = sampled[q].at(z);
         }
-        const bool any = n[0] > 0 && n[1] > 0;
-        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const bool any = n[0] > 0 && n[1] > 0 && n[2] > 0;
         let.trackAveragedKeVPerUm[i] = any ? n[1] / n[0] * toKeVPerUm : nan;
         let.doseAveragedKeVPerUm[i] = any ? n[2] / n[1] * toKeVPerUm : nan;
     }

@@ -55,6 +55,11 @@ struct EnergySpread {
 // whatever energy it is later applied to. Throws QuantityError as parseEnergySpread does.
 EnergySpread readEnergySpread(std::string_view text);
 
+// What is wrong with a spread given as a fraction, whatever energy it is applied to (more than
+// kMaxEnergySpreadFraction), in the percentage given; empty for a spread the model can use or
+// one given as an energy, which only a beam's energy can judge.
+std::optional<std::string> energySpreadProblem(const EnergySpread& spread);
+
 struct DepthDoseModel {
     double fluenceLossCm2PerG = kWaterFluenceLossCm2PerG;  // beta
     double localFraction = kLocalNuclearFraction;          // gamma

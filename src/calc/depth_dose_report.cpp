@@ -53,7 +53,10 @@ void addModelNotes(Report& report, double csdaRangeGPerCm2, const DepthDoseModel
     report.notes.push_back("Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, sigma_E0 = " +
                            spreadText);
     report.notes.emplace_back(
-        "dose per unit fluence: MeV cm2/g per proton/cm2, and Gy cm2 per proton");
+        "dose per unit fluence of a broad beam (a field wide against the protons' lateral "
+        "spread; a pencil beam's laterally integrated dose follows it, its dose on the axis "
+        "does not): "
+        "MeV cm2/g per proton/cm2, and Gy cm2 per proton");
 }
 
 // The unit of the LET columns and figures, computeLet's, written as the stopping units write it.
@@ -310,7 +313,8 @@ void addSobpNotes(Report& report, const Sobp& sobp, const DepthDoseModel& model,
     report.notes.emplace_back(
         "spread-out Bragg peak: pristine peaks on a grid of CSDA ranges, the deepest with its "
         "maximum at the plateau's end; weights by non-negative least squares of the summed "
-        "dose to a constant at the grid depths of the plateau (where that leaves it beyond "
+        "dose to a constant at the depths of the plateau on a grid of an eighth of the "
+        "narrowest peak's sigma or finer, whatever the rows' step (where that leaves it beyond "
         "+-2 %, the depths re-weighted by their deviation, Lawson, towards the flattest); a "
         "weight is the share of the protons; "
         "flatness = (max - min) / (max + min) over the plateau; distal depths where the dose "

@@ -201,9 +201,12 @@ void checkInterval(double from, double to, double step)
     }
 }
 
-Sobp sumPeaks(const PathLengthTable& ranges, const StragglingTable& straggling, double from,
-              double to, const std::vector<double>& energies, const DepthDoseModel& model,
-              const EnergySpread& spread, double step, int refineRounds)
+// sumPeaks on a grid of step, its length rounded up to a multiple of rowsMultiple steps plus
+// one (the rows past the curves' ends hold no dose).
+Sobp sumPeaksOnGrid(const PathLengthTable& ranges, const StragglingTable& straggling, double from,
+                    double to, const std::vector<double>& energies, const DepthDoseModel& model,
+                    const EnergySpread& spread, double step, int refineRounds,
+                    std::size_t rowsMultiple)
 {
     Sobp sobp;
     sobp.fromGPerCm2 = from;
@@ -220,6 +223,7 @@ Sobp sumPeaks(const PathLengthTable& ranges, const StragglingTable& straggling, 
         curves.push_back(computeDepthDose(ranges, straggling, energy, step, m));
         length = std::max(length, curves.back().depthGPerCm2.size());
     }
+    length = (length - 1 + rowsMultiple - 1) / rowsMultiple * rowsMultiple + 1;
     // The fit's rows: the grid depths within the plateau.
     const auto firstRow = static_cast<std::size_t>(std::ceil(from / step - 1e-9));
     const auto lastRow = static_cast<std::size_t>(std::floor(to / step + 1e-9));
@@ -335,6 +339,52 @@ Sobp sumPeaks(const PathLengthTable& ranges, const StragglingTable& straggling, 
     return sobp;
 }
 
+// The fit and the figures need a grid that resolves the narrowest peak: at a step of half a
+// centimetre the weights made the dose flat at the grid depths alone (a flatness of 1e-15
+// over 10-15 cm of water with 11 peaks, R80 and entrance-to-plateau shifting with the step).
+// Fitted on a step cut into equal parts until it is at most this fraction of the narrowest
+// peak's sigma, the sum is then written on the step asked.
+constexpr double kFitStepsPerSigma = 8;
+// The finer grid holds at most this many depths (a plateau from the surface has peaks of a
+// few MeV whose sigma is micrometres; they carry little of the dose).
+constexpr double kMaxFitDepths = 2e4;
+
+// The peaks of energies weighted and summed on a grid of step, as described above.
+Sobp sumPeaks(const PathLengthTable& ranges, const StragglingTable& straggling, double from,
+              double to, const std::vector<double>& energies, const DepthDoseModel& model,
+              const EnergySpread& spread, double step, int refineRounds)
+{
+    std::size_t parts = 1;
+    if (!energies.empty()) {
+        const auto [low, high] = std::minmax_element(energies.begin(), energies.end());
+        const auto curveOf = [&](double energy) {
+            DepthDoseModel m = model;
+            m.energySpreadMeV = spread.at(energy);
+            return computeDepthDose(ranges, straggling, energy, 1e6, m);
+        };
+        const DepthDoseCurve narrowest = curveOf(*low);
+        const DepthDoseCurve deepest = curveOf(*high);
+        const double length = deepest.csdaRangeGPerCm2 + 6 * deepest.sigmaGPerCm2;
+        const double wanted = std::ceil(step * kFitStepsPerSigma / narrowest.sigmaGPerCm2);
+        const double allowed = std::max(1.0, std::floor(kMaxFitDepths * step / length));
+        parts = static_cast<std::size_t>(std::clamp(wanted, 1.0, allowed));
+    }
+    if (parts == 1) {
+        return sumPeaksOnGrid(ranges, straggling, from, to, energies, model, spread, step,
+                              refineRounds, 1);
+    }
+    Sobp sobp = sumPeaksOnGrid(ranges, straggling, from, to, energies, model, spread,
+                               step / static_cast<double>(parts), refineRounds, parts);
+    const std::size_t rows = (sobp.doseMeVCm2PerG.size() - 1) / parts + 1;
+    sobp.depthGPerCm2.resize(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        sobp.depthGPerCm2[i] = static_cast<double>(i) * step;
+        sobp.doseMeVCm2PerG[i] = sobp.doseMeVCm2PerG[i * parts];
+    }
+    sobp.doseMeVCm2PerG.resize(rows);
+    return sobp;
+}
+
 }  // namespace
 
 Sobp computeSobpOfEnergies(const PathLengthTable& ranges, const StragglingTable& straggling,
@@ -355,6 +405,11 @@ Sobp computeSobp(const PathLengthTable& ranges, const StragglingTable& stragglin
                  const EnergySpread& spread, const SobpOptions& options)
 {
     checkInterval(fromGPerCm2, toGPerCm2, options.stepGPerCm2);
+    // Before the deepest peak is sought: a spread that widens the peaks without bound would
+    // send the search to ever higher energies and name one of them.
+    if (const auto problem = energySpreadProblem(spread)) {
+        throw std::invalid_argument(*problem);
+    }
     if (options.spacingGPerCm2 < 0 || !std::isfinite(options.spacingGPerCm2)) {
         throw std::invalid_argument("the spacing of the peaks must be above zero");
     }
@@ -368,9 +423,12 @@ Sobp computeSobp(const PathLengthTable& ranges, const StragglingTable& stragglin
     // thousandth of that length.
     const auto peakCurve = [&](double csdaRange) {
         if (!(csdaRange > lowest) || csdaRange > highest) {
-            throw OutOfSpanError("a plateau ending at " + plainNumberText(toGPerCm2) +
-                                 " g/cm2 is beyond what beams of " + ranges.materialName() +
-                                 "'s table reach");
+            throw OutOfSpanError(
+                "a plateau ending at " + plainNumberText(toGPerCm2) + " g/cm2 is " +
+                (csdaRange > highest ? "beyond what beams of " : "shallower than any beam of ") +
+                ranges.materialName() + "'s table " + (csdaRange > highest ? "reach" : "reaches") +
+                " (" + plainNumberText(ranges.firstEnergyMeV()) + " to " +
+                plainNumberText(ranges.lastEnergyMeV()) + " MeV)");
         }
         const double energy = ranges.energyInSpan(RangeKind::Csda, csdaRange);
         DepthDoseModel m = model;

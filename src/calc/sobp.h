@@ -19,7 +19,9 @@ std::vector<double> nonNegativeLeastSquares(const std::vector<std::vector<double
 inline constexpr double kSobpFlatnessGoal = 0.02;
 
 struct SobpOptions {
-    double stepGPerCm2 = 0.01;  // the depth grid of the curve and of the fit (above zero)
+    // The depth grid of the curve written (above zero). The weights are fitted, and the
+    // figures read, on this step cut into equal parts until it resolves the narrowest peak.
+    double stepGPerCm2 = 0.01;
     // The CSDA ranges of neighbouring peaks differ by this; 0 chooses it: the sigma of the
     // deepest peak's curve (straggling and energy spread), or wider where the interval would
     // need more than maxPeaks peaks.
@@ -70,9 +72,10 @@ struct Sobp {
 // at the spacing in CSDA range, down to the first whose maximum lies a spacing short of
 // fromGPerCm2. Each peak is computeDepthDose's curve of its energy with model (the energy
 // spread spread.at(its energy)); the weights are the non-negative least-squares fit of the
-// sum to a constant at the grid depths within the interval, then where that misses the goal
-// options.refineRounds towards the smallest largest deviation. Peaks the fit leaves at zero are
-// dropped. Throws std::invalid_argument when the interval is empty, starts below zero, or the
+// sum to a constant at the depths within the interval of a grid that resolves the narrowest
+// peak (the step cut into equal parts, an eighth of its sigma or finer), then where that misses the
+// goal options.refineRounds towards the smallest largest deviation. Peaks the fit leaves at zero
+// are dropped. Throws std::invalid_argument when the interval is empty, starts below zero, or the
 // step or spacing is not above zero where given; OutOfSpanError when the table does not reach
 // toGPerCm2.
 Sobp computeSobp(const PathLengthTable& ranges, const StragglingTable& straggling,

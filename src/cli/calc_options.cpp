@@ -139,7 +139,8 @@ that begins with '-').
   --energy-spread S slab, bragg, let, sobp: the beam's energy spread (standard deviation) as
                     an energy ("1.5 MeV", plain number: MeV) or a percentage of its energy
                     ("1%")
-  --step S          bragg, let, sobp: the depth step (default 0.1 mm)
+  --step S          bragg, let, sobp: the depth step (default 0.1 mm; finer for a curve
+                    shorter than 400 steps, coarser for one longer than 10^6)
   --let             bragg: LET_t and LET_d (keV/µm) of the primary protons beside the dose
   --r80 D, --r90 D  bragg: the beam energy whose R80 (R90) is the depth D, then its curve
                     (with --energy-spread, a percentage is of the energy found)

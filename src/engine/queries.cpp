@@ -431,8 +431,16 @@ double zOverA(const Material& m, const QueryOptions& options)
 
 std::string zOverANote(const Material& m, const QueryOptions& options)
 {
-    return "Z/A of " + m.name() + ": " + shortestNumberText(zOverA(m, options)) + " mol/g" +
-           (knownNuclei(m) ? " (from its composition)" : " (given with --z-over-a)");
+    const bool known = knownNuclei(m).has_value();
+    std::string note = "Z/A of " + m.name() + ": " + shortestNumberText(zOverA(m, options)) +
+                       " mol/g" + (known ? " (from its composition" : " (given with --z-over-a");
+    // A value given for a material whose composition is known is not used: said, since the
+    // straggling and the curve would otherwise look as if they followed it.
+    if (known && options.zOverAMolPerG) {
+        note += "; --z-over-a " + shortestNumberText(*options.zOverAMolPerG) +
+                " is for materials whose composition is not known, and is not used for it";
+    }
+    return note + ")";
 }
 
 // The beam's initial energy spread in MeV for a beam of energyMeV.
@@ -928,6 +936,23 @@ DepthStep depthStepOf(const Material& m, const QueryOptions& options, double cur
                     quantityText(kDefaultDepthStepMm, *stepText.unit) +
                     ": the finest of 1, 2 or 5 times a power of ten that gives the curve at most " +
                     shortestNumberText(kMaxDepths) + " depths";
+    } else if (!options.depthStep && curveGPerCm2 > 0 && depthsAt(stepText) < kMinDepths) {
+        // Nor is it one for a short curve, which it would write in a handful of rows that
+        // miss the peak: 0.05, 0.02, 0.01, 0.005 ... mm, the coarsest that gives the curve
+        // kMinDepths. Each is a small integer over a power of ten, so that it reads as typed.
+        for (int power = 2; power < 300 && depthsAt(stepText) < kMinDepths; ++power) {
+            for (const double factor : {5.0, 2.0, 1.0}) {
+                stepText.value = factor / std::pow(10.0, power);
+                if (depthsAt(stepText) >= kMinDepths) {
+                    break;
+                }
+            }
+        }
+        step.note = "depth step " + quantityText(stepText.value, *stepText.unit) + " instead of " +
+                    quantityText(kDefaultDepthStepMm, *stepText.unit) +
+                    ": the coarsest of 1, 2 or 5 times a power of ten that gives the curve at "
+                    "least " +
+                    shortestNumberText(kMinDepths) + " depths";
     }
     step.gPerCm2 = toBase(stepText.value, *stepText.unit, density);
     const double depths = depthsAt(stepText);
@@ -954,11 +979,18 @@ EnergySpread spreadForm(const QueryOptions& options)
     if (!options.energySpread) {
         return {};
     }
+    EnergySpread spread;
     try {
-        return readEnergySpread(*options.energySpread);
+        spread = readEnergySpread(*options.energySpread);
     } catch (const QuantityError& error) {
         throw Error(ErrorKind::Usage, "energy spread " + std::string(error.what()));
     }
+    // A percentage beyond the model's bound is so at any energy: said before a search or a
+    // set of peaks would name some energy it reached.
+    if (const std::optional<std::string> problem = energySpreadProblem(spread)) {
+        throw Error(ErrorKind::Data, *problem);
+    }
+    return spread;
 }
 
 // The core's refusals of what the model cannot answer, as refusals of the data.
@@ -977,6 +1009,20 @@ auto answered(F&& compute) -> decltype(compute())
 const char* levelOption(DistalLevel level)
 {
     return level == DistalLevel::R90 ? "--r90" : "--r80";
+}
+
+// answered, the refusal led by the values as they were typed: the core's searches speak in
+// g/cm2, which for anything but water is not the length the user gave.
+template <typename F>
+auto answeredFor(const std::string& given, F&& compute) -> decltype(compute())
+{
+    try {
+        return compute();
+    } catch (const OutOfSpanError& error) {
+        throw Error(ErrorKind::Data, given + ": " + error.what());
+    } catch (const std::invalid_argument& error) {
+        throw Error(ErrorKind::Data, given + ": " + error.what());
+    }
 }
 
 // The LET at the curve's peak and R80, added to its figures.
@@ -1040,9 +1086,18 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
     if (beam.falloff) {
         measuredFalloff = toBase(beam.falloff->value, *beam.falloff->unit, density);
     }
+    std::string typed;
+    if (search) {
+        typed = std::string(levelOption(beam.level)) + " " +
+                quantityText(beam.distalDepth->value, *beam.distalDepth->unit);
+    }
+    if (beam.falloff) {
+        typed += std::string(typed.empty() ? "" : " ") + "--falloff " +
+                 quantityText(beam.falloff->value, *beam.falloff->unit);
+    }
     if (search) {
         measuredDepth = toBase(beam.distalDepth->value, *beam.distalDepth->unit, density);
-        found = answered([&] {
+        found = answeredFor(typed, [&] {
             return beam.falloff
                        ? beamForDistalDepthAndFalloff(ranges, table, beam.level, measuredDepth,
                                                       measuredFalloff, model)
@@ -1057,7 +1112,7 @@ BraggAnswer braggQuery(const Material& m, const std::optional<QuantityLine>& giv
             refuseFirstEnergy(*given, m);
         }
         if (beam.falloff) {
-            found = answered([&] {
+            found = answeredFor(typed, [&] {
                 return energySpreadForFalloff(ranges, table, energy, measuredFalloff, model);
             });
             model.energySpreadMeV = found->energySpreadMeV;
@@ -1240,8 +1295,10 @@ Report sobpQuery(const Material& m, const QuantityText& fromText, const Quantity
     const DepthStep step = depthStepOf(m, options, deepest);
     sobpOptions.stepGPerCm2 = step.gPerCm2;
     const EnergySpread spread = spreadForm(options);
-    const Sobp sobp =
-        answered([&] { return computeSobp(ranges, table, from, to, model, spread, sobpOptions); });
+    const Sobp sobp = answeredFor(
+        "--from " + quantityText(fromText.value, *fromText.unit) + " --to " +
+            quantityText(toText.value, *toText.unit),
+        [&] { return computeSobp(ranges, table, from, to, model, spread, sobpOptions); });
     const Unit& unit = lengthUnitOr(options);
     Report report = curve ? sobpCurveReport(sobp, model, m.provenance(), unit,
                                             fluenceLossSourceOf(nuclei), zOverANote(m, options))

@@ -22,6 +22,10 @@ namespace vorn {
 inline constexpr double kDefaultDepthStepMm = 0.1;
 // A curve of more depths than this is a mistyped step rather than a wish.
 inline constexpr double kMaxDepths = 1e6;
+// A curve the default step would write in fewer depths than this (a beam of a few MeV, whose
+// range is a fraction of a millimetre) gets a finer step: about four depths per sigma of range
+// straggling, enough to show its peak.
+inline constexpr double kMinDepths = 400;
 
 // The values of a batch query in their order: values typed on the command line, and in the
 // place of one the lines of a stream, read only when the batch reaches them. A batch is read

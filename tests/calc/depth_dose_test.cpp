@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -222,6 +223,36 @@ TEST_F(WaterDepthDose, LetStartsAtTheStoppingPowerAndRisesToTheDistalEdge)
     EXPECT_THROW(
         computeLet(water.table, *ranges, computeDepthDose(*ranges, *straggling, 150, 0.1), 0),
         std::invalid_argument);
+}
+
+// A coarse step puts a row several sigma past the end of range, where the fluence left is
+// 1e-12 of the entrance's: the Gaussian's shares there must not be differences of numbers near
+// one (LET_d came out negative at R0 + 7.2 sigma), and a depth beyond any primary has no LET
+// and costs nothing to ask for.
+TEST_F(WaterDepthDose, LetFarBeyondTheEndOfRangeStaysAnAverage)
+{
+    DepthDoseCurve curve = computeDepthDose(*ranges, *straggling, 150, 1);
+    const double r0 = curve.csdaRangeGPerCm2;
+    const double sigma = curve.sigmaGPerCm2;
+    const std::vector<double> beyond{6, 6.5, 7, 7.25, 7.5, 7.75};
+    curve.depthGPerCm2.clear();
+    for (const double k : beyond) {
+        curve.depthGPerCm2.push_back(r0 + k * sigma);
+    }
+    curve.depthGPerCm2.push_back(1e12);
+    const LetCurve let = computeLet(water.table, *ranges, curve, water.densityGPerCm3);
+    for (std::size_t i = 0; i < beyond.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "R0 + " << beyond[i] << " sigma");
+        const double t = let.trackAveragedKeVPerUm[i];
+        const double d = let.doseAveragedKeVPerUm[i];
+        ASSERT_TRUE(t > 0 && d >= t && d < 100) << t << " " << d;
+        if (i > 0) {
+            EXPECT_GT(t, let.trackAveragedKeVPerUm[i - 1]);
+            EXPECT_GT(d, let.doseAveragedKeVPerUm[i - 1]);
+        }
+    }
+    EXPECT_TRUE(std::isnan(let.trackAveragedKeVPerUm.back()));
+    EXPECT_TRUE(std::isnan(let.doseAveragedKeVPerUm.back()));
 }
 
 // The analytical model of Wilkens and Oelfke (Med. Phys. 30 (2003) 806) with Bortfeld's range

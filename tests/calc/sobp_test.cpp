@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -130,6 +131,47 @@ TEST_F(WaterSobp, FlatOverTenToFifteenCentimetres)
         RecordProperty("flatness_" + std::to_string(static_cast<int>(c.fromCm)) + "_" +
                            std::to_string(static_cast<int>(c.toCm)),
                        testing::PrintToString(f.flatness));
+    }
+}
+
+// The depth step only thins the rows written: fitted on the step's own grid, half a
+// centimetre gave 11 peaks "flat" within 1e-15 between which the dose was not, and 2 cm three
+// peaks with R80 short of the plateau's end. Every step gives the peaks and figures of the
+// fine grid, and its rows are the weighted pristine curves at those depths.
+TEST_F(WaterSobp, TheStepOnlyThinsTheRows)
+{
+    SobpOptions fine;
+    fine.stepGPerCm2 = 0.01;
+    const Sobp reference = computeSobp(*ranges, *straggling, g(10), g(15), {}, {}, fine);
+    for (const double step : {0.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "step " << step << " g/cm2");
+        SobpOptions coarse;
+        coarse.stepGPerCm2 = step;
+        const Sobp sobp = computeSobp(*ranges, *straggling, g(10), g(15), {}, {}, coarse);
+        ASSERT_EQ(sobp.peaks.size(), reference.peaks.size());
+        for (std::size_t i = 0; i < sobp.peaks.size(); ++i) {
+            EXPECT_EQ(sobp.peaks[i].energyMeV, reference.peaks[i].energyMeV);
+            EXPECT_NEAR(sobp.peaks[i].weight, reference.peaks[i].weight, 0.01);
+        }
+        const SobpFigures& f = sobp.figures;
+        const SobpFigures& r = reference.figures;
+        EXPECT_NEAR(f.flatness, r.flatness, 0.001);
+        EXPECT_NEAR(f.r80, r.r80, 0.005);
+        EXPECT_NEAR(f.distalFalloff(), r.distalFalloff(), 0.005);
+        EXPECT_NEAR(f.entranceToPlateau(), r.entranceToPlateau(), 0.001);
+        ASSERT_GE(sobp.depthGPerCm2.size(), 2u);
+        std::vector<double> sum(sobp.depthGPerCm2.size(), 0.0);
+        for (const SobpPeak& peak : sobp.peaks) {
+            const DepthDoseCurve curve =
+                computeDepthDose(*ranges, *straggling, peak.energyMeV, step);
+            for (std::size_t i = 0; i < sum.size() && i < curve.doseMeVCm2PerG.size(); ++i) {
+                sum[i] += peak.weight * curve.doseMeVCm2PerG[i];
+            }
+        }
+        for (std::size_t i = 0; i < sum.size(); ++i) {
+            EXPECT_DOUBLE_EQ(sobp.depthGPerCm2[i], static_cast<double>(i) * step);
+            EXPECT_NEAR(sobp.doseMeVCm2PerG[i], sum[i], 1e-9 * r.plateauDose) << "row " << i;
+        }
     }
 }
 

@@ -183,6 +183,8 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
         EXPECT_TRUE(hasLine(csv.comments,
                             "Gaussian: sigma^2 = sigma_R^2 + (dR/dE sigma_E0)^2, "
                             "sigma_E0 = 1.5 MeV"));
+        // What the curve is of: a broad field, not the axis of a pencil beam.
+        EXPECT_TRUE(hasLine(csv.comments, "dose per unit fluence of a broad beam"));
     }
 
     // Beyond the nuclear interaction length the output says the model is rough there; where
@@ -246,6 +248,56 @@ TEST_F(BundledCommand, BraggWritesTheCurveItsFiguresAndTheModel)
     const CsvContent lead = csvOf(run({"bragg", "Lead", "100", "--format=csv"}));
     EXPECT_TRUE(
         hasLine(lead.comments, "primary fluence falling linearly with depth: beta = 0.004"));
+}
+
+// The default 0.1 mm would write a 5 MeV curve in water (0.36 mm long) in five rows that miss
+// its peak, and the depth-dose window draws those rows: a short curve takes a finer step, says
+// which, and its rows show the peak the figures give.
+TEST_F(BundledCommand, TheDefaultStepShowsTheCurveOfAShortRange)
+{
+    struct Case {
+        const char* energy;
+        const char* stepNote;  // the step taken instead of 0.1 mm, or nullptr
+    };
+    const Case cases[] = {{"1", "depth step 5e-05 mm instead of 0.1 mm"},
+                          {"5", "depth step 5e-04 mm instead of 0.1 mm"},
+                          {"60", "depth step 0.05 mm instead of 0.1 mm"},
+                          {"150", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        const CsvContent csv = csvOf(run({"bragg", "water", c.energy, "--format", "csv"}));
+        ASSERT_GE(csv.rows.size(), 401u);
+        EXPECT_EQ(hasLine(csv.comments, c.stepNote ? c.stepNote : "depth step"),
+                  c.stepNote != nullptr);
+        std::size_t top = 1;
+        for (std::size_t i = 1; i < csv.rows.size(); ++i) {
+            if (number(csv.rows[i][3]) > number(csv.rows[top][3])) {
+                top = i;
+            }
+        }
+        const double step = number(csv.rows[2][0]) - number(csv.rows[1][0]);
+        EXPECT_NEAR(number(csv.rows[top][0]), figure(csv, "peak_depth [cm]"), step);
+        EXPECT_GT(number(csv.rows[top][3]), 0.99);
+    }
+    // A step that is given is kept, however coarse.
+    const CsvContent given = csvOf(run({"bragg", "water", "5", "--step", "0.1mm", "--format=csv"}));
+    EXPECT_EQ(given.rows.size(), 6u);
+    EXPECT_FALSE(hasLine(given.comments, "depth step"));
+}
+
+// --z-over-a is for a table of unknown composition; given for water, whose Z/A is known, it is
+// not used, and the output says so rather than look as if it followed it.
+TEST_F(BundledCommand, ZOverAGivenForAKnownCompositionIsSaidToBeUnused)
+{
+    const CalcOutcome plain = run({"straggling", "water", "150", "--format", "csv"});
+    const CalcOutcome given =
+        run({"straggling", "water", "150", "--z-over-a", "0.5", "--format", "csv"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(csvOf(given).rows, csvOf(plain).rows);
+    EXPECT_TRUE(hasLine(csvOf(given).comments,
+                        "Z/A of Water, Liquid: 0.5550822128834176 mol/g (from its composition; "
+                        "--z-over-a 0.5 is for materials whose composition is not known, and is "
+                        "not used for it)"));
 }
 
 // A material given by its composition works in the layers of slab and wet, and a bundled
@@ -446,6 +498,27 @@ TEST_F(BundledCommand, BeamFormsTheyCannotTakeAreRefused)
         {{"sobp", "water", "--from", "10cm"}, 2, "sobp takes the plateau as --from Z1 --to Z2"},
         {{"sobp", "water", "--from", "15cm", "--to", "10cm"}, 2, "the plateau must run"},
         {{"let", "water", "150", "--let"}, 2, "--let applies to bragg only"},
+        // A percentage beyond the model's bound, said as given (not of some energy a search
+        // or the deepest peak reached: "0.2 MeV ... 1 MeV", "39 MeV ... 195 MeV").
+        {{"bragg", "water", "--r80", "15cm", "--energy-spread", "20%"},
+         1,
+         "an energy spread of 20 % of the beam's energy is more than the 10 % the model takes"},
+        {{"sobp", "water", "--from", "10cm", "--to", "15cm", "--energy-spread", "20%"},
+         1,
+         "an energy spread of 20 % of the beam's energy is more than the 10 % the model takes"},
+        // Lengths the searches cannot meet, led by the length typed: in lead 200 cm is
+        // 2270 g/cm2, the unit the searches work in.
+        {{"sobp", "lead", "--from", "1cm", "--to", "200cm"},
+         1,
+         "--from 1 cm --to 200 cm: a plateau ending at 2270 g/cm2 is beyond"},
+        {{"bragg", "lead", "--r80", "1e-7cm"},
+         1,
+         "--r80 1e-07 cm: an R80 of 1.135E-06 g/cm2 is shallower than any beam of Lead's table "
+         "reaches"},
+        {{"sobp", "water", "--from", "0", "--to", "1e-9cm"}, 1, "is shallower than any beam of"},
+        {{"bragg", "lead", "150", "--falloff", "0.1mm"},
+         1,
+         "--falloff 0.1 mm: a distal fall-off of 0.1135 g/cm2 is narrower"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
