@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -36,11 +37,41 @@ std::optional<int> answerWithoutWindows(int argc, char** argv)
     return std::nullopt;
 }
 
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a display Qt's platform plugin stops the program with an abort and the advice to
+// reinstall it. Where no platform is chosen (QT_QPA_PLATFORM, -platform) and neither an X nor a
+// Wayland display is named, say what is missing instead, before any QApplication exists.
+std::optional<int> refuseWithoutDisplay(int argc, char** argv)
+{
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) {
+        return std::nullopt;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform" ||
+            argument.starts_with("-platform=") || argument.starts_with("--platform=")) {
+            return std::nullopt;
+        }
+    }
+    std::cerr << "vorn: no display to open the windows on: neither DISPLAY nor WAYLAND_DISPLAY "
+                 "is set (over ssh: ssh -X; without a desktop: xvfb-run vorn). vorn-calc answers "
+                 "the same questions in a terminal.\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = answerWithoutWindows(argc, argv)) {
+        return *status;
+    }
+    if (const std::optional<int> status = refuseWithoutDisplay(argc, argv)) {
         return *status;
     }
     vorn::FittedApplication fitted(argc, argv);
